@@ -1,0 +1,144 @@
+#include "platform/stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace Platform {
+
+int64_t Stream::GetSize() {
+    int64_t pos = Seek(0, SeekOrigin::Current);
+    int64_t size = Seek(0, SeekOrigin::End);
+    Seek(pos, SeekOrigin::Begin);
+    return size;
+}
+
+void Stream::ReadBuffer(void* buffer, int64_t count) {
+    if (count < 0 || (count != 0 && Read(buffer, count) != count)) throw EReadError();
+}
+
+void Stream::WriteBuffer(const void* buffer, int64_t count) {
+    if (count < 0 || (count != 0 && Write(buffer, count) != count)) throw EWriteError();
+}
+
+int64_t Stream::CopyFrom(Stream& source, int64_t count) {
+    if (count == 0) {
+        source.SetPosition(0);
+        count = source.GetSize();
+    }
+    int64_t left = count;
+    std::vector<uint8_t> chunk(size_t(std::min<int64_t>(std::max<int64_t>(left, 1), 1 << 16)));
+    while (left > 0) {
+        int64_t n = std::min<int64_t>(left, int64_t(chunk.size()));
+        source.ReadBuffer(chunk.data(), n);
+        WriteBuffer(chunk.data(), n);
+        left -= n;
+    }
+    return count;
+}
+
+int64_t MemoryStream::Read(void* buffer, int64_t count) {
+    if (count <= 0 || position_ >= int64_t(data_.size())) return 0;
+    int64_t n = std::min<int64_t>(count, int64_t(data_.size()) - position_);
+    std::memcpy(buffer, data_.data() + position_, size_t(n));
+    position_ += n;
+    return n;
+}
+
+int64_t MemoryStream::Write(const void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    if (position_ + count > int64_t(data_.size())) data_.resize(size_t(position_ + count));
+    std::memcpy(data_.data() + position_, buffer, size_t(count));
+    position_ += count;
+    return count;
+}
+
+int64_t MemoryStream::Seek(int64_t offset, SeekOrigin origin) {
+    int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? position_ : int64_t(data_.size());
+    position_ = std::max<int64_t>(0, base + offset);
+    return position_;
+}
+
+void MemoryStream::SetSize(int64_t size) {
+    data_.resize(size_t(std::max<int64_t>(0, size)));
+    position_ = std::min<int64_t>(position_, int64_t(data_.size()));
+}
+
+void MemoryStream::LoadFromStream(Stream& source) {
+    source.SetPosition(0);
+    int64_t size = source.GetSize();
+    data_.assign(size_t(size), 0);
+    source.ReadBuffer(data_.data(), size);
+    position_ = 0;
+}
+
+void MemoryStream::LoadFromFile(const std::string& path) {
+    FileStream file(path, FileMode::OpenRead);
+    LoadFromStream(file);
+}
+
+void MemoryStream::SaveToFile(const std::string& path) {
+    FileStream file(path, FileMode::Create);
+    file.WriteBuffer(data_.data(), int64_t(data_.size()));
+}
+
+FileStream::FileStream(const std::string& path, FileMode mode) : path_(path) {
+    int flags = mode == FileMode::OpenRead ? O_RDONLY : mode == FileMode::OpenReadWrite ? O_RDWR : (O_RDWR | O_CREAT | O_TRUNC);
+    fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))) {
+        ::close(fd_);
+        fd_ = -1;
+        errno = EISDIR;
+    }
+    if (fd_ < 0) {
+        std::string reason = std::strerror(errno);
+        if (mode == FileMode::Create)
+            throw EFOpenError("Cannot create file \"" + path + "\". " + reason);
+        throw EFOpenError("Cannot open file \"" + path + "\". " + reason);
+    }
+}
+
+FileStream::~FileStream() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int64_t FileStream::Read(void* buffer, int64_t count) {
+    int64_t total = 0;
+    auto* p = static_cast<uint8_t*>(buffer);
+    while (total < count) {
+        ssize_t n = ::read(fd_, p + total, size_t(count - total));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        total += n;
+    }
+    return total;
+}
+
+int64_t FileStream::Write(const void* buffer, int64_t count) {
+    int64_t total = 0;
+    auto* p = static_cast<const uint8_t*>(buffer);
+    while (total < count) {
+        ssize_t n = ::write(fd_, p + total, size_t(count - total));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        total += n;
+    }
+    return total;
+}
+
+int64_t FileStream::Seek(int64_t offset, SeekOrigin origin) {
+    int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
+    off_t r = ::lseek(fd_, off_t(offset), whence);
+    return r < 0 ? -1 : int64_t(r);
+}
+
+void FileStream::SetSize(int64_t size) {
+    if (::ftruncate(fd_, off_t(size)) != 0) throw EWriteError();
+}
+
+}  // namespace Platform

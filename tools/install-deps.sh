@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what Thornvale needs to build, test and run on Debian (run as root, or with sudo available).
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+  build-essential cmake pkg-config git \
+  clang libclang-rt-14-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  libsdl2-dev libmpg123-dev libmp3lame-dev \
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev \
+  libfreetype-dev fonts-dejavu-core \
+  xvfb xauth >/dev/null

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds Thornvale, writes the sample data beside the executable and starts the game on it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)"
+"$build/tools/mkdata/mkdata" all "$build/src"
+if [ -x "$build/src/thornvale" ]; then
+  cd "$build/src" && exec ./thornvale
+fi
+# Until the game itself is built, show what the data tool wrote.
+exec "$build/tools/mkdata/mkdata" help
