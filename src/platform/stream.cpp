@@ -96,10 +96,8 @@ FileStream::FileStream(const std::string& path, FileMode mode) : path_(path) {
         errno = EISDIR;
     }
     if (fd_ < 0) {
-        std::string reason = std::strerror(errno);
-        if (mode == FileMode::Create)
-            throw EFOpenError("Cannot create file \"" + path + "\". " + reason);
-        throw EFOpenError("Cannot open file \"" + path + "\". " + reason);
+        if (mode == FileMode::Create) throw EFOpenError("Cannot create file " + path);
+        throw EFOpenError("Cannot open file " + path);
     }
 }
 
