@@ -1,0 +1,20 @@
+// Drawing text with a bitmap font.
+#include "engine/font.h"
+#include "engine/text_layout.h"
+
+namespace Gfx {
+
+int TFont::DrawText(Surface* surface, int x, const TRect* clip, uint32_t color, const std::string& text, int y) {
+    const int startX = x;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') {
+            x = startX;
+            y += CellHeight + LineSpacing;
+            continue;
+        }
+        x += DrawChar(surface, x, clip, color, uint8_t(c), y) + GlyphSpacing;
+    }
+    return int(text.size());
+}
+
+}  // namespace Gfx
