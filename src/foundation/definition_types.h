@@ -1,10 +1,10 @@
 // Types of other modules that the game definitions point to, declared once here.
 #pragma once
 
-namespace DSFrame {
+namespace Astreams {
 class TAudioStream;
 }
 
 namespace GameData {
-using TAudioStreamPtr = DSFrame::TAudioStream*;
+using TAudioStreamPtr = Astreams::TAudioStream*;
 }
