@@ -1,0 +1,123 @@
+#include "foundation/archive.h"
+
+#include <cstring>
+#include <memory>
+
+#include "foundation/base.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "platform/random.h"
+
+namespace Data {
+
+std::string DataPath;
+
+void InitDataPath() {
+    std::string ini = Base::ProgramFolder + "data.ini";
+    if (Platform::FileExists(ini)) {
+        std::string path = Platform::ToForwardSlashes(
+            Platform::IniFile(ini).ReadString("Main", "DataPath", Base::ProgramFolder));
+        Base::AddTrailingBackslash(path);
+        if (IsRelativePath(path)) path = Base::ProgramFolder + path;
+        DataPath = path;
+    } else {
+        DataPath = Base::ProgramFolder;
+    }
+    // The scrambling table is a constant of the format and needs no filling.
+    Platform::RandomSeedFromClock();
+}
+
+void DoneDataPath() {}
+
+bool FolderExists(const std::string& path) { return Platform::FolderExists(path); }
+
+bool IsRelativePath(const std::string& path) { return path.empty() || (path[0] != '/' && path[0] != '\\'); }
+
+int CompareFileEntries(const TArchive::TFileEntry& a, const TArchive::TFileEntry& b) {
+    return Platform::CompareNamesNoCase(a.Name, b.Name);
+}
+
+TArchive::TArchive(const std::string& name, uint8_t mode) : name_(name), mode_(mode) {
+    if (!Platform::IsPlainFileName(name)) throw Platform::EStreamError("Archive '" + name + "' not found.");
+    std::string dat = DataPath + name + ".dat";
+    if (mode_ == ModeAuto) mode_ = Platform::FileExists(dat) ? ModeDat : FolderExists(DataPath + name) ? ModeFolder : ModeDat;
+    if (mode_ == ModeDat) {
+        path_ = dat;
+        if (!Platform::FileExists(path_)) throw Platform::EStreamError("Archive '" + name + "' not found.");
+    } else {
+        path_ = DataPath + name + "/";
+        if (!FolderExists(path_)) throw Platform::EStreamError("Archive '" + name + "' not found.");
+    }
+    ReadFileTable();
+}
+
+void TArchive::ReadFileTable() {
+    if (mode_ == ModeDat) {
+        TCryptoStream stream(path_, Platform::FileMode::OpenRead);
+        int64_t fileSize = stream.GetSize();
+        uint32_t signature = stream.ReadValue<uint32_t>();
+        int32_t count = stream.ReadValue<int32_t>();
+        uint8_t reserved[8];
+        stream.ReadBuffer(reserved, sizeof reserved);
+        CheckData(signature == DatSignature);
+        // The table must fit in the file before anything is allocated for it.
+        CheckData(count >= 0 && int64_t(count) <= (fileSize - DatHeaderSize) / DatEntrySize);
+        files_.SetLength(count);
+        for (TFileEntry& e : files_) {
+            e.Offset = stream.ReadValue<int32_t>();
+            e.Size = stream.ReadValue<int32_t>();
+            stream.ReadBuffer(e.Name, DatNameSize);
+        }
+        dataStart_ = stream.GetPosition();
+        for (const TFileEntry& e : files_) {
+            CheckData(Base::HasNulWithin(e.Name, DatNameSize));
+            // Ranges in 64 bits: a damaged table must not wrap past the end check.
+            CheckData(e.Offset >= 0 && e.Size >= 0 && dataStart_ + int64_t(e.Offset) + int64_t(e.Size) <= fileSize);
+        }
+    }
+    Base::EnumFiles(
+        LooseFolder() + "*.*",
+        [this](const std::string&, const Platform::FileInfo& info, void*) {
+            // A longer name could not be opened under its cut form, so it is not listed; it
+            // still opens under its full name as an override.
+            if (info.Name.size() >= size_t(DatNameSize)) return;
+            TFileEntry e{-1, -1, {}};
+            Base::BoundedStrCopy(e.Name, info.Name.c_str(), DatNameSize);
+            for (const TFileEntry& have : files_)
+                if (CompareFileEntries(have, e) == 0) return;
+            files_.Add(e);
+        },
+        nullptr);
+    files_.Sort(CompareFileEntries);
+}
+
+TCryptoStream* TArchive::Open(const std::string& fileName) {
+    if (!Platform::IsPlainFileName(fileName)) throw Platform::EFOpenError("Invalid file name '" + fileName + "'.");
+    if (mode_ == ModeFolder) {
+        std::string actual = Platform::FindFileNoCase(path_, fileName);
+        if (actual.empty()) throw Platform::EFOpenError("Cannot open file " + path_ + fileName);
+        return new TCryptoStream(path_ + actual, Platform::FileMode::OpenRead);
+    }
+    std::string loose = Platform::FindFileNoCase(LooseFolder(), fileName);
+    if (!loose.empty()) return new TCryptoStream(LooseFolder() + loose, Platform::FileMode::OpenRead);
+    TFileEntry key{0, 0, {}};
+    Base::BoundedStrCopy(key.Name, fileName.c_str(), DatNameSize);
+    int index;
+    if (files_.Find(key, index, CompareFileEntries) && files_[index].Offset >= 0) return OpenEntry(index);
+    throw Platform::EFOpenError("File not found in archive.");
+}
+
+TCryptoStream* TArchive::OpenEntry(int index) {
+    const TFileEntry& e = files_[index];
+    // Entries of loose files have no range in the ".dat" file.
+    if (mode_ != ModeDat || e.Offset < 0 || e.Size < 0) throw Platform::EFOpenError("File not found in archive.");
+    return new TCryptoStream(path_, dataStart_ + e.Offset, e.Size);
+}
+
+void TDataObject::LoadFromArchive(TArchive& archive, const std::string& fileName) {
+    std::unique_ptr<TCryptoStream> stream(archive.Open(fileName));
+    LoadFromStream(*stream);
+}
+
+}  // namespace Data

@@ -1,0 +1,46 @@
+// The scrambling of every data and save file. These constants define the file formats: change
+// any of them and every data set and saved game ever written becomes unreadable. The game and
+// the data tool share this one definition, and a golden file in the tests guards it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Data {
+
+// Seed of the generator that fills the table.
+constexpr uint32_t ScrambleSeed = 0x54564C31u;
+// The prime M: table positions and key hashes are taken modulo it.
+constexpr uint32_t ScramblePrime = 1021u;
+// The primes of HashFileName: one for the key's length, one for the sum of its bytes.
+constexpr uint32_t HashLengthPrime = 7919u;
+constexpr uint32_t HashSumPrime = 131u;
+
+// The table generator: a 32-bit linear congruential step; each byte is bits 16..23 of the state.
+constexpr std::array<uint8_t, 1024> MakeScrambleTable() {
+    std::array<uint8_t, 1024> table{};
+    uint32_t state = ScrambleSeed;
+    for (auto& b : table) {
+        state = state * 1103515245u + 12345u;
+        b = uint8_t(state >> 16);
+    }
+    return table;
+}
+
+inline constexpr std::array<uint8_t, 1024> ScrambleTable = MakeScrambleTable();
+
+// The key of a file: its name without folder, A to Z folded to lower case.
+std::string ScrambleKey(const std::string& fileName);
+
+// (c0 + c1 * 2^8 + c2 * 2^16 + c3 * 2^24 + length * HashLengthPrime + sum of bytes * HashSumPrime)
+// mod 2^32 mod ScramblePrime, with the key's bytes taken unsigned (missing characters are 0).
+uint32_t HashFileName(const std::string& key);
+
+// Scramble or unscramble n bytes that sit at absolute file position `position` onwards.
+// The key must not be empty.
+void ScrambleBuffer(uint8_t* bytes, size_t n, const std::string& key, uint32_t hash, int64_t position);
+void UnscrambleBuffer(uint8_t* bytes, size_t n, const std::string& key, uint32_t hash, int64_t position);
+
+}  // namespace Data

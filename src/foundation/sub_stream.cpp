@@ -1,0 +1,163 @@
+#include "foundation/sub_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/scramble.h"
+
+namespace Data {
+
+namespace {
+constexpr int64_t CacheSize = 4096;
+}
+
+TSubStream::TSubStream(const std::string& fileName, Platform::FileMode mode)
+    : Platform::FileStream(fileName, mode), fileName_(fileName) {
+    if (mode == Platform::FileMode::OpenRead)
+        BindRange(0, Platform::FileStream::Seek(0, Platform::SeekOrigin::End));
+    else
+        passThrough_ = true;
+}
+
+TSubStream::TSubStream(const std::string& fileName, int64_t offset, int64_t size)
+    : Platform::FileStream(fileName, Platform::FileMode::OpenRead), fileName_(fileName) {
+    BindRange(offset, size);
+}
+
+void TSubStream::BindRange(int64_t offset, int64_t size) {
+    int64_t fileSize = Platform::FileStream::Seek(0, Platform::SeekOrigin::End);
+    if (offset < 0 || offset > fileSize) throw Platform::EStreamError("Invalid offset of substream.");
+    if (size < 0 || size > fileSize - offset) throw Platform::EStreamError("Invalid size of substream.");
+    offset_ = offset;
+    size_ = size;
+    position_ = 0;
+    Platform::FileStream::Seek(offset, Platform::SeekOrigin::Begin);
+}
+
+int64_t TSubStream::FilePosition() {
+    return passThrough_ ? Platform::FileStream::Seek(0, Platform::SeekOrigin::Current) : offset_ + position_;
+}
+
+int64_t TSubStream::Read(void* buffer, int64_t count) {
+    if (passThrough_) return Platform::FileStream::Read(buffer, count);
+    int64_t n = std::min(count, size_ - position_);
+    if (n <= 0 || position_ < 0) return 0;
+    auto* out = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < n) {
+        int64_t at = offset_ + position_;
+        int64_t cached = cacheStart_ + int64_t(cache_.size());
+        if (at >= cacheStart_ && at < cached) {
+            int64_t take = std::min(n - done, cached - at);
+            std::memcpy(out + done, cache_.data() + (at - cacheStart_), size_t(take));
+            done += take;
+            position_ += take;
+            continue;
+        }
+        Platform::FileStream::Seek(at, Platform::SeekOrigin::Begin);
+        if (n - done >= CacheSize) {
+            int64_t got = Platform::FileStream::Read(out + done, n - done);
+            done += got;
+            position_ += got;
+            break;
+        }
+        cache_.resize(size_t(std::min(CacheSize, offset_ + size_ - at)));
+        int64_t got = Platform::FileStream::Read(cache_.data(), int64_t(cache_.size()));
+        cache_.resize(size_t(std::max<int64_t>(got, 0)));
+        cacheStart_ = at;
+        if (got <= 0) break;
+    }
+    return done;
+}
+
+int64_t TSubStream::Write(const void* buffer, int64_t count) {
+    cache_.clear();
+    return Platform::FileStream::Write(buffer, count);
+}
+
+int64_t TSubStream::Seek(int64_t offset, Platform::SeekOrigin origin) {
+    if (passThrough_) return Platform::FileStream::Seek(offset, origin);
+    switch (origin) {
+        case Platform::SeekOrigin::Begin: position_ = offset; break;
+        case Platform::SeekOrigin::Current: position_ += offset; break;
+        case Platform::SeekOrigin::End: position_ = size_ + offset; break;
+    }
+    return position_;
+}
+
+void TSubStream::SetSize(int64_t size) {
+    cache_.clear();
+    Platform::FileStream::SetSize(size);
+}
+
+int64_t TSubStream::GetSize() { return passThrough_ ? Platform::FileStream::GetSize() : size_; }
+
+void TSubStream::CheckSubRange(int64_t offset, int64_t size) {
+    if (offset < 0) throw Platform::EStreamError("Invalid offset of substream.");
+    if (size < 0 || offset > GetSize() || size > GetSize() - offset)
+        throw Platform::EStreamError("Invalid size of substream.");
+}
+
+TSubStream* TSubStream::CreateSubStream(int64_t offset, int64_t size) {
+    CheckSubRange(offset, size);
+    return new TSubStream(fileName_, offset_ + offset, size);
+}
+
+TCryptoStream::TCryptoStream(const std::string& fileName, Platform::FileMode mode) : TSubStream(fileName, mode) {
+    SetKey(fileName);
+}
+
+TCryptoStream::TCryptoStream(const std::string& fileName, int64_t offset, int64_t size)
+    : TSubStream(fileName, offset, size) {
+    SetKey(fileName);
+}
+
+TCryptoStream::TCryptoStream(const std::string& fileName, Platform::FileMode mode, const std::string& keyName)
+    : TSubStream(fileName, mode) {
+    SetKey(keyName);
+}
+
+TCryptoStream::TCryptoStream(const std::string& fileName, int64_t offset, int64_t size, const std::string& keyName)
+    : TSubStream(fileName, offset, size) {
+    SetKey(keyName);
+}
+
+void TCryptoStream::SetKey(const std::string& keyName) {
+    key_ = ScrambleKey(keyName);
+    // Every byte's key character is taken modulo the key's length.
+    if (key_.empty()) throw Platform::EFOpenError("Cannot open file " + FileName());
+    hash_ = HashFileName(key_);
+}
+
+int64_t TCryptoStream::Read(void* buffer, int64_t count) {
+    int64_t p = FilePosition();
+    int64_t n = TSubStream::Read(buffer, count);
+    if (n > 0) UnscrambleBuffer(static_cast<uint8_t*>(buffer), size_t(n), key_, hash_, p);
+    return n;
+}
+
+int64_t TCryptoStream::Write(const void* buffer, int64_t count) {
+    int64_t p = FilePosition();
+    int64_t total = 0;
+    uint8_t chunk[256];
+    const auto* in = static_cast<const uint8_t*>(buffer);
+    while (total < count) {
+        int64_t n = std::min<int64_t>(count - total, int64_t(sizeof chunk));
+        std::memcpy(chunk, in + total, size_t(n));
+        ScrambleBuffer(chunk, size_t(n), key_, hash_, p);
+        int64_t written = TSubStream::Write(chunk, n);
+        if (written > 0) {
+            p += written;
+            total += written;
+        }
+        if (written < n) break;
+    }
+    return total;
+}
+
+TSubStream* TCryptoStream::CreateSubStream(int64_t offset, int64_t size) {
+    CheckSubRange(offset, size);
+    return new TCryptoStream(FileName(), RangeOffset() + offset, size, key_);
+}
+
+}  // namespace Data

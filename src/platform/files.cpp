@@ -1,0 +1,103 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/paths.h"
+
+namespace Platform {
+
+namespace {
+
+std::string WithSlash(const std::string& folder) {
+    return folder.empty() || folder.back() == '/' ? folder : folder + '/';
+}
+
+bool Match(const char* n, const char* m) {
+    // Iterative '*' matching with one back-track point: linear enough for file names.
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*n) {
+        if (*m == '*') {
+            star = m++;
+            resume = n;
+        } else if (*m == '?' || (*m && FoldCase(*m) == FoldCase(*n))) {
+            ++m;
+            ++n;
+        } else if (star) {
+            m = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*m == '*') ++m;
+    return *m == 0;
+}
+
+}  // namespace
+
+std::vector<FileInfo> ListFolder(const std::string& folder) {
+    std::vector<FileInfo> out;
+    std::string base = WithSlash(folder.empty() ? std::string("./") : folder);
+    DIR* dir = ::opendir(base.c_str());
+    if (!dir) return out;
+    while (dirent* e = ::readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        FileInfo info;
+        if (!GetFileInfo(base + name, info)) continue;  // vanished or a dangling link
+        out.push_back(std::move(info));
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end(), [](const FileInfo& a, const FileInfo& b) { return a.Name < b.Name; });
+    return out;
+}
+
+std::string FindFileNoCase(const std::string& folder, const std::string& name) {
+    if (!IsPlainFileName(name)) return std::string();
+    std::string base = WithSlash(folder);
+    if (FileExists(base + name)) return name;
+    for (const FileInfo& info : ListFolder(folder))
+        if (!info.IsFolder && SameNameNoCase(info.Name, name)) return info.Name;
+    return std::string();
+}
+
+bool MatchesMask(const std::string& name, const std::string& mask) {
+    if (mask == "*.*") return true;
+    return Match(name.c_str(), mask.c_str());
+}
+
+bool GetFileInfo(const std::string& path, FileInfo& info) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    info.Name = ExtractFileName(trimmed);
+    info.IsFolder = S_ISDIR(st.st_mode);
+    info.Size = info.IsFolder ? 0 : int64_t(st.st_size);
+    info.ModifiedTime = int64_t(st.st_mtime);
+    return true;
+}
+
+bool CreateFolder(const std::string& path) {
+    if (path.empty()) return false;
+    std::string p = ToForwardSlashes(path);
+    for (size_t i = 1; i <= p.size(); ++i) {
+        if (i < p.size() && p[i] != '/') continue;
+        std::string part = p.substr(0, i);
+        if (!FolderExists(part) && ::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    return FolderExists(p);
+}
+
+bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool RenameFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+
+}  // namespace Platform

@@ -1,0 +1,8 @@
+// The program-wide reaction to an exhausted heap: every failed allocation raises EOutOfMemory.
+#pragma once
+
+namespace Platform {
+
+void InstallOutOfMemoryHandler();
+
+}  // namespace Platform

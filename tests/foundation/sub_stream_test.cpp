@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "common/temp_folder.h"
+#include "foundation/scramble.h"
+#include "foundation/sub_stream.h"
+
+using namespace Data;
+using Platform::FileMode;
+using Platform::SeekOrigin;
+
+namespace {
+
+std::vector<uint8_t> Pattern(size_t n) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i * 37 + 11);
+    return v;
+}
+
+std::vector<uint8_t> ReadAll(Platform::Stream& s) {
+    std::vector<uint8_t> v(size_t(s.GetSize()));
+    s.SetPosition(0);
+    s.ReadBuffer(v.data(), int64_t(v.size()));
+    return v;
+}
+
+std::string GoldenFolder() { return THORNVALE_SOURCE_DIR "/tests/foundation/golden/"; }
+
+}  // namespace
+
+// These files were scrambled once and must read back for ever: a change of any scrambling
+// constant makes every data set and saved game unreadable, and fails here first.
+TEST(ScramblingFormat, GoldenFilesStillReadBack) {
+    EXPECT_EQ(HashFileName("globals.dat"), 205u);
+    EXPECT_EQ(HashFileName("scrambled_golden.bin"), 388u);
+    TCryptoStream loose(GoldenFolder() + "Scrambled_Golden.BIN", FileMode::OpenRead);
+    EXPECT_EQ(loose.KeyText(), "scrambled_golden.bin");
+    EXPECT_EQ(ReadAll(loose), Pattern(1000));
+
+    TCryptoStream dat(GoldenFolder() + "golden.dat", FileMode::OpenRead);
+    std::vector<uint8_t> image = ReadAll(dat);
+    ASSERT_EQ(image.size(), 16u + 80u + 15u + 1000u);
+    EXPECT_EQ(std::string(image.begin(), image.begin() + 4), "DATA");
+    EXPECT_EQ(std::string(image.begin() + 96, image.begin() + 111), "DEFAULT table\r\n");
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 111, image.end()), Pattern(1000));
+}
+
+TEST(ScrambleBuffer, FollowsTheByteFormula) {
+    const std::string key = "units.txt";
+    const uint32_t h = HashFileName(key);
+    std::vector<uint8_t> plain = Pattern(600), bytes = plain;
+    ScrambleBuffer(bytes.data(), bytes.size(), key, h, 1234);
+    for (size_t i = 0; i < plain.size(); ++i) {
+        uint64_t p = 1234 + i;
+        uint8_t k = uint8_t(~uint8_t(key[p % key.size()]));
+        uint8_t t = ScrambleTable[(p + h) % ScramblePrime];
+        ASSERT_EQ(bytes[i], uint8_t((plain[i] ^ t) + k)) << i;
+    }
+    UnscrambleBuffer(bytes.data(), bytes.size(), key, h, 1234);
+    EXPECT_EQ(bytes, plain);
+    std::vector<uint8_t> run(64, 'A');
+    ScrambleBuffer(run.data(), run.size(), key, h, 0);
+    EXPECT_NE(run, std::vector<uint8_t>(64, run[0]));  // a repeated byte does not stay a run
+}
+
+TEST(TCryptoStream, WriteThenReadRoundTripsForEveryLength) {
+    TestSupport::TempFolder dir;
+    for (size_t n : {0, 1, 255, 256, 257, 1000, 5000}) {
+        std::string path = dir / ("Round" + std::to_string(n) + ".bin");
+        {
+            TCryptoStream out(path, FileMode::Create);
+            out.WriteBuffer(Pattern(n).data(), int64_t(n));
+        }
+        TCryptoStream in(path, FileMode::OpenRead);
+        EXPECT_EQ(ReadAll(in), Pattern(n)) << n;
+        if (n > 0) {
+            EXPECT_NE(dir.ReadBytes("Round" + std::to_string(n) + ".bin"), Pattern(n));
+        }
+    }
+}
+
+TEST(TCryptoStream, RenamedFilesNoLongerUnscramble) {
+    TestSupport::TempFolder dir;
+    {
+        TCryptoStream out(dir / "03.sav", FileMode::Create);
+        out.WriteBuffer(Pattern(300).data(), 300);
+    }
+    std::rename((dir / "03.sav").c_str(), (dir / "04.sav").c_str());
+    TCryptoStream renamed(dir / "04.sav", FileMode::OpenRead);
+    EXPECT_NE(ReadAll(renamed), Pattern(300));
+    TCryptoStream keyed(dir / "04.sav", FileMode::OpenRead, "03.sav");
+    EXPECT_EQ(ReadAll(keyed), Pattern(300));
+}
+
+TEST(TCryptoStream, RangesUnscrambleByAbsolutePosition) {
+    TestSupport::TempFolder dir;
+    std::string path = dir / "whole.dat";
+    {
+        TCryptoStream out(path, FileMode::Create);
+        out.WriteBuffer(Pattern(2000).data(), 2000);
+    }
+    std::vector<uint8_t> all = Pattern(2000);
+    TCryptoStream range(path, 100, 900);
+    EXPECT_EQ(range.GetSize(), 900);
+    EXPECT_EQ(ReadAll(range), std::vector<uint8_t>(all.begin() + 100, all.begin() + 1000));
+    std::unique_ptr<TSubStream> inner(range.CreateSubStream(50, 10));
+    ASSERT_NE(dynamic_cast<TCryptoStream*>(inner.get()), nullptr);
+    EXPECT_EQ(ReadAll(*inner), std::vector<uint8_t>(all.begin() + 150, all.begin() + 160));
+    // Bytes read one at a time, with seeks in between, come out the same.
+    range.Seek(-5, SeekOrigin::End);
+    uint8_t b;
+    range.ReadBuffer(&b, 1);
+    EXPECT_EQ(b, all[995]);
+}
+
+TEST(TSubStream, RangeChecksAndReadsOutsideTheRange) {
+    TestSupport::TempFolder dir;
+    dir.WriteBytes("f.bin", Pattern(100));
+    std::string path = dir / "f.bin";
+    EXPECT_NO_THROW(TSubStream(path, 0, 100));
+    EXPECT_NO_THROW(TSubStream(path, 100, 0));
+    struct Case {
+        int64_t offset, size;
+        const char* message;
+    } cases[] = {{-1, 1, "Invalid offset of substream."},
+                 {101, 0, "Invalid offset of substream."},
+                 {0, 101, "Invalid size of substream."},
+                 {50, -1, "Invalid size of substream."},
+                 {1, INT64_MAX, "Invalid size of substream."}};
+    for (const auto& c : cases) {
+        try {
+            TSubStream s(path, c.offset, c.size);
+            ADD_FAILURE() << c.offset << " " << c.size;
+        } catch (const Platform::EStreamError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    TSubStream s(path, 10, 20);
+    EXPECT_EQ(s.Seek(0, SeekOrigin::End), 20);
+    uint8_t buffer[8];
+    EXPECT_EQ(s.Read(buffer, 8), 0);
+    EXPECT_EQ(s.Seek(-30, SeekOrigin::Current), -10);
+    EXPECT_EQ(s.Read(buffer, 8), 0);
+    s.SetPosition(16);
+    EXPECT_EQ(s.Read(buffer, 8), 4);
+    EXPECT_EQ(buffer[0], Pattern(100)[26]);
+    EXPECT_THROW(s.CreateSubStream(-1, 1), Platform::EStreamError);
+    EXPECT_THROW(s.CreateSubStream(10, 11), Platform::EStreamError);
+    std::unique_ptr<TSubStream> inner(s.CreateSubStream(10, 10));
+    EXPECT_EQ(inner->RangeOffset(), 20);
+    EXPECT_THROW(TSubStream(dir / "missing", FileMode::OpenRead), Platform::EFOpenError);
+}
