@@ -94,11 +94,13 @@ public:
     // The glyph pixel at column x, row y of cell ch, zero-extended.
     uint32_t GlyphPixel(uint8_t ch, int x, int y) const;
 
-private:
-    void ConvertToDisplay();
-    // Draws the glyph part (sx, sy, w, h of cell ch) into memory of the font's depth.
+    // Draws the part (sx, sy, w, h) of glyph ch into memory of the font's depth at target, adding
+    // color (already in the display's format) to every ink pixel.
     void DrawGlyphToMemory(uint8_t* target, int pitch, uint8_t ch, int sx, int sy, int w, int h,
                            uint32_t color) const;
+
+private:
+    void ConvertToDisplay();
 };
 
 // Every font that has a cache, so caches can follow display changes and lost surfaces.

@@ -1,7 +1,22 @@
 // Glyph drawing and the glyph cache.
 #include "engine/font.h"
+#include "engine/pixel_rows.h"
 
 namespace Gfx {
+
+void TFont::DrawGlyphToMemory(uint8_t* target, int pitch, uint8_t ch, int sx, int sy, int w, int h,
+                              uint32_t color) const {
+    if (w <= 0 || h <= 0) return;
+    const int bpp = BytesPerPixel();
+    const uint8_t* source = Pixels.data() + (size_t(ch) * CellHeight + sy) * RowStride() + size_t(sx) * bpp;
+    for (int row = 0; row < h; ++row, source += RowStride(), target += pitch) {
+        switch (BitsPerPixel) {
+            case 16: TintRowKeyed16(source, target, w, KeyColor, color); break;
+            case 24: TintRowKeyed24(source, target, w, KeyColor, color); break;
+            default: TintRowKeyed32(source, target, w, KeyColor, color); break;
+        }
+    }
+}
 
 void TFont::ConvertToDisplay() {}
 
