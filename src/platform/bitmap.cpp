@@ -4,7 +4,7 @@
 
 namespace Platform {
 
-void Bitmap::SetSize(int width, int height, PixelFormat format) {
+void Bitmap::SetSize(int width, int height, BitmapFormat format) {
     width_ = width > 0 ? width : 0;
     height_ = height > 0 ? height : 0;
     format_ = format;
@@ -13,7 +13,7 @@ void Bitmap::SetSize(int width, int height, PixelFormat format) {
 
 uint32_t Bitmap::GetPixel(int x, int y) const {
     const uint8_t* p = ScanLine(y) + size_t(x) * size_t(BytesPerPixel());
-    if (format_ == PixelFormat::Bits16) {
+    if (format_ == BitmapFormat::Bits16) {
         uint16_t v;
         std::memcpy(&v, p, 2);
         return v;
@@ -25,7 +25,7 @@ uint32_t Bitmap::GetPixel(int x, int y) const {
 
 void Bitmap::SetPixel(int x, int y, uint32_t value) {
     uint8_t* p = ScanLine(y) + size_t(x) * size_t(BytesPerPixel());
-    if (format_ == PixelFormat::Bits16) {
+    if (format_ == BitmapFormat::Bits16) {
         uint16_t v = uint16_t(value);
         std::memcpy(p, &v, 2);
     } else {
@@ -39,7 +39,7 @@ void Bitmap::Fill(uint32_t value) {
 }
 
 void Bitmap::SaveToStream(Stream& stream) const {
-    const bool sixteen = format_ == PixelFormat::Bits16;
+    const bool sixteen = format_ == BitmapFormat::Bits16;
     const uint32_t rowBytes = (uint32_t(Pitch()) + 3) & ~3u;
     const uint32_t masksSize = sixteen ? 12 : 0;
     const uint32_t headerSize = 14 + 40 + masksSize;

@@ -10,22 +10,22 @@
 
 namespace Platform {
 
-enum class PixelFormat { Bits16, Bits32 };
+enum class BitmapFormat { Bits16, Bits32 };
 
 class Bitmap {
 public:
     Bitmap() = default;
-    Bitmap(int width, int height, PixelFormat format = PixelFormat::Bits16) { SetSize(width, height, format); }
+    Bitmap(int width, int height, BitmapFormat format = BitmapFormat::Bits16) { SetSize(width, height, format); }
 
     // Resizes (contents cleared to 0). Negative sizes count as 0.
-    void SetSize(int width, int height, PixelFormat format);
+    void SetSize(int width, int height, BitmapFormat format);
     void SetSize(int width, int height) { SetSize(width, height, format_); }
-    void SetPixelFormat(PixelFormat format) { SetSize(width_, height_, format); }
+    void SetPixelFormat(BitmapFormat format) { SetSize(width_, height_, format); }
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    PixelFormat Format() const { return format_; }
-    int BytesPerPixel() const { return format_ == PixelFormat::Bits16 ? 2 : 4; }
+    BitmapFormat Format() const { return format_; }
+    int BytesPerPixel() const { return format_ == BitmapFormat::Bits16 ? 2 : 4; }
     // Byte distance between rows; rows are stored top first.
     int Pitch() const { return width_ * BytesPerPixel(); }
 
@@ -46,7 +46,7 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    PixelFormat format_ = PixelFormat::Bits16;
+    BitmapFormat format_ = BitmapFormat::Bits16;
     std::vector<uint8_t> pixels_;
 };
 

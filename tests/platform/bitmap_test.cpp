@@ -5,7 +5,7 @@
 using namespace Platform;
 
 TEST(Bitmap, SixteenBitBmpIsBottomUpWithMasks) {
-    Bitmap bmp(3, 2, PixelFormat::Bits16);
+    Bitmap bmp(3, 2, BitmapFormat::Bits16);
     EXPECT_EQ(bmp.Pitch(), 6);
     bmp.SetPixel(0, 0, 0xF800);  // top-left red
     bmp.SetPixel(2, 1, 0x001F);  // bottom-right blue
@@ -27,7 +27,7 @@ TEST(Bitmap, SixteenBitBmpIsBottomUpWithMasks) {
 }
 
 TEST(Bitmap, ThirtyTwoBitPixelsAndResize) {
-    Bitmap bmp(2, 2, PixelFormat::Bits32);
+    Bitmap bmp(2, 2, BitmapFormat::Bits32);
     bmp.SetPixel(1, 1, 0x80112233);
     EXPECT_EQ(bmp.GetPixel(1, 1), 0x80112233u);
     EXPECT_EQ(bmp.ScanLine(1)[4], 0x33);
