@@ -4,6 +4,10 @@
 #include <initializer_list>
 #include <limits>
 
+#include "world/services_unit_world.h"
+#include "world/unit.h"
+#include "world/unit_globals.h"
+
 
 namespace GameData {
 
@@ -67,6 +71,29 @@ void ResetRandomStates() {
     for (Base::TRandomState* s : {&Base::GameRandom, &Base::AIRandom, &Base::SpareRandom}) {
         *s = Base::TRandomState{};
         Base::NextRandom(*s);
+    }
+}
+
+int CompareUnitsByKey(const TUnit* a, const TUnit* b) {
+    if (a->PlannerKey > b->PlannerKey) return 1;
+    if (a->PlannerKey < b->PlannerKey) return -1;
+    return 0;
+}
+
+int CompareUnitsByKeyDesc(const TUnit* a, const TUnit* b) { return -CompareUnitsByKey(a, b); }
+
+int32_t GetEnterCost(const TMapObject& object) {
+    TUnitWorld& w = UnitWorld();
+    switch (w.GetKind(object)) {
+        case kMapObjectBuilding:
+            return RuleConstant(Data2::rcBuildingEnterCost);
+        case kMapObjectCity: {
+            // A city without a screen is entered like a building.
+            TCity* city = w.AsCity(const_cast<TMapObject&>(object));
+            return RuleConstant(city && w.HasNoScreen(*city) ? Data2::rcBuildingEnterCost : Data2::rcCityEnterCost);
+        }
+        default:
+            return 0;
     }
 }
 

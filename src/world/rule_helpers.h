@@ -9,6 +9,7 @@
 namespace GameData {
 
 class TUnit;
+class TMapObject;
 
 // One normally distributed value by the polar method: two draws per attempt, u before v, the
 // boundary s = 1 rejected, only u used. Every peer must draw exactly like this.
@@ -25,6 +26,9 @@ void ResetRandomStates();
 // Natural logarithm from basic arithmetic only, so that every peer gets the same bits whatever
 // its maths library; accurate to about one unit in the last place.
 double RuleLog(double x);
+
+// Action points a group pays to enter a building or a city; 0 for anything else.
+int32_t GetEnterCost(const TMapObject& object);
 
 // Planner sort keys, ascending and descending (-1, 0, 1).
 int CompareUnitsByKey(const TUnit* a, const TUnit* b);

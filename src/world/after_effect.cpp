@@ -1,0 +1,148 @@
+#include "world/after_effect.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "world/services_unit_world.h"
+#include "world/unit.h"
+#include "world/unit_globals.h"
+
+namespace GameData {
+
+void TAfterEffect::LoadFromStream(Platform::Stream& stream) {
+    Delta.LoadFromStream(stream);
+    TurnsLeft = stream.ReadValue<int32_t>();
+    Reserved = stream.ReadValue<int32_t>();
+    EffectID = stream.ReadValue<int32_t>();
+    Kept = stream.ReadValue<int32_t>();
+    stream.ReadValue<int32_t>();  // the icon slot: no stored effect carries an icon
+    Icon = nullptr;
+}
+
+void TAfterEffect::SaveToStream(Platform::Stream& stream) const {
+    Delta.SaveToStream(stream);
+    stream.WriteValue<int32_t>(TurnsLeft);
+    stream.WriteValue<int32_t>(Reserved);
+    stream.WriteValue<int32_t>(EffectID);
+    stream.WriteValue<int32_t>(Kept);
+    stream.WriteValue<int32_t>(0);
+}
+
+namespace {
+bool IsSpellEffect(int32_t id) { return id >= kFirstSpellEffect && id <= kLastSpellEffect; }
+bool IsCombatEffect(int32_t id) { return id >= kFirstCombatEffect && id <= kLastCombatEffect; }
+
+// Lowers the base value by whatever the effective value holds above its maximum, so that the
+// next recalculation brings it down.
+void CorrectExcess(const TUnitStats& effective, TUnitStat& base, const TUnitStat& current) {
+    int32_t max = effective.GetMax(current);
+    if (current.Value > max) base.Value = int16_t(base.Value - (current.Value - max));
+}
+}  // namespace
+
+void TUnit::RecalcStats(bool clamp) {
+    Stats = BaseStats;
+    // Only the newest effect of a spell id counts; every other effect counts each time.
+    bool seen[kLastSpellEffect + 1] = {};
+    for (int i = Effects.Count() - 1; i >= 0; --i) {
+        const TAfterEffect& e = *Effects[i];
+        if (IsSpellEffect(e.EffectID)) {
+            if (seen[e.EffectID]) continue;
+            seen[e.EffectID] = true;
+        }
+        Stats.Add(e.Delta);
+    }
+    if (!clamp) return;
+
+    for (TUnitStat* s : {&Stats.ActionPoints, &Stats.HitPoints, &Stats.Mana, &Stats.Attack,
+                         &Stats.CounterAttack, &Stats.Defence, &Stats.Sight})
+        if (s->Value < 0) s->Value = 0;
+    Stats.Morale = std::clamp<int16_t>(Stats.Morale, 0, 100);
+
+    CorrectExcess(Stats, BaseStats.HitPoints, Stats.HitPoints);
+    CorrectExcess(Stats, BaseStats.Mana, Stats.Mana);
+    CorrectExcess(Stats, BaseStats.ActionPoints, Stats.ActionPoints);
+
+    if (Prototype && Prototype->UnitType == 4) Stats.Morale = int16_t(RuleConstant(Data2::rcDefaultMorale));
+}
+
+void TUnit::AddEffect(TAfterEffect* effect) {
+    Effects.Add(effect);
+    RecalcStats(true);
+}
+
+void TUnit::RemoveEffect(int32_t effectID) {
+    for (int i = Effects.Count() - 1; i >= 0; --i) {
+        if (Effects[i]->EffectID != effectID) continue;
+        delete Effects[i];
+        Effects.Delete(i);
+    }
+    RecalcStats(true);
+}
+
+void TUnit::DeleteEffects() {
+    for (TAfterEffect* e : Effects) delete e;
+    Effects.Clear();
+}
+
+void TUnit::RemoveAllEffects() {
+    DeleteEffects();
+    RecalcStats(true);
+}
+
+void TUnit::AgeEffects() {
+    for (int i = Effects.Count() - 1; i >= 0; --i) {
+        if (--Effects[i]->TurnsLeft > 0) continue;
+        delete Effects[i];
+        Effects.Delete(i);
+    }
+}
+
+bool TUnit::HasEffect(int32_t effectID) const {
+    for (const TAfterEffect* e : Effects)
+        if (e->EffectID == effectID) return true;
+    return false;
+}
+
+void TUnit::MarkEffects() {
+    for (TAfterEffect* e : Effects) e->Kept = 1;
+}
+
+bool TUnit::RemoveUnmarkedEffects() {
+    for (int i = Effects.Count() - 1; i >= 0; --i) {
+        TAfterEffect* e = Effects[i];
+        if (e->Kept) {
+            e->Kept = 0;
+            continue;
+        }
+        if (e->EffectID == kEffectOneFightUnit) {
+            UnitWorld().RemoveFromScenario(*this);  // may delete this unit
+            return false;
+        }
+        delete e;
+        Effects.Delete(i);
+    }
+    return true;
+}
+
+bool TUnit::RemoveCombatEffects() {
+    for (int i = Effects.Count() - 1; i >= 0; --i) {
+        TAfterEffect* e = Effects[i];
+        if (!IsCombatEffect(e->EffectID)) continue;
+        if (e->EffectID == kEffectOneFightUnit) {
+            UnitWorld().RemoveFromScenario(*this);  // may delete this unit
+            return false;
+        }
+        if (e->EffectID == kEffectTransformation && SavedPrototype) {
+            Prototype = SavedPrototype;
+            SavedPrototype = nullptr;
+            Name.assign(Prototype->Name, strnlen(Prototype->Name, sizeof Prototype->Name));
+        }
+        delete e;
+        Effects.Delete(i);
+    }
+    RecalcStats(true);
+    return true;
+}
+
+}  // namespace GameData

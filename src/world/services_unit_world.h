@@ -1,0 +1,67 @@
+// What the unit rules need of the world around a unit: its owning group or city, the player that
+// owns it, that player's scenario and the game settings. Those classes install an implementation
+// with SetUnitWorld; without one a unit behaves as a unit off the map (no owner, no player).
+#pragma once
+
+#include <cstdint>
+
+namespace GameData {
+
+class TMapObject;
+class TGroup;
+class TCity;
+class TPlayer;
+class TUnit;
+
+// Map-object kinds that the unit rules tell apart.
+constexpr int16_t kMapObjectGroup = 2;
+constexpr int16_t kMapObjectBuilding = 3;
+constexpr int16_t kMapObjectCity = 6;
+
+// A group whose camp is unfolded.
+constexpr int32_t kDeploymentCamp = 2;
+// A computer-controlled player.
+constexpr int32_t kControllerComputer = 1;
+// Relation byte of an enemy.
+constexpr int32_t kRelationEnemy = 1;
+
+class TUnitWorld {
+public:
+    virtual ~TUnitWorld() = default;
+
+    // Map objects.
+    virtual int16_t GetKind(const TMapObject& object) = 0;
+    virtual TGroup* AsGroup(TMapObject& object) = 0;
+    virtual TCity* AsCity(TMapObject& object) = 0;
+
+    // Groups: their player, camp state and units (at most three).
+    virtual TPlayer* GetGroupPlayer(TGroup& group) = 0;
+    virtual int32_t GetDeploymentState(TGroup& group) = 0;
+    virtual int GetGroupUnits(TGroup& group, TUnit* units[3]) = 0;
+
+    // Cities: the player a unit inside follows (the owner index, 255 standing for the city's
+    // owner), whether it is offered for hire, and whether the city has no screen.
+    virtual TPlayer* GetCityUnitOwner(TCity& city, const TUnit& unit) = 0;
+    virtual bool IsUnitForHire(TCity& city, const TUnit& unit) = 0;
+    virtual bool HasNoScreen(TCity& city) = 0;
+
+    // Players and their scenario.
+    virtual int32_t GetControllerType(TPlayer& player) = 0;
+    virtual int32_t GetRelation(TPlayer& player, int32_t otherIndex) = 0;
+    virtual bool IsStandAlone(TPlayer& player) = 0;
+    // The scenario's level cap, 0 for none.
+    virtual int32_t GetLevelCap(TPlayer& player) = 0;
+
+    // The Difficulty setting, 0 .. 2.
+    virtual int32_t GetDifficulty() = 0;
+
+    // A unit that existed for one fight only leaves its group and the scenario, which deletes it.
+    virtual void RemoveFromScenario(TUnit& unit) = 0;
+};
+
+// The installed world, or the built-in one of units off the map (which never deletes a unit).
+TUnitWorld& UnitWorld();
+// Installs a world; nullptr goes back to the built-in one. The world is not owned.
+void SetUnitWorld(TUnitWorld* world);
+
+}  // namespace GameData
