@@ -1,0 +1,110 @@
+#include "platform/headless_backend.h"
+
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/message_queue.h"
+
+namespace Platform {
+
+bool HeadlessWindow::Create(const std::string& title, WindowProcedure procedure) {
+    exists_ = true;
+    title_ = title;
+    visible_ = minimized_ = maximized_ = active_ = false;
+    fullScreen_ = false;
+    frames_ = 0;
+    if (onCreated_) onCreated_(std::move(procedure));
+    return true;
+}
+
+void HeadlessWindow::Destroy() {
+    if (!exists_) return;
+    if (onDestroyed_) onDestroyed_();
+    exists_ = visible_ = active_ = capture_ = false;
+}
+
+void HeadlessWindow::SetWindowedBounds(int left, int top, int clientWidth, int clientHeight) {
+    left_ = left;
+    top_ = top;
+    clientWidth_ = clientWidth;
+    clientHeight_ = clientHeight;
+}
+
+void HeadlessWindow::Show(ShowCommand command) {
+    if (!exists_) return;
+    visible_ = command != ShowCommand::Hide;
+    minimized_ = command == ShowCommand::Minimized;
+    maximized_ = command == ShowCommand::Maximized;
+    if (minimized_) active_ = false;
+}
+
+Rect HeadlessWindow::GetClientRect() const {
+    if (fullScreen_) return Rect{0, 0, kLogicalWidth, kLogicalHeight};
+    return Rect{left_, top_, left_ + kLogicalWidth, top_ + kLogicalHeight};
+}
+
+void HeadlessWindow::GetDrawableSize(int& width, int& height) const {
+    width = fullScreen_ ? kLogicalWidth : clientWidth_;
+    height = fullScreen_ ? kLogicalHeight : clientHeight_;
+}
+
+void HeadlessWindow::Present(const uint16_t* pixels, int pitchBytes, int width, int height, bool rgb565) {
+    ++frames_;
+    if (!pixels || width <= 0 || height <= 0 || pitchBytes < width * 2) return;
+    frame_.resize(size_t(width) * size_t(height));
+    frameWidth_ = width;
+    frameHeight_ = height;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint16_t*>(bytes + size_t(y) * size_t(pitchBytes));
+        uint16_t* dst = frame_.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            uint16_t p = row[x];
+            // 555 to 565: green gets one more bit, the top bit copied down.
+            if (!rgb565) p = uint16_t(((p & 0x7FE0) << 1) | ((p & 0x0200) >> 4) | (p & 0x001F));
+            dst[x] = p;
+        }
+    }
+}
+
+HeadlessBackend::HeadlessBackend() {
+    window_.onCreated_ = [this](WindowProcedure procedure) { SetProcedure(std::move(procedure)); };
+    window_.onDestroyed_ = [this] {
+        SendMessage(WM_DESTROY, 0, 0);
+        ClearProcedure();
+    };
+}
+
+void HeadlessBackend::InjectEvent(const InputEvent& event) {
+    if (event.kind == InputEvent::Kind::MouseMove || event.kind == InputEvent::Kind::MouseDown ||
+        event.kind == InputEvent::Kind::MouseUp || event.kind == InputEvent::Kind::Wheel)
+        window_.SetCursorPosition(event.x, event.y);
+    if (event.kind == InputEvent::Kind::FocusGained) window_.SetActiveState(true);
+    if (event.kind == InputEvent::Kind::FocusLost) window_.SetActiveState(false);
+    if (event.kind == InputEvent::Kind::Minimized) window_.SetMinimizedState(true);
+    if (event.kind == InputEvent::Kind::Restored) window_.SetMinimizedState(false);
+    for (const Message& m : TranslateInputEvent(event)) PostMessage(m.message, m.wParam, m.lParam);
+}
+
+int HeadlessBackend::ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxIcon icon) {
+    shown_.push_back({text, caption, icon});
+    if (echo_) std::fprintf(stderr, "%s: %s\n", Cp1250ToUtf8(caption).c_str(), Cp1250ToUtf8(text).c_str());
+    return IDOK;
+}
+
+void HeadlessBackend::OnIdle() {
+    if (idle_)
+        idle_();
+    else
+        CurrentClock().Sleep(1);
+}
+
+void HeadlessBackend::WaitForEvents() {
+    // Nothing else can produce an event here: let the idle handler (or time) move things on,
+    // and give other threads' posts a moment.
+    OnIdle();
+    Queue().WaitFor(1);
+}
+
+}  // namespace Platform

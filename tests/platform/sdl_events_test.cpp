@@ -1,0 +1,125 @@
+// The SDL2 back end's event conversion and its dummy-driver window.
+#include "platform/sdl_events.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/sdl_keys.h"
+#include "platform/window.h"
+
+using namespace Platform;
+
+TEST(SdlKeys, VirtualKeysByLayoutAndByPlace) {
+    struct Case {
+        int32_t keycode;
+        int scancode;
+        int vk;
+    };
+    const Case cases[] = {
+        {SDLK_g, SDL_SCANCODE_G, 'G'},
+        {SDLK_z, SDL_SCANCODE_Y, 'Z'},  // a QWERTZ layout: the letter counts, not the place
+        {SDLK_5, SDL_SCANCODE_5, '5'},
+        {0x13E /* ľ */, SDL_SCANCODE_2, '2'},  // a national letter: by its place
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, VK_RETURN},
+        {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, VK_RETURN},
+        {SDLK_KP_5, SDL_SCANCODE_KP_5, VK_NUMPAD0 + 5},
+        {SDLK_RALT, SDL_SCANCODE_RALT, VK_MENU},
+        {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, VK_SHIFT},
+        {SDLK_RCTRL, SDL_SCANCODE_RCTRL, VK_CONTROL},
+        {SDLK_F10, SDL_SCANCODE_F10, VK_F10},
+        {SDLK_LEFT, SDL_SCANCODE_LEFT, VK_LEFT},
+        {SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, VK_NEXT},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, VK_ESCAPE},
+        {SDLK_SPACE, SDL_SCANCODE_SPACE, VK_SPACE},
+        {SDLK_MINUS, SDL_SCANCODE_MINUS, VK_OEM_MINUS},
+    };
+    for (const Case& c : cases) EXPECT_EQ(VirtualKeyFromSdl(c.keycode, c.scancode), c.vk) << c.keycode;
+    EXPECT_TRUE(IsExtendedSdlKey(SDL_SCANCODE_RCTRL));
+    EXPECT_FALSE(IsExtendedSdlKey(SDL_SCANCODE_LCTRL));
+}
+
+TEST(SdlEvents, KeyButtonWheelAndWindowEvents) {
+    SdlInputState state;
+    InputEvent out;
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_RETURN;
+    e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    e.key.keysym.mod = KMOD_LALT;
+    e.key.repeat = 1;
+    ASSERT_TRUE(InputEventFromSdl(e, state, out));
+    EXPECT_EQ(out.kind, InputEvent::Kind::KeyDown);
+    EXPECT_EQ(out.virtualKey, VK_RETURN);
+    EXPECT_EQ(out.modifiers, kModAlt);
+    EXPECT_TRUE(out.repeat);
+
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_RIGHT;
+    e.button.clicks = 2;
+    e.button.x = 400;
+    e.button.y = 300;
+    ASSERT_TRUE(InputEventFromSdl(e, state, out));
+    EXPECT_EQ(out.kind, InputEvent::Kind::MouseDown);
+    EXPECT_EQ(out.button, 1);
+    EXPECT_EQ(out.clicks, 2);
+    EXPECT_EQ(out.buttons, kButtonRight);
+
+    // The wheel has no position of its own: the last one is used.
+    e = SDL_Event{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = 1;
+    e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    ASSERT_TRUE(InputEventFromSdl(e, state, out));
+    EXPECT_EQ(out.wheelSteps, -1);
+    EXPECT_EQ(out.x, 400);
+    EXPECT_EQ(out.buttons, kButtonRight);
+
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_RIGHT;
+    ASSERT_TRUE(InputEventFromSdl(e, state, out));
+    EXPECT_EQ(out.buttons, 0u);
+
+    e = SDL_Event{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_MOVED;
+    e.window.data1 = 50;
+    e.window.data2 = 60;
+    ASSERT_TRUE(InputEventFromSdl(e, state, out));
+    EXPECT_EQ(out.kind, InputEvent::Kind::Moved);
+    EXPECT_EQ(out.x, 50);
+    EXPECT_EQ(out.y, 60);
+
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_X1;
+    EXPECT_FALSE(InputEventFromSdl(e, state, out));
+}
+
+TEST(SdlBackend, DummyDriverWindowPresentsAndDestroys) {
+    // Runs under SDL_VIDEODRIVER=dummy (set by the test environment).
+    SelectBackend(BackendKind::Sdl);
+    Backend& b = CurrentBackend();
+    int destroyed = 0;
+    if (!b.GetWindow().Create("Thornvale", [&](uint32_t m, uintptr_t, intptr_t) -> intptr_t {
+            if (m == WM_DESTROY) ++destroyed;
+            return 0;
+        }))
+        GTEST_SKIP() << "no SDL video driver";
+    Window& w = b.GetWindow();
+    w.SetWindowedBounds(10, 20, 800, 600);
+    w.Show(ShowCommand::Normal);
+    std::vector<uint16_t> frame(800 * 600, 0x07E0);
+    w.Present(frame.data(), 1600, 800, 600, true);
+    w.Present(frame.data(), 1600, 800, 600, false);
+    EXPECT_EQ(w.PresentedFrames(), 2u);
+    EXPECT_EQ(w.GetClientRect().Width(), 800);
+    b.PostMessage(WM_USER + 3);
+    Message m;
+    ASSERT_TRUE(b.GetMessage(m));
+    while (m.message != WM_USER + 3u) ASSERT_TRUE(b.GetMessage(m));
+    w.Destroy();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(w.Exists());
+    SelectBackend(BackendKind::Headless);
+}
