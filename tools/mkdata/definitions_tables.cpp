@@ -8,6 +8,7 @@
 
 #include "foundation/font_descriptions.h"
 #include "foundation/game_definitions_tables.h"
+#include "foundation/game_definitions_tokens.h"
 #include "foundation/prototypes.h"
 #include "platform/codepage.h"
 #include "platform/stream.h"
@@ -80,6 +81,12 @@ DefinitionNeeds ReadNeeds(const DataSet& set) {
         int32_t ids[kMenuSpriteSlots];
         ReadMenuSpriteTable(s, ids);
         for (int32_t id : ids) add(needs.menuSprites, id);
+    }
+    {
+        // The credits' background pictures come from the window-picture list.
+        auto s = StreamOf(Member(set, "credits.txt"));
+        int32_t count = ReadRecordCount(s, 1);
+        for (int32_t i = 0; i < count; ++i) add(needs.windowPictures, Tokens::Int(s));
     }
     {
         auto s = table(dfVideoTable);
