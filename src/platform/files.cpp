@@ -63,8 +63,16 @@ std::string FindFileNoCase(const std::string& folder, const std::string& name) {
     if (!IsPlainFileName(name)) return std::string();
     std::string base = WithSlash(folder);
     if (FileExists(base + name)) return name;
-    for (const FileInfo& info : ListFolder(folder))
-        if (!info.IsFolder && SameNameNoCase(info.Name, name)) return info.Name;
+    // Names only: archives open members often, and only the candidates need a stat.
+    std::vector<std::string> matches;
+    if (DIR* dir = ::opendir(base.c_str())) {
+        while (dirent* e = ::readdir(dir))
+            if (SameNameNoCase(e->d_name, name)) matches.push_back(e->d_name);
+        ::closedir(dir);
+    }
+    std::sort(matches.begin(), matches.end());
+    for (const std::string& m : matches)
+        if (FileExists(base + m)) return m;
     return std::string();
 }
 
