@@ -1,0 +1,137 @@
+// TSprite: the game's multi-frame image with hot spot, colour key and shadow masks, stored as the
+// "GFX " record. It is drawn in software from its frame buffers or, once moved there, from video
+// surfaces and textures.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/data_object.h"
+#include "platform/pixel_format.h"
+
+namespace Platform {
+class Bitmap;
+class Surface;
+}  // namespace Platform
+
+namespace Gfx {
+
+// Sprite flag bits.
+constexpr int32_t sfConvertToDisplay = 0x1;  // bring the pixels to the display's layout on load
+constexpr int32_t sfOnVideoMemory = 0x2;     // the drawable frames are on surfaces or textures
+constexpr int32_t sfSystemCopyFreed = 0x4;   // the frame buffers were freed after the move
+
+constexpr uint32_t GfxSignature = 0x20584647;  // "GFX "
+constexpr uint32_t NoColorKey = 0xFFFFFFFF;
+constexpr int MaxSpriteFrames = 1024;
+// Larger frames are refused when read: no picture of the game comes near, and every size product
+// then stays far inside 32 bits.
+constexpr int MaxSpriteSide = 8192;
+constexpr int64_t MaxFramePixels = int64_t(1) << 24;
+
+// Frame encodings (low byte of the encoding word).
+enum : uint8_t {
+    encRaw = 0,
+    encByteRun = 1,
+    encWordRun = 2,
+    encLZRW1KH = 3,
+    encSurfaceFirst = 4,
+    encSurfaceLast = 8,
+};
+// Frame compositions (high byte of the encoding word).
+enum : uint8_t {
+    compComplete = 0,
+    compDelta = 1,
+    compBaseLast = 2,
+    compBaseFirst = 3,
+};
+// Blend mode bytes with a rule of their own; every other non-zero value mixes by alpha.
+constexpr uint8_t blendPremultiplied = 0xFF;
+constexpr uint8_t blendAdditive = 0xFE;
+
+// One frame as stored: encoded pixels and shadow-mask rows. The sizes stay recorded when the
+// buffers are freed after a move to video memory.
+struct TFrame {
+    uint32_t PixelBytes = 0;
+    std::vector<uint8_t> PixelData;
+    uint32_t ShadowBytes = 0;
+    std::vector<uint8_t> ShadowData;
+};
+
+class TSprite : public Data::TDataObject {
+public:
+    // A sprite list passes its own flags; the game's other owners pass sfConvertToDisplay.
+    explicit TSprite(int32_t flags = sfConvertToDisplay);
+    ~TSprite() override;
+    TSprite(const TSprite&) = delete;
+    TSprite& operator=(const TSprite&) = delete;
+
+    // Copies the picture (header fields and deep copies of every frame); flags, scale factors and
+    // surfaces stay.
+    void Assign(const Data::TDataObject& source) override;
+    void LoadFromStream(Platform::Stream& stream) override;
+    void SaveToStream(Platform::Stream& stream) const override;
+    // Back to the empty picture; releases the surfaces. Flags other than bit 1 and the scale
+    // factors stay.
+    void Clear() override;
+
+    // One raw frame of width x height zero pixels in the given format word.
+    void CreateBlank(int width, int height, uint16_t formatWord);
+    // Converts the loaded pixels to the current display's layout (done at the end of every load).
+    void ConvertToDisplay();
+    // The same for a display of the given depth and 16-bit layout.
+    void ConvertToDisplay(int displayBits, bool displayIs565);
+
+    // Header fields.
+    int32_t Flags;
+    uint16_t EncodingWord = 0;
+    uint16_t FormatWord = 0;
+    int16_t Width = 0;
+    int16_t Height = 0;
+    int16_t HotX = 0;
+    int16_t HotY = 0;
+    uint32_t ColorKey = NoColorKey;
+    uint32_t ShadowKey = NoColorKey;
+    float ScaleX = 1.0f;
+    float ScaleY = 1.0f;
+    std::vector<TFrame> Frames;
+    // One per drawable frame while flag bit 1 is set.
+    std::vector<std::shared_ptr<Platform::Surface>> Surfaces;
+
+    uint8_t Encoding() const { return uint8_t(EncodingWord); }
+    uint8_t Composition() const { return uint8_t(EncodingWord >> 8); }
+    uint8_t BitsPerPixel() const { return uint8_t(FormatWord); }
+    uint8_t BlendMode() const { return uint8_t(FormatWord >> 8); }
+    bool IsBlended() const { return BlendMode() != 0; }
+    bool HasColorKey() const { return ColorKey != NoColorKey; }
+    bool HasShadowKey() const { return ShadowKey != NoColorKey; }
+    bool OnVideoMemory() const { return (Flags & sfOnVideoMemory) != 0; }
+    int FrameCount() const { return int(Frames.size()); }
+    // Frames that can be drawn: with composition 2 the last one is only the base.
+    int DrawableFrames() const;
+
+    // Software drawing (into a locked area, or a bitmap). A frame index outside the drawable
+    // frames draws nothing.
+    void DrawToLockedSurface(const Platform::SurfaceDesc& locked, int frame, int x, int y,
+                             const Platform::TRect* clip) const;
+    void DrawToBitmap(Platform::Bitmap& bitmap, int frame, int x, int y, const Platform::TRect* clip) const;
+
+    // Video memory (see sprite_surface.cpp).
+    void DestroySurfaces();
+    void ReleaseSurfaces();
+
+private:
+    struct Target;
+    void DrawComposed(const Target& target, int frame, int x, int y, const Platform::TRect* clip) const;
+    void DrawFrame(const Target& target, int index, bool shadows, const Platform::TRect& visible,
+                   const Platform::TRect& destination) const;
+    void ReadSurfaceFrames(Platform::Stream& stream, int count);
+    void WriteSurfaceFrames(Platform::Stream& stream) const;
+    void CheckFrame(const TFrame& frame) const;
+};
+
+// Fills the rectangle (cut to the bitmap and the clip) of a 16-bit bitmap with value.
+void FillBitmapRect(Platform::Bitmap& bitmap, const Platform::TRect& rect, uint16_t value, const Platform::TRect* clip);
+
+}  // namespace Gfx

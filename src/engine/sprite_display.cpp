@@ -1,0 +1,28 @@
+#include "engine/sprite_display.h"
+
+#include <atomic>
+
+#include "engine/graphics_state.h"
+
+namespace Gfx {
+
+namespace {
+std::atomic<bool> overridden{false};
+SpriteDisplayFormat overrideFormat;
+}  // namespace
+
+SpriteDisplayFormat CurrentSpriteDisplay() {
+    if (overridden.load()) return overrideFormat;
+    SpriteDisplayFormat f;
+    f.is565 = DisplayIs565;
+    return f;
+}
+
+void SetSpriteDisplayForTests(const SpriteDisplayFormat* format) {
+    if (format) overrideFormat = *format;
+    overridden.store(format != nullptr);
+}
+
+void RaiseUnsupportedConversion() { throw EGraphicsError("Unsupported pixel format conversion."); }
+
+}  // namespace Gfx

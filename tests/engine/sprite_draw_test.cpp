@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include "engine/pixel_rows.h"
+#include "engine/sprite.h"
+#include "engine/sprite_display.h"
+#include "platform/bitmap.h"
+#include "sprite_fixtures.h"
+
+using namespace Gfx;
+using namespace SpriteFixtures;
+using Platform::Bitmap;
+using Platform::BitmapFormat;
+using Platform::TRect;
+
+namespace {
+
+constexpr uint16_t Key = 0xF81F;
+constexpr uint16_t Ground = 0x0841;
+
+std::vector<uint16_t> Picture(int w, int h, int seed) {
+    std::vector<uint16_t> p(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint16_t v = uint16_t((x * 131 + y * 17 + seed * 7) & 0xFFFF);
+            if (v == Key || v == Ground) v = 0x1234;
+            if ((x + y + seed) % 5 == 0 || (y == 1 && x < 6)) v = Key;  // scattered and runs of transparency
+            if (x >= 4 && x < 9 && y == 2) v = 0x4321;                   // a repeat
+            p[size_t(y * w + x)] = v;
+        }
+    return p;
+}
+
+// What a keyed frame drawn at (x, y) into a ground-filled bitmap should look like.
+void Expected(Bitmap& out, const std::vector<uint16_t>& pic, int w, int h, int x, int y, const TRect& visible,
+              bool keyed, uint16_t transparentFill, bool fillTransparent) {
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            int tx = x + c, ty = y + r;
+            if (tx < visible.left || tx >= visible.right || ty < visible.top || ty >= visible.bottom) continue;
+            uint16_t v = pic[size_t(r * w + c)];
+            if (keyed && v == Key) {
+                if (fillTransparent) out.SetPixel(tx, ty, transparentFill);
+                continue;
+            }
+            out.SetPixel(tx, ty, v);
+        }
+}
+
+bool SamePixels(const Bitmap& a, const Bitmap& b) {
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.GetPixel(x, y) != b.GetPixel(x, y)) {
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << a.GetPixel(x, y) << " vs " << b.GetPixel(x, y);
+                return false;
+            }
+    return true;
+}
+
+struct DisplayScope {
+    explicit DisplayScope(bool is565) {
+        SpriteDisplayFormat f{true, 16, is565};
+        SetSpriteDisplayForTests(&f);
+    }
+    ~DisplayScope() { SetSpriteDisplayForTests(nullptr); }
+};
+
+}  // namespace
+
+TEST(SpriteDraw, EveryEncodingClippedAndUnclipped) {
+    const int w = 11, h = 7;
+    auto pic = Picture(w, h, 0);
+    struct Place { int x, y; const TRect* clip; };
+    const TRect clip{3, 2, 14, 9};
+    const Place places[] = {{2, 1, nullptr}, {-3, -2, nullptr}, {10, 6, nullptr}, {1, 1, &clip}, {30, 1, nullptr}};
+    for (int enc = 0; enc <= 3; ++enc)
+        for (bool keyed : {true, false})
+            for (const Place& at : places) {
+                TSprite s;
+                Layout(s, enc, 0, 16, 0, w, h, keyed ? Key : NoColorKey);
+                AddFrame(s, pic);
+                Load(s, Save(s));
+                Bitmap got(16, 10), want(16, 10);
+                got.Fill(Ground);
+                want.Fill(Ground);
+                s.DrawToBitmap(got, 0, at.x, at.y, at.clip);
+
+                TRect dest{at.x, at.y, at.x + w, at.y + h};
+                TRect bounds{0, 0, 16, 10};
+                if (at.clip) bounds = Platform::IntersectRect(bounds, *at.clip);
+                TRect visible = Platform::IntersectRect(bounds, dest);
+                bool whole = visible == dest;
+                // The word-run rows of an unkeyed sprite carry no transparent runs; compressed rows
+                // ignore the key, and are not drawn when clipped.
+                bool effectiveKey = keyed && enc != 3;
+                if (!(enc == 3 && !whole))
+                    Expected(want, pic, w, h, at.x, at.y, visible, effectiveKey, 0xFFFF, false);
+                SCOPED_TRACE(testing::Message() << "encoding " << enc << " keyed " << keyed << " at " << at.x << ","
+                                                << at.y);
+                EXPECT_TRUE(SamePixels(got, want));
+            }
+}
+
+TEST(SpriteDraw, WordRunWithoutKeyFillsTransparentRunsOnlyWhenWhole) {
+    // A word-run frame made with a key but drawn by a sprite that has none.
+    TSprite s;
+    Layout(s, 2, 0, 16, 0, 4, 1, Key);
+    AddFrame(s, std::vector<uint16_t>{1, Key, Key, 2});
+    s.ColorKey = NoColorKey;
+    Bitmap bmp(6, 1);
+    bmp.Fill(Ground);
+    s.DrawToBitmap(bmp, 0, 0, 0, nullptr);
+    EXPECT_EQ(bmp.GetPixel(1, 0), 0xFFFFu);
+    bmp.Fill(Ground);
+    s.DrawToBitmap(bmp, 0, 3, 0, nullptr);  // clipped at the right edge
+    EXPECT_EQ(bmp.GetPixel(4, 0), Ground);
+    EXPECT_EQ(bmp.GetPixel(3, 0), 1u);
+}
+
+TEST(SpriteDraw, BlendRules) {
+    // Destination red 96 (exact in 565), source red 200 at full alpha, and a transparent pixel.
+    const uint16_t dst = PackRGB565(0x600000);
+    struct Case { uint8_t blend; uint32_t argb; uint32_t expect; };
+    const Case cases[] = {
+        {0xFF, 0xFFC80000, 0xC80000}, {0x80, 0xFFC80000, 0xC80000}, {0xFE, 0xFFC80000, 0xFF0000},
+        {0xFF, 0x00000000, 0x600000}, {0x80, 0x00000000, 0x600000}, {0xFE, 0x00000000, 0x600000},
+        // Half alpha: premultiplied 96*(1-a)+0.5+64, additive 128*a+96, mix 96*(1-a)+128*a.
+        {0xFF, 0x80400000, uint32_t(int(96 * (1 - 128 / 255.0f) + 0.5f + 64)) << 16},
+        {0xFE, 0x80800000, uint32_t(int(128 * (128 / 255.0f) + 96)) << 16},
+        {0x80, 0x80800000, uint32_t(int(96 * (1 - 128 / 255.0f) + 128 * (128 / 255.0f))) << 16},
+    };
+    for (const auto& c : cases) {
+        TSprite s;
+        Layout(s, 0, 0, 32, c.blend, 1, 1);
+        AddFrame(s, std::vector<uint32_t>{c.argb});
+        Bitmap bmp(1, 1);
+        bmp.Fill(dst);
+        s.DrawToBitmap(bmp, 0, 0, 0, nullptr);
+        EXPECT_EQ(bmp.GetPixel(0, 0), PackRGB565(c.expect)) << int(c.blend) << " " << std::hex << c.argb;
+    }
+}
+
+TEST(SpriteDraw, ClippedBlendedRowsMixAndCompressedFramesStillDraw) {
+    for (int enc : {0, 3}) {
+        TSprite s;
+        Layout(s, enc, 0, 32, 0xFE, 2, 1);
+        AddFrame(s, std::vector<uint32_t>{0x80800000, 0x80800000});
+        Load(s, Save(s));
+        Bitmap bmp(2, 1);
+        const uint16_t dst = PackRGB565(0x600000);
+        bmp.Fill(dst);
+        s.DrawToBitmap(bmp, 0, 1, 0, nullptr);  // right pixel clipped off
+        uint32_t mix = uint32_t(int(96 * (1 - 128 / 255.0f) + 128 * (128 / 255.0f))) << 16;
+        EXPECT_EQ(bmp.GetPixel(1, 0), PackRGB565(mix)) << enc;
+        EXPECT_EQ(bmp.GetPixel(0, 0), dst);
+
+        // The same on a locked area: a partly visible compressed frame is drawn, not refused.
+        std::vector<uint16_t> area(3, dst);
+        Platform::SurfaceDesc locked;
+        locked.surface = area.data();
+        locked.pitch = 6;
+        locked.width = 3;
+        locked.height = 1;
+        locked.pixelFormat = Platform::FormatRGB565;
+        s.DrawToLockedSurface(locked, 0, 2, 0, nullptr);
+        EXPECT_EQ(area[2], PackRGB565(mix)) << enc;
+    }
+}
+
+TEST(SpriteDraw, FrameCompositions) {
+    // Frame k paints column k with value 10 + k over an otherwise transparent frame.
+    auto frameOf = [](int k) {
+        std::vector<uint16_t> p(4, Key);
+        p[size_t(k)] = uint16_t(10 + k);
+        return p;
+    };
+    struct Case { int composition, frames, draw; std::vector<uint32_t> expect; };
+    const Case cases[] = {
+        {0, 3, 1, {Ground, 11, Ground, Ground}},
+        {3, 3, 0, {10, Ground, Ground, Ground}},
+        {3, 3, 2, {10, Ground, 12, Ground}},
+        {2, 3, 1, {Ground, 11, 12, Ground}},
+        {2, 3, 2, {Ground, Ground, Ground, Ground}},  // the base alone is not drawable
+        {2, 1, 0, {Ground, Ground, Ground, Ground}},
+        {0, 3, -1, {Ground, Ground, Ground, Ground}},
+        {0, 3, 3, {Ground, Ground, Ground, Ground}},
+    };
+    for (const auto& c : cases) {
+        TSprite s;
+        Layout(s, 1, c.composition, 16, 0, 4, 1, Key);
+        for (int k = 0; k < c.frames; ++k) AddFrame(s, frameOf(k));
+        Bitmap bmp(4, 1);
+        bmp.Fill(Ground);
+        s.DrawToBitmap(bmp, c.draw, 0, 0, nullptr);
+        std::vector<uint32_t> got;
+        for (int x = 0; x < 4; ++x) got.push_back(bmp.GetPixel(x, 0));
+        EXPECT_EQ(got, c.expect) << "composition " << c.composition << " frame " << c.draw;
+    }
+}
+
+TEST(SpriteDraw, ShadowMasks) {
+    const int w = 4, h = 2;
+    std::vector<uint8_t> dark{0, 1, 1, 0, 1, 0, 0, 1};
+    TSprite s;
+    Layout(s, 0, 0, 16, 0, w, h, Key, 0);
+    AddFrame(s, std::vector<uint16_t>(8, Key), &dark);
+    Load(s, Save(s));
+    Bitmap bmp(5, 2);
+    bmp.Fill(0xFFFF);
+    s.DrawToBitmap(bmp, 0, 1, 0, nullptr);  // clipped: the last column falls off
+    EXPECT_EQ(bmp.GetPixel(0, 0), 0xFFFFu);
+    EXPECT_EQ(bmp.GetPixel(2, 0), 0x7BEFu);
+    EXPECT_EQ(bmp.GetPixel(4, 0), 0xFFFFu);
+    EXPECT_EQ(bmp.GetPixel(1, 1), 0x7BEFu);
+    bmp.Fill(0xFFFF);
+    s.DrawToBitmap(bmp, 0, 0, -1, nullptr);  // top row clipped: the mask skips its first row
+    EXPECT_EQ(bmp.GetPixel(0, 0), 0x7BEFu);
+    EXPECT_EQ(bmp.GetPixel(1, 0), 0xFFFFu);
+
+    // A shadow key without mask data shades nothing.
+    s.Frames[0].ShadowData.clear();
+    s.Frames[0].ShadowBytes = 0;
+    bmp.Fill(0xFFFF);
+    s.DrawToBitmap(bmp, 0, 0, 0, nullptr);
+    EXPECT_EQ(bmp.GetPixel(1, 0), 0xFFFFu);
+
+    // 32-bit sprites halve each channel.
+    TSprite deep;
+    Layout(deep, 0, 0, 32, 0, 1, 1, 0, 0);
+    std::vector<uint8_t> one{1};
+    AddFrame(deep, std::vector<uint32_t>{0}, &one);
+    Bitmap wide(1, 1, BitmapFormat::Bits32);
+    wide.Fill(0xFFFFFFFF);
+    deep.DrawToBitmap(wide, 0, 0, 0, nullptr);
+    EXPECT_EQ(wide.GetPixel(0, 0), 0x7F7F7Fu);
+}
+
+TEST(SpriteDraw, SpecialTargets) {
+    TSprite s;
+    Layout(s, 0, 0, 16, 0, 2, 2);
+    AddFrame(s, std::vector<uint16_t>{1, 2, 3, 4});
+    // A 16-bit sprite does not draw into a 32-bit bitmap.
+    Bitmap wide(2, 2, BitmapFormat::Bits32);
+    wide.Fill(9);
+    s.DrawToBitmap(wide, 0, 0, 0, nullptr);
+    EXPECT_EQ(wide.GetPixel(1, 1), 9u);
+    // On video memory: a black rectangle.
+    s.Flags |= sfOnVideoMemory;
+    Bitmap bmp(3, 3);
+    bmp.Fill(Ground);
+    s.DrawToBitmap(bmp, 0, 1, 1, nullptr);
+    EXPECT_EQ(bmp.GetPixel(1, 1), 0u);
+    EXPECT_EQ(bmp.GetPixel(2, 2), 0u);
+    EXPECT_EQ(bmp.GetPixel(0, 0), Ground);
+    s.Flags &= ~sfOnVideoMemory;
+    // Far-away coordinates draw nothing and do not overflow.
+    s.DrawToBitmap(bmp, 0, 2147483600, -2147483600, nullptr);
+
+    FillBitmapRect(bmp, TRect{-5, 1, 2, 9}, 7, nullptr);
+    EXPECT_EQ(bmp.GetPixel(0, 2), 7u);
+    EXPECT_EQ(bmp.GetPixel(2, 2), 0u);
+    TRect clip{1, 0, 3, 2};
+    FillBitmapRect(bmp, TRect{0, 0, 3, 3}, 5, &clip);
+    EXPECT_EQ(bmp.GetPixel(0, 0), Ground);
+    EXPECT_EQ(bmp.GetPixel(1, 1), 5u);
+    EXPECT_EQ(bmp.GetPixel(1, 2), 7u);
+}
+
+TEST(SpriteDraw, Display555) {
+    DisplayScope d555(false);
+    TSprite s;
+    Layout(s, 3, 0, 16, 0, 2, 1);
+    AddFrame(s, std::vector<uint16_t>{0xFFFF, 0x07E0});
+    Load(s, Save(s));
+    Bitmap bmp(2, 1);
+    s.DrawToBitmap(bmp, 0, 0, 0, nullptr);
+    // Compressed 16-bit rows reach a 555 display converted.
+    EXPECT_EQ(bmp.GetPixel(0, 0), 0x7FFFu);
+    EXPECT_EQ(bmp.GetPixel(1, 0), 0x03E0u);
+
+    TSprite b;
+    Layout(b, 0, 0, 32, 0x80, 1, 1);
+    AddFrame(b, std::vector<uint32_t>{0xFFF80000});
+    bmp.Fill(0);
+    b.DrawToBitmap(bmp, 0, 0, 0, nullptr);
+    EXPECT_EQ(bmp.GetPixel(0, 0), PackRGB555(0xF80000));
+}
