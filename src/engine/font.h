@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
 #include "foundation/containers.h"
 #include "foundation/data_object.h"
-
-namespace Platform {
-class Surface;
-struct TRect;
-}  // namespace Platform
+#include "platform/surface.h"
 
 namespace Gfx {
 
@@ -84,7 +82,7 @@ public:
     uint32_t KeyColor = 0;
     int32_t GlyphSpacing = 0;
     int32_t LineSpacing = 0;
-    Surface* CacheSurface = nullptr;
+    Platform::SurfacePtr CacheSurface;
     bool Cached = false;
     uint32_t CacheColor = 0;
     uint32_t CacheKey = 0;
@@ -102,6 +100,16 @@ public:
 private:
     void ConvertToDisplay();
 };
+
+// What fonts need of the display framework: whether there is one, its depth, and off-screen
+// surfaces for the glyph caches. (565 or 555 is the graphics state's DisplayIs565.)
+struct TFontDisplay {
+    bool exists = false;
+    int bitsPerPixel = 16;
+    std::function<Platform::SurfacePtr(int width, int height)> createOffscreenSurface;
+};
+// The display the fonts draw for; the display framework fills it in when it is created.
+TFontDisplay& FontDisplay();
 
 // Every font that has a cache, so caches can follow display changes and lost surfaces.
 // The list does not own its fonts.

@@ -1,8 +1,43 @@
 // Glyph drawing and the glyph cache.
+#include <unordered_set>
+
 #include "engine/font.h"
+#include "engine/graphics_state.h"
 #include "engine/pixel_rows.h"
+#include "engine/rect_draw.h"
+#include "platform/exceptions.h"
 
 namespace Gfx {
+
+namespace {
+
+uint32_t PixelMask(int bitsPerPixel) {
+    return bitsPerPixel >= 32 ? 0xFFFFFFFFu : (1u << bitsPerPixel) - 1;
+}
+
+// A 565 colour that a 555 display shows as the 555 pixel p (the inverse of RGB565To555).
+uint32_t RGB555To565(uint32_t p) { return ((p & 0x7FE0) << 1) | (p & 0x1F); }
+
+}  // namespace
+
+TFontDisplay& FontDisplay() {
+    static TFontDisplay display;
+    return display;
+}
+
+void TFont::ConvertToDisplay() {
+    const TFontDisplay& display = FontDisplay();
+    if (!display.exists) return;
+    if (BitsPerPixel == 16 && display.bitsPerPixel == 16) {
+        if (!DisplayIs565) {
+            ConvertRect565To555(Pixels.data(), Pixels.data(), CellWidth, 256 * CellHeight, RowStride(), RowStride());
+            KeyColor = RGB565To555(KeyColor);
+        }
+        return;
+    }
+    if (BitsPerPixel == display.bitsPerPixel && (BitsPerPixel == 24 || BitsPerPixel == 32)) return;
+    throw EGraphicsError("Unsupported pixel format conversion.");
+}
 
 void TFont::DrawGlyphToMemory(uint8_t* target, int pitch, uint8_t ch, int sx, int sy, int w, int h,
                               uint32_t color) const {
@@ -18,12 +53,37 @@ void TFont::DrawGlyphToMemory(uint8_t* target, int pitch, uint8_t ch, int sx, in
     }
 }
 
-void TFont::ConvertToDisplay() {}
+int TFont::DrawChar(Surface* surface, int x, const TRect* clip, uint32_t color, uint8_t ch, int y) {
+    const int advance = Widths[ch];
+    if (!surface || Pixels.empty()) return advance;
+    Platform::SurfaceDesc desc;
+    if (surface->GetSurfaceDesc(desc) != Platform::DD_OK) return advance;
+    TRect r = Platform::IntersectRect(TRect{x, y, x + advance, y + CellHeight},
+                                      TRect{0, 0, int32_t(desc.width), int32_t(desc.height)});
+    if (clip) r = Platform::IntersectRect(r, *clip);
+    if (r.IsEmpty()) return advance;
 
-int TFont::DrawChar(Surface*, int, const TRect*, uint32_t, uint8_t ch, int) { return Widths[ch]; }
+    if (Cached && CacheSurface && color == CacheColor) {
+        TRect source{ch * CellWidth + r.left - x, r.top - y, 0, 0};
+        source.right = source.left + r.Width();
+        source.bottom = source.top + r.Height();
+        surface->Blt(&r, CacheSurface.get(), &source, Platform::BLT_KEYSRC | Platform::BLT_WAIT, nullptr);
+        return advance;
+    }
+
+    // Glyph pixels are in the display's layout; a surface of another depth cannot take them.
+    if (int(desc.pixelFormat.rgbBitCount) != BitsPerPixel) return advance;
+    if (BitsPerPixel == 16 && !DisplayIs565) color = RGB565To555(color);
+    Platform::SurfaceDesc locked;
+    if (surface->Lock(&r, locked, Platform::LOCK_WAIT) != Platform::DD_OK) return advance;
+    DrawGlyphToMemory(static_cast<uint8_t*>(locked.surface), locked.pitch, ch, r.left - x, r.top - y, r.Width(),
+                      r.Height(), color);
+    surface->Unlock(&r);
+    return advance;
+}
 
 void TFont::CreateCache(uint32_t color, uint32_t key) {
-    if (Cached) return;
+    if (!FontDisplay().exists || Cached) return;
     CacheColor = color;
     CacheKey = key;
     BuildCache();
@@ -32,10 +92,41 @@ void TFont::CreateCache(uint32_t color, uint32_t key) {
 
 void TFont::BuildCache() {
     ReleaseCache();
+    const TFontDisplay& display = FontDisplay();
+    if (!display.createOffscreenSurface || Pixels.empty()) return;
+
+    // The cache is filled with its key and the glyphs drawn over it, so a glyph pixel that comes
+    // out as the key would vanish from cached text. Choose a key no glyph pixel produces.
+    const uint32_t mask = PixelMask(BitsPerPixel);
+    const bool to555 = BitsPerPixel == 16 && !DisplayIs565;
+    const uint32_t tint = to555 ? RGB565To555(CacheColor) : CacheColor;
+    std::unordered_set<uint32_t> produced;
+    for (int ch = 0; ch < 256; ++ch)
+        for (int y = 0; y < CellHeight; ++y)
+            for (int x = 0; x < Widths[ch]; ++x) {
+                uint32_t p = GlyphPixel(uint8_t(ch), x, y);
+                if (p != KeyColor) produced.insert((p + tint) & mask);
+            }
+    uint32_t key = (to555 ? RGB565To555(CacheKey) : CacheKey) & mask;
+    if (produced.count(key)) {
+        key = KeyColor & mask;
+        while (produced.count(key)) key = (key + 1) & mask;
+        CacheKey = to555 ? RGB555To565(key) : key;
+    }
+
+    CacheSurface = display.createOffscreenSurface(256 * CellWidth, CellHeight);
+    if (!CacheSurface) return;
+    Platform::ColorKey ck{key, key};
+    CacheSurface->SetColorKey(Platform::CKEY_SRCBLT, &ck);
+    FillSurfaceRect(CacheSurface.get(), 0, 0, 256 * CellWidth, CellHeight, CacheKey, nullptr);
+    for (int ch = 0; ch < 256; ++ch) DrawChar(CacheSurface.get(), ch * CellWidth, nullptr, CacheColor, uint8_t(ch), 0);
     Cached = true;
 }
 
-void TFont::DestroyCache() { Cached = false; }
+void TFont::DestroyCache() {
+    CacheSurface.reset();
+    Cached = false;
+}
 
 void TFont::ReleaseCache() {
     if (!Cached) return;

@@ -17,4 +17,14 @@ int TFont::DrawText(Surface* surface, int x, const TRect* clip, uint32_t color, 
     return int(text.size());
 }
 
+void TFont::DrawTextWrapped(Surface* surface, const TRect& rect, const TRect* clip, uint32_t color,
+                            const std::string& text) {
+    const TRect* area = clip ? clip : &rect;
+    int y = rect.top;
+    for (const auto& line : BreakTextLines(*this, text, rect.Width(), TWordSplit::Continue)) {
+        DrawText(surface, rect.left, area, color, line.text, y);
+        y += CellHeight;
+    }
+}
+
 }  // namespace Gfx

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include "engine/font.h"
+#include "engine/rect_draw.h"
 #include "platform/codepage.h"
 #include "platform/stream.h"
+#include "platform/surface.h"
 
 namespace {
 
@@ -22,6 +24,14 @@ std::string BuildFont(int id) {
     std::string command = tool + " font-build " + std::to_string(id) + " " + path + " >/dev/null";
     if (std::system(command.c_str()) != 0) return {};
     return path;
+}
+
+void LoadBuilt(int id, Gfx::TFont& font) {
+    std::string path = BuildFont(id);
+    ASSERT_FALSE(path.empty()) << "font " << id;
+    Platform::FileStream in(path, Platform::FileMode::OpenRead);
+    font.LoadFromStream(in);
+    std::filesystem::remove(path);
 }
 
 bool HasInk(const Gfx::TFont& font, uint8_t ch) {
@@ -42,14 +52,9 @@ TEST(SampleFonts, HoldEverySlovakLetterWithSaneAdvances) {
     for (int id = 1; id <= 12; ++id) ids.push_back(id);
     for (int id = 21; id <= 30; ++id) ids.push_back(id);
     for (int id : ids) {
-        std::string path = BuildFont(id);
-        ASSERT_FALSE(path.empty()) << "font " << id;
         Gfx::TFont font;
-        {
-            Platform::FileStream in(path, Platform::FileMode::OpenRead);
-            font.LoadFromStream(in);
-        }
-        std::filesystem::remove(path);
+        LoadBuilt(id, font);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(font.ID, id);
         EXPECT_EQ(font.BitsPerPixel, 16) << id;  // the display is 16-bit
         for (int b = 0; b < 32; ++b) EXPECT_EQ(font.Widths[b], 0) << id << " byte " << b;
@@ -61,4 +66,40 @@ TEST(SampleFonts, HoldEverySlovakLetterWithSaneAdvances) {
         }
         for (char c : std::string("AZaz09!?.,")) EXPECT_TRUE(HasInk(font, uint8_t(c))) << id << " " << c;
     }
+}
+
+TEST(SampleFonts, SlovakLineIsMeasuredAndDrawnGlyphByGlyph) {
+    Gfx::TFont font;
+    LoadBuilt(3, font);
+    if (HasFatalFailure()) return;
+    const std::string line = Platform::Utf8ToCp1250("Nedostatok akčných bodov!");
+    ASSERT_EQ(line.size(), 25u);
+    int width = 0, ink = 0;
+    for (char c : line) {
+        width += font.Widths[uint8_t(c)];
+        for (int y = 0; y < font.CellHeight; ++y)
+            for (int x = 0; x < font.Widths[uint8_t(c)]; ++x) ink += font.GlyphPixel(uint8_t(c), x, y) != font.KeyColor;
+    }
+    EXPECT_EQ(font.GetTextWidth(line), width);
+    EXPECT_GT(width, 100);
+    EXPECT_LT(width, 200);
+    EXPECT_EQ(font.GetTextHeight(line), font.CellHeight);
+    EXPECT_EQ(font.GetWrappedHeight(line, width), font.CellHeight);
+    EXPECT_EQ(font.WrapText(width - 1, line), Platform::Utf8ToCp1250("Nedostatok akčných\rbodov!"));
+
+    const int left = 3;
+    auto surface = Platform::Surface::Create(width + 10, font.CellHeight + 4, Platform::FormatRGB565);
+    Gfx::FillSurfaceRect(surface.get(), 0, 0, surface->Width(), surface->Height(), 0xFFFF, nullptr);
+    font.DrawText(surface.get(), left, nullptr, 0x001F, line, 2);
+    int drawn = 0;
+    for (int y = 0; y < surface->Height(); ++y)
+        for (int x = 0; x < surface->Width(); ++x) {
+            const uint8_t* p = surface->PixelAt(x, y);
+            uint16_t v = uint16_t(p[0] | p[1] << 8);
+            if (v == 0xFFFF) continue;
+            ++drawn;
+            EXPECT_EQ(v, 0x001F);  // ink 0 gives exactly the colour
+            EXPECT_TRUE(x >= left && x < left + width && y >= 2 && y < 2 + font.CellHeight) << x << "," << y;
+        }
+    EXPECT_EQ(drawn, ink);
 }

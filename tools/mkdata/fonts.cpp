@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "foundation/font_descriptions.h"
 #include "platform/stream.h"
 #include "registry.h"
 
@@ -75,7 +76,26 @@ Bytes FontRecord(const Gfx::TFont& font) {
     return s.Bytes();
 }
 
+// The font table of the definitions names the files; every one must be a font written here.
+void CheckFontTable(const DataSet& set) {
+    Platform::MemoryStream table;
+    try {
+        table.LoadFromFile(set.sourceDir + "fonts.txt");
+    } catch (const Platform::EFOpenError&) {
+        return;  // a data set without the definitions tables
+    }
+    Data::TDynamicArray<Data2::TFontDescription> fonts;
+    Data2::ReadFontTable(table, fonts);
+    for (const auto& d : fonts) {
+        const SampleFont* spec = FindSampleFont(d.ID);
+        if (!spec || std::string(spec->fileName) != d.FileName)
+            throw std::runtime_error("fonts.txt: font " + std::to_string(d.ID) + " (" + d.FileName +
+                                     ") is not a font the data tool builds");
+    }
+}
+
 void WriteFonts(DataSet& set) {
+    CheckFontTable(set);
     for (const auto& spec : SampleFonts()) {
         Gfx::TFont font;
         BuildSampleFont(spec, font);
