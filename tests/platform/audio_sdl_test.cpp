@@ -1,4 +1,4 @@
-// The SDL2 output under SDL's dummy driver (ctest sets SDL_AUDIODRIVER=dummy).
+// The SDL2 output under SDL's dummy driver.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,8 +10,7 @@
 using namespace Platform;
 
 TEST(SdlAudio, DummyDriverOpensAndPlays) {
-    const char* driver = std::getenv("SDL_AUDIODRIVER");
-    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL_AUDIODRIVER=dummy";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     SetSoundBackend(SoundBackend::SDL);
     auto sys = CreateSoundSystem();
     auto devices = sys->EnumerateDevices();
