@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,26 @@ TEST(TCryptoStream, WriteThenReadRoundTripsForEveryLength) {
             EXPECT_NE(dir.ReadBytes("Round" + std::to_string(n) + ".bin"), Pattern(n));
         }
     }
+}
+
+TEST(TCryptoStream, PatchingTheMiddleOfAFileKeepsAbsolutePositions) {
+    TestSupport::TempFolder dir;
+    std::string path = dir / "patch.sav";
+    {
+        TCryptoStream out(path, FileMode::Create);
+        out.WriteBuffer(Pattern(1000).data(), 1000);
+    }
+    {
+        TCryptoStream patch(path, FileMode::OpenReadWrite);
+        EXPECT_TRUE(patch.PassThrough());
+        patch.SetPosition(500);
+        uint8_t ten[10] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+        patch.WriteBuffer(ten, 10);
+    }
+    std::vector<uint8_t> expected = Pattern(1000);
+    std::fill(expected.begin() + 500, expected.begin() + 510, 9);
+    TCryptoStream in(path, FileMode::OpenRead);
+    EXPECT_EQ(ReadAll(in), expected);
 }
 
 TEST(TCryptoStream, RenamedFilesNoLongerUnscramble) {
