@@ -1,8 +1,9 @@
 #include "engine/color_text.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "engine/pixel_rows.h"
+#include "foundation/tokens.h"
 #include "platform/exceptions.h"
 
 namespace Gfx {
@@ -14,32 +15,6 @@ bool IsSeparator(char c) { return c == ' ' || IsBreak(c); }
 
 int TextWidth(const TFont* font, const std::string& text) { return font ? font->GetTextWidth(text) : 0; }
 int CellHeightOf(const TFont* font) { return font ? font->CellHeight : 0; }
-
-// The string-to-integer conversion of the markup's colour numbers: decimal, optional sign,
-// blanks before the number allowed.
-int32_t MarkupToInt(const std::string& s) {
-    size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-    int64_t v = 0;
-    bool digits = false;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        v = v * 10 + (s[i] - '0');
-        digits = true;
-        if (v > int64_t(INT32_MAX) + 1) break;
-    }
-    if (!digits || i != s.size() || (negative ? -v < INT32_MIN : v > INT32_MAX)) {
-        char message[300];
-        std::snprintf(message, sizeof(message), "'%.250s' is not a valid integer value", s.c_str());
-        throw Platform::EConvertError(message);
-    }
-    return int32_t(negative ? -v : v);
-}
-
-uint32_t Pack565(uint32_t c) {
-    return (((c >> 16) & 0xFF) >> 3) << 11 | (((c >> 8) & 0xFF) >> 2) << 5 | ((c & 0xFF) >> 3);
-}
 
 }  // namespace
 
@@ -170,10 +145,10 @@ void ParseColorText(std::string text, TColorText& colorText, int width, TFont* n
             if (c1 == std::string::npos) throw Platform::Exception("ColorText error: too few parameters in RGB(,,)!");
             size_t c2 = params.find(',', c1 + 1);
             if (c2 == std::string::npos) throw Platform::Exception("ColorText error: too few parameters in RGB(,,)!");
-            uint32_t r = uint32_t(MarkupToInt(params.substr(0, c1)));
-            uint32_t g = uint32_t(MarkupToInt(params.substr(c1 + 1, c2 - c1 - 1)));
-            uint32_t b = uint32_t(MarkupToInt(params.substr(c2 + 1)));
-            color = Pack565(r * 65536u + g * 256u + b);
+            uint32_t r = uint32_t(Data::StrToInt(params.substr(0, c1)));
+            uint32_t g = uint32_t(Data::StrToInt(params.substr(c1 + 1, c2 - c1 - 1)));
+            uint32_t b = uint32_t(Data::StrToInt(params.substr(c2 + 1)));
+            color = PackRGB565(r * 65536u + g * 256u + b);
             text.erase(0, e + 1);
         } else {
             std::string tag = text.substr(0, 3);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/font.h"
+#include "engine/pixel_rows.h"
 #include "engine/rect_draw.h"
 #include "fonts.h"
 #include "image_file.h"
@@ -20,10 +21,6 @@ namespace {
 constexpr uint32_t Parchment = 0xE8D8B0;
 constexpr uint32_t DarkWood = 0x302418;
 const char* const SampleText = "Nedostatok akčných bodov! Príšerne žltučký kôň úpel ďábelské ódy. ÁÄČĎÉÍĹĽŇÓÔŔŠŤÚÝŽ";
-
-uint16_t Pack565(uint32_t c) {
-    return uint16_t((((c >> 16) & 0xFF) >> 3) << 11 | (((c >> 8) & 0xFF) >> 2) << 5 | ((c & 0xFF) >> 3));
-}
 
 uint32_t ParseColour(const std::string& s) {
     size_t used = 0;
@@ -73,12 +70,12 @@ Image RenderOne(Gfx::TFont& font, const std::string& text, uint32_t colour, uint
         h = font.GetTextHeight(text);
     }
     auto surface = NewSurface(w + 2 * margin, h + 2 * margin);
-    Gfx::FillSurfaceRect(surface.get(), 0, 0, surface->Width(), surface->Height(), Pack565(background), nullptr);
+    Gfx::FillSurfaceRect(surface.get(), 0, 0, surface->Width(), surface->Height(), Gfx::PackRGB565(background), nullptr);
     if (width > 0)
         font.DrawTextWrapped(surface.get(), Platform::TRect{margin, margin, margin + w, margin + h}, nullptr,
-                             Pack565(colour), text);
+                             Gfx::PackRGB565(colour), text);
     else
-        font.DrawText(surface.get(), margin, nullptr, Pack565(colour), text, margin);
+        font.DrawText(surface.get(), margin, nullptr, Gfx::PackRGB565(colour), text, margin);
     return SurfaceToImage(*surface);
 }
 
@@ -106,7 +103,7 @@ Image RenderAll(const std::string& text) {
     int y = 0;
     for (auto& line : lines) {
         int h = line.font.CellHeight + 4;
-        Gfx::FillSurfaceRect(surface.get(), 0, y, surface->Width(), h, Pack565(line.background), nullptr);
+        Gfx::FillSurfaceRect(surface.get(), 0, y, surface->Width(), h, Gfx::PackRGB565(line.background), nullptr);
         line.font.DrawText(surface.get(), 4, nullptr, 0, line.text, y + 2);
         y += h;
     }
