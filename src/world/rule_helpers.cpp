@@ -1,5 +1,6 @@
 #include "world/rule_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -95,6 +96,31 @@ int32_t GetEnterCost(const TMapObject& object) {
         default:
             return 0;
     }
+}
+
+namespace {
+int64_t Area(const Platform::TRect& r) {
+    if (r.left >= r.right || r.top >= r.bottom) return 0;
+    return (int64_t(r.right) - r.left) * (int64_t(r.bottom) - r.top);
+}
+}  // namespace
+
+int32_t RectArea(const Platform::TRect& rect) {
+    return int32_t(std::min<int64_t>(Area(rect), INT32_MAX));
+}
+
+bool CanMergeRects(const Platform::TRect& a, const Platform::TRect& b) {
+    bool emptyA = Area(a) == 0, emptyB = Area(b) == 0;
+    Platform::TRect u{};
+    if (emptyA && !emptyB) {
+        u = b;
+    } else if (emptyB && !emptyA) {
+        u = a;
+    } else if (!emptyA && !emptyB) {
+        u = Platform::TRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                            std::max(a.bottom, b.bottom)};
+    }
+    return Area(u) - Area(a) - Area(b) <= 0;
 }
 
 void SnapToCellCentre(int32_t& x, int32_t& y) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/random.h"
+#include "platform/pixel_format.h"
 
 namespace GameData {
 
@@ -29,6 +30,12 @@ double RuleLog(double x);
 
 // Action points a group pays to enter a building or a city; 0 for anything else.
 int32_t GetEnterCost(const TMapObject& object);
+
+// Area of a rectangle (right and bottom exclusive); 0 when it is empty.
+int32_t RectArea(const Platform::TRect& rect);
+// True when the smallest rectangle holding both covers no more pixels than the two apart, so
+// the map view may redraw them as one. Empty rectangles do not widen the union.
+bool CanMergeRects(const Platform::TRect& a, const Platform::TRect& b);
 
 // Planner sort keys, ascending and descending (-1, 0, 1).
 int CompareUnitsByKey(const TUnit* a, const TUnit* b);

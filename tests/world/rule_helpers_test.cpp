@@ -155,3 +155,24 @@ TEST(CellGeometry, SnapAndCentres) {
     EXPECT_EQ(x, 140);
     EXPECT_EQ(y, 300);
 }
+
+TEST(DirtyRects, AreaAndMerging) {
+    using Platform::TRect;
+    EXPECT_EQ(GameData::RectArea(TRect{5, 5, 5, 20}), 0);
+    EXPECT_EQ(GameData::RectArea(TRect{5, 5, 2, 20}), 0);
+    EXPECT_EQ(GameData::RectArea(TRect{0, 0, 10, 20}), 200);
+    struct Case {
+        const char* what;
+        TRect a, b;
+        bool expected;
+    } cases[] = {
+        {"touching side by side", {0, 0, 10, 10}, {10, 0, 20, 10}, true},
+        {"opposite corners", {0, 0, 10, 10}, {20, 20, 30, 30}, false},
+        {"overlapping", {0, 0, 10, 10}, {5, 0, 15, 10}, true},
+        {"one inside the other", {0, 0, 30, 30}, {5, 5, 10, 10}, true},
+        {"an empty one is ignored", {0, 0, 10, 10}, {100, 100, 100, 200}, true},
+        {"both empty", {3, 3, 3, 3}, {9, 9, 1, 1}, true},
+        {"a gap between", {0, 0, 10, 10}, {11, 0, 21, 10}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GameData::CanMergeRects(c.a, c.b), c.expected) << c.what;
+}
