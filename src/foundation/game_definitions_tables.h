@@ -39,6 +39,7 @@ constexpr int kMenuSpriteSlots = 27;
 constexpr int kVideoNames = 9;
 constexpr int kVideoNameSize = 128;
 constexpr int kInterfaceSprites = 1142;
+constexpr int kBadgeSheet = 1111;  // interface position of the group badge sheet
 constexpr int kWindowPictures = 57;
 constexpr int kCampaignNames = 30;
 constexpr int kCampaignNameSize = 128;

@@ -1,0 +1,426 @@
+// Step "sample pictures": the five sprite lists of the definitions.
+#include "sample_pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "definitions_tables.h"
+#include "foundation/game_definitions_tables.h"
+#include "foundation/main_data.h"
+#include "platform/stream.h"
+
+namespace MkData {
+
+Canvas::Canvas(int width, int height, uint32_t fill)
+    : width_(width), height_(height), pixels_(size_t(width) * height, fill) {}
+
+void Canvas::FillRect(int x, int y, int w, int h, uint32_t argb) {
+    for (int j = std::max(0, y); j < std::min(height_, y + h); ++j)
+        for (int i = std::max(0, x); i < std::min(width_, x + w); ++i) At(i, j) = argb;
+}
+
+void Canvas::FrameRect(int x, int y, int w, int h, int t, uint32_t argb) {
+    FillRect(x, y, w, t, argb);
+    FillRect(x, y + h - t, w, t, argb);
+    FillRect(x, y, t, h, argb);
+    FillRect(x + w - t, y, t, h, argb);
+}
+
+void Canvas::FillEllipse(int cx, int cy, int rx, int ry, uint32_t argb) {
+    if (rx <= 0 || ry <= 0) return;
+    for (int j = -ry; j <= ry; ++j)
+        for (int i = -rx; i <= rx; ++i)
+            if (double(i) * i / (double(rx) * rx) + double(j) * j / (double(ry) * ry) <= 1.0) {
+                int x = cx + i, y = cy + j;
+                if (x >= 0 && y >= 0 && x < width_ && y < height_) At(x, y) = argb;
+            }
+}
+
+void Canvas::Line(int x0, int y0, int x1, int y1, int t, uint32_t argb) {
+    int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int s = 0; s <= steps; ++s) {
+        int x = steps ? x0 + (x1 - x0) * s / steps : x0;
+        int y = steps ? y0 + (y1 - y0) * s / steps : y0;
+        FillRect(x - t / 2, y - t / 2, t, t, argb);
+    }
+}
+
+void Canvas::FillTriangle(int x0, int y0, int x1, int y1, int x2, int y2, uint32_t argb) {
+    auto edge = [](int ax, int ay, int bx, int by, int px, int py) {
+        return int64_t(bx - ax) * (py - ay) - int64_t(by - ay) * (px - ax);
+    };
+    int minX = std::max(0, std::min({x0, x1, x2})), maxX = std::min(width_ - 1, std::max({x0, x1, x2}));
+    int minY = std::max(0, std::min({y0, y1, y2})), maxY = std::min(height_ - 1, std::max({y0, y1, y2}));
+    for (int y = minY; y <= maxY; ++y)
+        for (int x = minX; x <= maxX; ++x) {
+            int64_t a = edge(x0, y0, x1, y1, x, y), b = edge(x1, y1, x2, y2, x, y), c = edge(x2, y2, x0, y0, x, y);
+            if ((a >= 0 && b >= 0 && c >= 0) || (a <= 0 && b <= 0 && c <= 0)) At(x, y) = argb;
+        }
+}
+
+uint32_t PlayerColor(int index) {
+    static const uint32_t colors[5] = {0xFF909090, 0xFF2850D0, 0xFFD02828, 0xFF28A040, 0xFFE0C020};
+    return colors[(index >= 0 && index < 5) ? index : 0];
+}
+
+static uint16_t To565(uint32_t argb) {
+    uint16_t p = uint16_t(((argb >> 8) & 0xF800) | ((argb >> 5) & 0x07E0) | ((argb >> 3) & 0x001F));
+    return p == SamplePictureKey ? uint16_t(p ^ 0x0020) : p;  // keep the key for transparency only
+}
+
+std::unique_ptr<Gfx::TSprite> MakeSprite(int32_t id, const std::vector<Canvas>& frames, int hotX, int hotY,
+                                         bool blended) {
+    if (frames.empty()) throw std::logic_error("a sprite needs a frame");
+    auto sprite = std::make_unique<Gfx::TSprite>();
+    const int w = frames[0].Width(), h = frames[0].Height();
+    // Blend byte 1 mixes by alpha.
+    sprite->CreateBlank(w, h, blended ? uint16_t(0x0120) : uint16_t(16));
+    sprite->ID = id;
+    sprite->HotX = int16_t(hotX);
+    sprite->HotY = int16_t(hotY);
+    if (!blended) sprite->ColorKey = SamplePictureKey;
+    sprite->Frames.clear();
+    for (const Canvas& c : frames) {
+        Gfx::TFrame f;
+        if (blended) {
+            f.PixelData.resize(size_t(w) * h * 4);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    uint32_t v = c.Get(x, y);
+                    uint8_t* p = &f.PixelData[(size_t(y) * w + x) * 4];
+                    p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
+                }
+        } else {
+            f.PixelData.resize(size_t(w) * h * 2);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    uint32_t v = c.Get(x, y);
+                    uint16_t p = (v >> 24) < 128 ? SamplePictureKey : To565(v);
+                    f.PixelData[(size_t(y) * w + x) * 2] = uint8_t(p);
+                    f.PixelData[(size_t(y) * w + x) * 2 + 1] = uint8_t(p >> 8);
+                }
+        }
+        f.PixelBytes = uint32_t(f.PixelData.size());
+        sprite->Frames.push_back(std::move(f));
+    }
+    return sprite;
+}
+
+Bytes SpriteListRecord(uint32_t listID, const std::vector<std::unique_ptr<Gfx::TSprite>>& sprites) {
+    Platform::MemoryStream s;
+    s.WriteValue<uint32_t>(listID);
+    s.WriteValue<uint32_t>(0x4C584647);  // "GFXL"
+    s.WriteValue<int32_t>(int32_t(sprites.size()));
+    int64_t directory = s.GetPosition();
+    std::vector<uint8_t> zeros(20 * sprites.size(), 0);
+    s.WriteBuffer(zeros.data(), int64_t(zeros.size()));
+    std::vector<std::pair<uint32_t, uint32_t>> entries;
+    for (const auto& sprite : sprites) {
+        entries.emplace_back(uint32_t(sprite->ID), uint32_t(s.GetPosition()));
+        sprite->SaveToStream(s);
+    }
+    s.SetPosition(directory);
+    for (const auto& [id, offset] : entries) {
+        s.WriteValue<uint32_t>(id);
+        s.WriteValue<uint32_t>(0);
+        s.WriteValue<uint32_t>(0);
+        s.WriteValue<uint32_t>(offset);
+        s.WriteValue<uint32_t>(0);
+    }
+    return s.Bytes();
+}
+
+namespace {
+
+constexpr uint32_t kClear = 0x00000000;
+constexpr uint32_t kBlack = 0xFF101010;
+constexpr uint32_t kWhite = 0xFFF0F0F0;
+constexpr uint32_t kGold = 0xFFD8B040;
+constexpr uint32_t kParchment = 0xFFE8D8A8;
+constexpr uint32_t kWood = 0xFF805028;
+constexpr uint32_t kStone = 0xFF707880;
+
+// A colour that differs from one ID to the next, so neighbouring placeholders can be told apart.
+uint32_t HueOf(int32_t id) {
+    static const uint32_t hues[8] = {0xFFC04040, 0xFF40A040, 0xFF4060C0, 0xFFC0A030,
+                                     0xFF9040B0, 0xFF30A0A0, 0xFFC07030, 0xFF708090};
+    return hues[uint32_t(id) % 8];
+}
+
+// A framed tile with a mark whose place follows the ID: the generic interface placeholder.
+Canvas Tile(int w, int h, int32_t id, uint32_t back) {
+    Canvas c(w, h, back);
+    c.FrameRect(0, 0, w, h, std::max(1, std::min(w, h) / 16), kBlack);
+    int r = std::max(2, std::min(w, h) / 5);
+    c.FillEllipse(w / 2, h / 2, r, r, HueOf(id));
+    return c;
+}
+
+// An arrow cursor pointing to its top-left hot spot.
+Canvas Arrow(uint32_t color) {
+    Canvas c(32, 32);
+    c.FillTriangle(0, 0, 0, 24, 17, 17, kBlack);
+    c.FillTriangle(2, 4, 2, 19, 12, 15, color);
+    c.Line(8, 16, 14, 28, 4, kBlack);
+    return c;
+}
+
+// A round cursor centred on its hot spot, with a mark that tells its use.
+Canvas Ring(uint32_t color, int variant) {
+    Canvas c(32, 32);
+    c.FillEllipse(16, 16, 14, 14, kBlack);
+    c.FillEllipse(16, 16, 11, 11, color);
+    c.FillEllipse(16, 16, 7, 7, kClear);
+    if (variant % 2) c.Line(6, 26, 26, 6, 3, kBlack);
+    return c;
+}
+
+// A scrolling cursor pointing into direction d (0 south, clockwise as the map counts facings).
+Canvas ScrollArrow(int direction) {
+    static const int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1}, dy[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    Canvas c(32, 32);
+    int tx = 16 + dx[direction] * 14, ty = 16 + dy[direction] * 14;
+    int px = -dy[direction] * 8, py = dx[direction] * 8;
+    c.FillTriangle(tx, ty, 16 + px, 16 + py, 16 - px, 16 - py, kBlack);
+    c.FillTriangle(16 + (tx - 16) * 3 / 4, 16 + (ty - 16) * 3 / 4, 16 + px / 2, 16 + py / 2, 16 - px / 2,
+                   16 - py / 2, kGold);
+    return c;
+}
+
+// A landscape picture: sky, hills and a sun; seed changes the hills.
+Canvas Landscape(int w, int h, int seed) {
+    Canvas c(w, h, 0xFF6080B0);
+    for (int x = 0; x < w; ++x) {
+        int top = h * 3 / 5 + int(std::sin((x + seed * 97) * 0.01) * h / 12 + std::sin(x * 0.037 + seed) * h / 30);
+        c.FillRect(x, top, 1, h - top, 0xFF3C7030);
+    }
+    c.FillEllipse(w * 4 / 5, h / 5, h / 12, h / 12, 0xFFF0D060);
+    c.FrameRect(0, 0, w, h, 6, kWood);
+    return c;
+}
+
+// The front-end list: cursors, the loading picture and the tooltip background.
+std::vector<std::unique_ptr<Gfx::TSprite>> MenuSprites(const std::set<int32_t>& ids) {
+    std::vector<std::unique_ptr<Gfx::TSprite>> out;
+    for (int32_t id : ids) {
+        int slot = id - 1;
+        if (slot == Data2::msLoadingPicture) {
+            Canvas c = Landscape(800, 600, 1);
+            c.FillRect(200, 520, 400, 24, kBlack);
+            c.FillRect(204, 524, 392, 16, kGold);
+            out.push_back(MakeSprite(id, {c}, 0, 0));
+        } else if (slot == Data2::msTooltipBackground) {
+            Canvas c(256, 64, 0xFFF0E4B8);
+            c.FrameRect(0, 0, 256, 64, 2, kWood);
+            out.push_back(MakeSprite(id, {c}, 0, 0));
+        } else if (slot == 0) {  // wait cursor: an hourglass
+            Canvas c(32, 32);
+            c.FillTriangle(6, 2, 26, 2, 16, 16, kBlack);
+            c.FillTriangle(6, 30, 26, 30, 16, 16, kBlack);
+            c.FillTriangle(9, 4, 23, 4, 16, 13, kGold);
+            out.push_back(MakeSprite(id, {c}, 16, 16));
+        } else if (slot == 1 || slot == 26) {
+            out.push_back(MakeSprite(id, {Arrow(kWhite)}, 0, 0));
+        } else if (slot >= 13 && slot <= 20) {
+            out.push_back(MakeSprite(id, {ScrollArrow(slot - 13)}, 16, 16));
+        } else if (slot == Data2::msClickMarker) {
+            // Blended, so that the move to video memory has a sprite to move.
+            Canvas c(32, 32);
+            c.FillEllipse(16, 16, 14, 8, 0x80F0D040);
+            c.FillEllipse(16, 16, 8, 4, 0xC0FFFFFF);
+            out.push_back(MakeSprite(id, {c, c}, 16, 16, true));
+        } else {
+            out.push_back(MakeSprite(id, {Ring(HueOf(slot) | 0xFF000000, slot)}, 16, 16));
+        }
+    }
+    return out;
+}
+
+// Sizes of the interface positions that their users fix (position = ID - 1 in the sample).
+struct InterfaceShape {
+    int w, h, frames;
+};
+InterfaceShape InterfaceShapeOf(int position, int badgeW, int badgeH) {
+    if (position >= 1 && position <= 4) return {16, 16, 1};       // city selection corners
+    if (position >= 5 && position <= 9) return {40, 20, 1};       // group ground markers
+    if (position >= 10 && position <= 1033) return {40, 40, 1};   // fog edge tiles
+    if (position >= 1034 && position <= 1038) return {80, 80, 1}; // unfolded camps
+    if (position >= 1039 && position <= 1043) return {80, 80, 4}; // camp animations
+    if (position == 1053) return {183, 153, 1};                   // minimap panel
+    if (position == 1082) return {400, 100, 1};                   // horizontal parchment
+    if (position == 1083) return {20, 120, 1};
+    if (position == 1084) return {100, 400, 1};                   // vertical parchment
+    if (position == 1085) return {120, 20, 1};
+    if (position == 1086) return {100, 100, 1};                   // portrait frame
+    if (position == 1092) return {568, 456, 1};                   // the book
+    if (position == Data2::kBadgeSheet) return {3 * badgeW, 5 * badgeH, 1};
+    return {32, 32, 1};
+}
+
+Canvas FogTile(int mask) {
+    // Bits of the 3 x 3 neighbourhood; a shaded corner for each cell that is not seen.
+    Canvas c(40, 40);
+    bool black = mask & 0x200;
+    uint32_t shade = black ? 0xFF000000 : 0xFF202830;
+    for (int b = 0; b < 9; ++b)
+        if (!(mask & (1 << b))) c.FillRect((b % 3) * 40 / 3, (b / 3) * 40 / 3, 14, 14, shade);
+    return c;
+}
+
+std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32_t>& ids, int badgeW, int badgeH) {
+    std::vector<std::unique_ptr<Gfx::TSprite>> out;
+    for (int32_t id : ids) {
+        int position = id - 1;
+        InterfaceShape shape = InterfaceShapeOf(position, badgeW, badgeH);
+        std::vector<Canvas> frames;
+        if (position >= 10 && position <= 1033) {
+            frames.push_back(FogTile(position - 10));
+        } else if (position >= 5 && position <= 9) {
+            Canvas c(shape.w, shape.h);
+            c.FillEllipse(20, 10, 19, 9, PlayerColor(position - 5));
+            c.FillEllipse(20, 10, 15, 6, kClear);
+            frames.push_back(c);
+        } else if (position == Data2::kBadgeSheet) {
+            Canvas c(shape.w, shape.h);
+            for (int row = 0; row < 5; ++row)
+                for (int col = 0; col < 3; ++col) {
+                    int x = col * badgeW, y = row * badgeH;
+                    c.FillRect(x + 1, y + 1, badgeW - 2, badgeH - 2, PlayerColor(row));
+                    for (int d = 0; d <= col; ++d) c.FillRect(x + 3 + d * 4, y + badgeH / 2 - 1, 2, 3, kWhite);
+                }
+            frames.push_back(c);
+        } else if (position >= 1082 && position <= 1085) {
+            Canvas c(shape.w, shape.h, (position % 2) ? kWood : kParchment);
+            c.FrameRect(0, 0, shape.w, shape.h, 2, 0xFF604020);
+            frames.push_back(c);
+        } else if (position == 1092) {
+            Canvas c(shape.w, shape.h, kParchment);
+            c.FillRect(shape.w / 2 - 3, 0, 6, shape.h, 0xFF906030);
+            c.FrameRect(0, 0, shape.w, shape.h, 8, 0xFF603018);
+            frames.push_back(c);
+        } else {
+            for (int f = 0; f < shape.frames; ++f) {
+                Canvas c = Tile(shape.w, shape.h, id + f, position >= 1034 && position <= 1043 ? kWood : kStone);
+                frames.push_back(c);
+            }
+        }
+        out.push_back(MakeSprite(id, frames, shape.w / 2, shape.h / 2));
+    }
+    return out;
+}
+
+// Window pictures: the briefing background and the credits pictures are full screen; the
+// encyclopedia pictures are large portraits; everything else a framed placeholder.
+std::vector<std::unique_ptr<Gfx::TSprite>> WindowPictures(const std::set<int32_t>& ids) {
+    std::vector<std::unique_ptr<Gfx::TSprite>> out;
+    for (int32_t id : ids) {
+        if (id == 9 || (id >= 201 && id <= 299)) {
+            out.push_back(MakeSprite(id, {Landscape(800, 600, id)}, 0, 0));
+        } else if (id >= 101 && id <= 199) {
+            Canvas c(240, 240, kParchment);
+            c.FillEllipse(120, 150, 60, 80, HueOf(id));
+            c.FillEllipse(120, 60, 30, 30, 0xFFE0B090);
+            c.FrameRect(0, 0, 240, 240, 4, kWood);
+            out.push_back(MakeSprite(id, {c}, 0, 0));
+        } else {
+            out.push_back(MakeSprite(id, {Tile(128, 96, id, kParchment)}, 0, 0));
+        }
+    }
+    return out;
+}
+
+// A figure facing direction d, drawn in the colour of its kind; frames sway a little.
+Canvas Figure(int size, uint32_t color, int direction, int frame, int pose) {
+    static const int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1}, dy[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    Canvas c(size, size);
+    int cx = size / 2, base = size - size / 8;
+    int sway = (frame % 2) ? size / 24 : 0;
+    if (pose == 1) {  // dying: lying down
+        c.FillEllipse(cx, base - size / 8, size * 3 / 8, size / 8, color);
+        c.FillEllipse(cx + size / 3, base - size / 8, size / 10, size / 10, 0xFFE0B090);
+        return c;
+    }
+    c.FillEllipse(cx, base, size / 4, size / 12, 0x80000000);  // shadow
+    c.FillEllipse(cx + sway, base - size / 3, size / 6, size / 4, color);
+    c.FillEllipse(cx + sway, base - size * 5 / 8, size / 9, size / 9, 0xFFE0B090);
+    // The facing: a short line from the body towards direction d.
+    c.Line(cx + sway, base - size / 3, cx + sway + dx[direction] * size / 4, base - size / 3 + dy[direction] * size / 6,
+           std::max(2, size / 16), kBlack);
+    if (pose == 2) c.FillEllipse(cx + dx[direction] * size / 3, base - size / 2, size / 12, size / 12, kGold);
+    return c;
+}
+
+std::vector<std::unique_ptr<Gfx::TSprite>> UnitSprites(const std::set<int32_t>& ids) {
+    std::vector<std::unique_ptr<Gfx::TSprite>> out;
+    for (int32_t id : ids) {
+        int kind = id / 1000, part = id % 1000;
+        uint32_t color = HueOf(kind);
+        if (part == 1) {  // map icon
+            Canvas c(32, 32);
+            c.FillEllipse(16, 16, 14, 14, kBlack);
+            c.FillEllipse(16, 16, 12, 12, color);
+            out.push_back(MakeSprite(id, {c}, 16, 16));
+        } else if (part == 2) {  // portrait
+            Canvas c(96, 96, kParchment);
+            c.FillEllipse(48, 80, 36, 30, color);
+            c.FillEllipse(48, 38, 20, 22, 0xFFE0B090);
+            c.FrameRect(0, 0, 96, 96, 3, kWood);
+            out.push_back(MakeSprite(id, {c}, 0, 0));
+        } else {
+            int set = (part - 100) / 10, direction = (part - 100) % 10 % 8;
+            bool fight = set >= 5;
+            int size = fight ? 64 : 40;
+            int pose = (set % 5 == 1) ? 1 : (set % 5 == 4 || set == 8) ? 2 : 0;
+            int frames = (set % 5 == 0) ? 1 : 2;
+            std::vector<Canvas> canvases;
+            for (int f = 0; f < frames; ++f) canvases.push_back(Figure(size, color, direction, f, pose));
+            out.push_back(MakeSprite(id, canvases, size / 2, size - size / 8));
+        }
+    }
+    return out;
+}
+
+std::vector<std::unique_ptr<Gfx::TSprite>> SpellSprites(const std::set<int32_t>& ids) {
+    std::vector<std::unique_ptr<Gfx::TSprite>> out;
+    for (int32_t id : ids) {
+        int spell = id / 10, phase = id % 10;
+        uint32_t color = HueOf(spell) | 0xFF000000;
+        if (phase == 1) {  // icon
+            Canvas c(32, 32, 0xFF302840);
+            c.FillTriangle(16, 3, 4, 28, 28, 28, color);
+            c.FrameRect(0, 0, 32, 32, 2, kGold);
+            out.push_back(MakeSprite(id, {c}, 0, 0));
+            continue;
+        }
+        std::vector<Canvas> frames;
+        for (int f = 0; f < 4; ++f) {
+            Canvas c(48, 48);
+            int r = 6 + f * 4;
+            c.FillEllipse(24, 24, r, r, (color & 0x00FFFFFF) | (uint32_t(0xE0 - f * 0x30) << 24));
+            if (phase == 3) c.FillEllipse(24, 24, 4, 4, 0xFFFFFFFF);
+            frames.push_back(c);
+        }
+        // Animations are blended: their glow mixes with the map.
+        out.push_back(MakeSprite(id, frames, 24, 24, true));
+    }
+    return out;
+}
+
+void WritePictures(DataSet& set) {
+    using namespace Data2;
+    DefinitionNeeds needs = ReadDefinitionNeeds(set);
+    set.AddMember("graphics", needs.index[dfMenuSpriteList], SpriteListRecord(1, MenuSprites(needs.menuSprites)));
+    set.AddMember("graphics", needs.index[dfInterfaceSpriteList],
+                  SpriteListRecord(2, InterfaceSprites(needs.interfaceSprites, needs.badgeCellWidth,
+                                                       needs.badgeCellHeight)));
+    set.AddMember("graphics", needs.index[dfWindowPictureList], SpriteListRecord(3, WindowPictures(needs.windowPictures)));
+    set.AddMember("graphics", needs.index[dfUnitSpriteList], SpriteListRecord(4, UnitSprites(needs.unitSprites)));
+    set.AddMember("graphics", needs.index[dfSpellSpriteList], SpriteListRecord(5, SpellSprites(needs.spellSprites)));
+}
+
+}  // namespace
+
+MKDATA_STEP(400, "sample pictures", WritePictures);
+
+}  // namespace MkData
