@@ -15,9 +15,13 @@
 
 namespace {
 
-std::string BuildFont(int id) {
+std::string Tool() {
     const char* env = std::getenv("THORNVALE_MKDATA");
-    std::string tool = env && *env ? env : THORNVALE_BINARY_DIR "/tools/mkdata/mkdata";
+    return env && *env ? env : THORNVALE_BINARY_DIR "/tools/mkdata/mkdata";
+}
+
+std::string BuildFont(int id) {
+    std::string tool = Tool();
     auto path = (std::filesystem::temp_directory_path() / ("thornvale_font_" + std::to_string(id) + "_" +
                                                            std::to_string(::getpid()) + ".fnt"))
                     .string();
@@ -102,4 +106,21 @@ TEST(SampleFonts, SlovakLineIsMeasuredAndDrawnGlyphByGlyph) {
             EXPECT_TRUE(x >= left && x < left + width && y >= 2 && y < 2 + font.CellHeight) << x << "," << y;
         }
     EXPECT_EQ(drawn, ink);
+}
+
+TEST(SampleFonts, TestScreenOfEveryFontRenders) {
+    auto path = (std::filesystem::temp_directory_path() / ("thornvale_fonts_" + std::to_string(::getpid()) + ".png"));
+    std::string command = Tool() + " font-render all " + path.string() + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    Platform::MemoryStream png;
+    png.LoadFromFile(path.string());
+    std::filesystem::remove(path);
+    ASSERT_GT(png.GetSize(), 24);
+    const auto& b = png.Bytes();
+    EXPECT_EQ(b[1], 'P');
+    // Width and height from the header: one line per font, wide enough for the sample text.
+    uint32_t w = uint32_t(b[16]) << 24 | b[17] << 16 | b[18] << 8 | b[19];
+    uint32_t h = uint32_t(b[20]) << 24 | b[21] << 16 | b[22] << 8 | b[23];
+    EXPECT_GT(w, 400u);
+    EXPECT_GT(h, 22u * 12);
 }
