@@ -120,6 +120,9 @@ public:
     // Video memory (see sprite_surface.cpp).
     void DestroySurfaces();
     void ReleaseSurfaces();
+    // Moves the frames to surfaces or textures (nothing without a display); with freeSystemCopy
+    // the frame buffers are freed and only the sprite's list can rebuild it.
+    void MoveToSurface(bool freeSystemCopy);
 
 private:
     struct Target;

@@ -41,4 +41,8 @@ void TSprite::DestroySurfaces() {
 
 void TSprite::ReleaseSurfaces() { DestroySurfaces(); }
 
+void TSprite::MoveToSurface(bool) {
+    if (!CurrentSpriteDisplay().present || OnVideoMemory()) return;
+}
+
 }  // namespace Gfx
