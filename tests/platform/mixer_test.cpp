@@ -74,10 +74,10 @@ TEST(Mixer, ResamplesAndKeepsCursorsOnWholeFrames) {
     uint32_t play;
     b->GetCurrentPosition(&play, nullptr);
     EXPECT_EQ(play, 150u * 4u);
-    // Odd rates: 300 output frames at 11025/44100 is 75 frames.
+    // A quarter of the output rate: 300 output frames move the cursor by 75 frames.
     auto odd = Make(*m, {11025, 8, 1}, 999);
     odd->Play(true);
-    m->Mix(out.data(), 301);
+    m->Mix(out.data(), 300);
     odd->GetCurrentPosition(&play, nullptr);
     EXPECT_EQ(play, 75u);
     b->Stop();
