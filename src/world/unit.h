@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/containers.h"
 #include "foundation/data_object.h"
 #include "foundation/skill_prototype.h"
 #include "foundation/spell_prototype.h"
 #include "foundation/unit_prototype.h"
+#include "platform/pixel_format.h"
 #include "world/after_effect.h"
 #include "world/unit_stats.h"
 #include "world/wound.h"
@@ -24,6 +26,16 @@ class TMapObject;
 class TGroup;
 class TCity;
 class TPlayer;
+
+// Where one after-effect's icon goes in the unit panels' row of effect icons.
+struct TEffectIcon {
+    int EffectIndex = 0;             // into TUnit::Effects
+    Gfx::TSprite* OwnIcon = nullptr;  // the effect's own icon, if it has one
+    int32_t SpellIconID = 0;         // otherwise the icon of the spell with the effect's id
+    int FrameSprite = -1;            // interface sprite position of the spell's frame; -1 none
+    Platform::TRect IconRect;        // 16 x 16
+    Platform::TRect FrameRect;       // 22 x 22 around the icon, for spell effects
+};
 
 // The sprite cache of a unit: the definition's sprites as far as they are loaded.
 struct TUnitSprites {
@@ -91,6 +103,9 @@ public:
     bool RemoveUnmarkedEffects();
     bool RemoveCombatEffects();
     void AgeWounds();
+    // Icons fill rows of four from left to right, rows growing upwards from (x, y); effects
+    // without an icon and without a spell take no place.
+    std::vector<TEffectIcon> GetEffectIcons(int32_t x, int32_t y) const;
 
     // Sprite cache.
     void AcquireIcon();

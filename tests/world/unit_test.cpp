@@ -435,3 +435,41 @@ TEST_F(Unit, ReloadSpritesFollowsAChangeOfDefinition) {
     EXPECT_EQ(sprites->refs[2000 + 100 + 8 * 10 + 3], 0);  // others stay unloaded
     EXPECT_EQ(sprites->Total(), 1 + 16 + 1 + 1);
 }
+
+TEST_F(Unit, EffectIconsFillRowsOfFourUpwards) {
+    AddSpell(12, 1).IconSprite = 512;
+    AddSpell(30, 1);
+    AddSpell(70, 1);
+    AddSpell(100, 1);
+    TUnit* u = NewUnit(1);
+    Gfx::TSprite* own = reinterpret_cast<Gfx::TSprite*>(u);
+    u->AddEffect(Effect(12, 3));
+    u->AddEffect(Effect(5004, 3));  // a learnt skill without icon: no place
+    u->AddEffect(Effect(30, 3));
+    u->AddEffect(Effect(70, 3));
+    u->AddEffect(Effect(0, 3));
+    u->Effects[4]->Icon = own;
+    u->AddEffect(Effect(100, 3));
+    u->AddEffect(Effect(12, 3));
+
+    std::vector<TEffectIcon> icons = u->GetEffectIcons(100, 200);
+    ASSERT_EQ(icons.size(), 6u);
+    struct Expect {
+        int effect, left, bottom, frame;
+    } expected[] = {
+        {0, 106, 274, 1132}, {2, 123, 274, 1134}, {3, 140, 274, 1132},
+        {4, 157, 274, -1},   {5, 106, 257, 1135}, {6, 123, 257, 1132},
+    };
+    for (size_t i = 0; i < icons.size(); ++i) {
+        const TEffectIcon& ic = icons[i];
+        EXPECT_EQ(ic.EffectIndex, expected[i].effect) << i;
+        EXPECT_EQ(ic.IconRect, (Platform::TRect{expected[i].left, expected[i].bottom - 16, expected[i].left + 16,
+                                                expected[i].bottom}))
+            << i;
+        EXPECT_EQ(ic.FrameSprite, expected[i].frame) << i;
+    }
+    EXPECT_EQ(icons[0].SpellIconID, 512);
+    EXPECT_EQ(icons[0].FrameRect, (Platform::TRect{103, 255, 125, 277}));
+    EXPECT_EQ(icons[3].OwnIcon, own);
+    u->Effects[4]->Icon = nullptr;
+}
