@@ -1,0 +1,51 @@
+#include "foundation/archive_set.h"
+
+#include <memory>
+
+#include "foundation/archive.h"
+#include "foundation/base.h"
+#include "foundation/global_data.h"
+#include "foundation/main_data.h"
+
+namespace Data2 {
+
+Data::TArchive* GlobalsArchive = nullptr;
+Data::TArchive* GraphicsArchive = nullptr;
+Data::TArchive* ScenarioArchive = nullptr;
+Data::TArchive* SoundsArchive = nullptr;
+TMainData* MainData = nullptr;
+TGlobalData* GlobalData = nullptr;
+std::string SaveFolder;
+
+void OpenArchives() {
+    SaveFolder = Data::DataPath + "Save";
+    Base::AddTrailingBackslash(SaveFolder);
+    // Opened one by one so that a missing archive leaves the ones before it to CloseArchives.
+    GlobalsArchive = new Data::TArchive("globals");
+    GraphicsArchive = new Data::TArchive("graphics");
+    ScenarioArchive = new Data::TArchive("scenario");
+    SoundsArchive = new Data::TArchive("sounds");
+}
+
+void CloseArchives() {
+    for (Data::TArchive** archive : {&GlobalsArchive, &GraphicsArchive, &ScenarioArchive, &SoundsArchive}) {
+        delete *archive;
+        *archive = nullptr;
+    }
+}
+
+void CreateMainData() { MainData = new TMainData(); }
+
+void FreeMainData() {
+    delete MainData;
+    MainData = nullptr;
+}
+
+void CreateGlobalData() { GlobalData = new TGlobalData(); }
+
+void FreeGlobalData() {
+    delete GlobalData;
+    GlobalData = nullptr;
+}
+
+}  // namespace Data2
