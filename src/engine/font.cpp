@@ -16,6 +16,9 @@ TFont::TFont() = default;
 TFont::~TFont() {
     Pixels.clear();
     ReleaseCache();
+    // A font whose cache was destroyed for a display change is still listed; the list must never
+    // keep a deleted font.
+    FontCacheList().Remove(this);
 }
 
 void TFont::Clear() {

@@ -171,6 +171,13 @@ TEST_F(FontDraw, CacheLifecycleFollowsTheGlobalList) {
         EXPECT_EQ(list.Count(), 1);
     }
     EXPECT_EQ(list.Count(), 0);  // the destructor took it off
+    {
+        TFont f;
+        f.CopyFrom(font);
+        f.CreateCache(0x0800, 0);
+        f.DestroyCache();  // as before a display change
+    }
+    EXPECT_EQ(list.Count(), 0);  // deleted between the change's two halves: not left behind
 
     Gfx::FontDisplay().exists = false;
     TFont f;
