@@ -21,44 +21,51 @@ struct TDirectXErrorName {
 int DirectXErrorNameCount();
 const TDirectXErrorName& DirectXErrorNameAt(int index);
 
+// Marks a message taken as it is, without a placeholder to fill.
+struct Verbatim {};
+
 class EDirectXError : public Platform::Exception {
 public:
     // format holds at most one "%s", replaced by the name of result.
     EDirectXError(const std::string& format, int32_t result);
-    static EDirectXError CreatePlain(const std::string& message) { return EDirectXError(message, 0, Plain{}); }
+    EDirectXError(const std::string& message, int32_t result, Verbatim) : Exception(message), result_(result) {}
+    static EDirectXError CreatePlain(const std::string& message) { return EDirectXError(message, 0, Verbatim{}); }
     int32_t Result() const { return result_; }
-
-protected:
-    struct Plain {};
-    EDirectXError(const std::string& message, int32_t result, Plain) : Exception(message), result_(result) {}
+    // Raises an error of the same kind and code with text added to the message.
+    [[noreturn]] virtual void RethrowAppended(const std::string& more) const {
+        throw EDirectXError(Message() + more, result_, Verbatim{});
+    }
 
 private:
     int32_t result_;
 };
 
+#define THORNVALE_DIRECTX_ERROR_BODY(Name, Base)                                                    \
+public:                                                                                            \
+    using Base::Base;                                                                              \
+    static Name CreatePlain(const std::string& message) { return Name(message, 0, Verbatim{}); }   \
+    [[noreturn]] void RethrowAppended(const std::string& more) const override {                    \
+        throw Name(Message() + more, Result(), Verbatim{});                                        \
+    }
+
 class EDirectDrawError : public EDirectXError {
-public:
-    using EDirectXError::EDirectXError;
-    static EDirectDrawError CreatePlain(const std::string& message) { return EDirectDrawError(message, 0, Plain{}); }
+    THORNVALE_DIRECTX_ERROR_BODY(EDirectDrawError, EDirectXError)
 };
 
 class EDirect3DError : public EDirectXError {
-public:
-    using EDirectXError::EDirectXError;
-    static EDirect3DError CreatePlain(const std::string& message) { return EDirect3DError(message, 0, Plain{}); }
+    THORNVALE_DIRECTX_ERROR_BODY(EDirect3DError, EDirectXError)
 };
 
 // The 3D device could not be made; the display framework may fall back to software.
 class ECreate3DDeviceError : public EDirect3DError {
-public:
-    using EDirect3DError::EDirect3DError;
+    THORNVALE_DIRECTX_ERROR_BODY(ECreate3DDeviceError, EDirect3DError)
 };
 
 class EDirectSoundError : public EDirectXError {
-public:
-    using EDirectXError::EDirectXError;
-    static EDirectSoundError CreatePlain(const std::string& message) { return EDirectSoundError(message, 0, Plain{}); }
+    THORNVALE_DIRECTX_ERROR_BODY(EDirectSoundError, EDirectXError)
 };
+
+#undef THORNVALE_DIRECTX_ERROR_BODY
 
 // The message of a failure whose text ends up elsewhere (appended fallback notes).
 std::string FormatDirectXError(const std::string& format, int32_t result);

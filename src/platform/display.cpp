@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/d3d_device.h"
+#include "platform/window.h"
 
 namespace Platform {
 
@@ -13,6 +14,15 @@ namespace {
 std::vector<DriverInfo>& Drivers() {
     static std::vector<DriverInfo> drivers = DefaultDisplayDrivers();
     return drivers;
+}
+
+struct InjectedFailures {
+    int count = 0;
+    HResult result = DD_OK;
+};
+InjectedFailures& SurfaceFailures() {
+    static InjectedFailures failures;
+    return failures;
 }
 
 struct PresentState {
@@ -186,6 +196,10 @@ HResult DirectDraw::CreateSurface(const SurfaceDesc& desc, SurfacePtr& out) {
     SurfaceCaps caps = (desc.flags & SD_CAPS) ? desc.caps : SurfaceCaps{};
     const DisplayMode& screen = modeSet_ ? mode_ : driver_.desktopMode;
     std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    if (SurfaceFailures().count > 0) {
+        SurfaceFailures().count--;
+        return SurfaceFailures().result;
+    }
     if (caps.caps & SCAPS_PRIMARYSURFACE) {
         if (desc.flags & (SD_WIDTH | SD_HEIGHT)) return DDERR_INVALIDPARAMS;
         const bool flipping = (caps.caps & SCAPS_FLIP) != 0;
@@ -264,19 +278,30 @@ HResult Direct3D::CreateDevice(const Guid& device, SurfacePtr target, Device3DPt
     return DDERR_INVALIDPARAMS;
 }
 
+void FailNextSurfaceCreations(int count, HResult result) {
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    SurfaceFailures() = InjectedFailures{count, result};
+}
+
 void SetFramePresenter(FramePresenter presenter) {
     std::lock_guard<std::recursive_mutex> lock(DisplayLock());
     Presenting().presenter = std::move(presenter);
 }
 
-void PresentFrame(const Surface& screen, const TRect& area) {
+void PresentFrame(const Surface& screen, const TRect& area, const TRect& screenArea) {
     PresentState& p = Presenting();
     p.frames++;
-    p.lastRect = area;
-    if (!p.presenter || screen.BytesPerPixel() != 2) return;
+    p.lastRect = screenArea;
+    if (screen.BytesPerPixel() != 2 || area.IsEmpty()) return;
     const uint8_t* start = screen.Pixels() + size_t(area.top) * screen.Pitch() + size_t(area.left) * 2;
-    p.presenter(reinterpret_cast<const uint16_t*>(start), screen.Pitch(), area.Width(), area.Height(),
-                screen.Format().gMask == 0x07E0);
+    const auto* pixels = reinterpret_cast<const uint16_t*>(start);
+    const bool rgb565 = screen.Format().gMask == 0x07E0;
+    if (p.presenter) {
+        p.presenter(pixels, screen.Pitch(), area.Width(), area.Height(), rgb565);
+        return;
+    }
+    Window& window = CurrentBackend().GetWindow();
+    if (window.Exists()) window.Present(pixels, screen.Pitch(), area.Width(), area.Height(), rgb565);
 }
 
 uint64_t PresentedFrameCount() { return Presenting().frames; }

@@ -181,6 +181,9 @@ HResult DirectDrawEnumerate(
     uint32_t flags);
 HResult DirectDrawCreate(const Guid* guid, DirectDrawPtr& out);
 
+// Tests: the next count surface creations fail with result (video memory running out).
+void FailNextSurfaceCreations(int count, HResult result);
+
 // Every surface made by the display, for restoring and for tests that lose them all.
 void MarkAllSurfacesLost();
 // Creation may happen on the loading worker; everything that makes or lists surfaces takes this.
@@ -189,8 +192,9 @@ std::recursive_mutex& DisplayLock();
 // Where finished frames go: the window's present (SDL2), or kept in memory (headless).
 using FramePresenter = std::function<void(const uint16_t* pixels, int pitchBytes, int width, int height, bool rgb565)>;
 void SetFramePresenter(FramePresenter presenter);
-// Called by a primary surface when a frame reaches it.
-void PresentFrame(const Surface& screen, const TRect& area);
+// Called by a primary surface when a frame reaches it: the source's area goes to screenArea of the
+// desktop. A window shows the whole frame wherever it stands, so nothing is clipped here.
+void PresentFrame(const Surface& source, const TRect& sourceArea, const TRect& screenArea);
 // Frames presented since the start, and where the last one went on the screen.
 uint64_t PresentedFrameCount();
 TRect LastPresentedRect();

@@ -191,7 +191,7 @@ HResult Surface::Blt(const TRect* dst, Surface* src, const TRect* srcRect, uint3
         if (d.IsEmpty() && clipper_ && IsPrimary()) return DD_OK;
         if (!RectInside(d, width_, height_)) return DDERR_INVALIDRECT;
         FillRect(d, fx->fillColor);
-        if (IsPrimary()) PresentRect(d);
+        if (IsPrimary()) PresentFrame(*this, d, d);
         return DD_OK;
     }
     if (!src) return DDERR_INVALIDPARAMS;
@@ -201,22 +201,24 @@ HResult Surface::Blt(const TRect* dst, Surface* src, const TRect* srcRect, uint3
     TRect s = srcRect ? *srcRect : src->Bounds();
     if (!RectInside(s, src->width_, src->height_)) return DDERR_INVALIDRECT;
     if (d.IsEmpty()) return DDERR_INVALIDRECT;
+    const TRect screenArea = d, sourceArea = s;
     if (!RectInside(d, width_, height_)) {
         if (!(clipper_ && IsPrimary())) return DDERR_INVALIDRECT;
         // Clipped by the window: cut source and destination alike (1:1 only; stretches are refused).
         if (d.Width() != s.Width() || d.Height() != s.Height()) return DDERR_INVALIDRECT;
         TRect c = IntersectRect(d, Bounds());
-        if (c.IsEmpty()) return DD_OK;
+        if (c.IsEmpty()) {
+            PresentFrame(*src, sourceArea, screenArea);
+            return DD_OK;
+        }
         s = TRect{s.left + c.left - d.left, s.top + c.top - d.top, s.right - (d.right - c.right),
                  s.bottom - (d.bottom - c.bottom)};
         d = c;
     }
     CopyRect(d, *src, s, (flags & BLT_KEYSRC) && src->hasKey_);
-    if (IsPrimary()) PresentRect(d);
+    if (IsPrimary()) PresentFrame(*src, sourceArea, screenArea);
     return DD_OK;
 }
-
-void Surface::PresentRect(const TRect& r) { PresentFrame(*this, r); }
 
 HResult Surface::Flip(uint32_t) {
     if (!IsPrimary() || !attached_) return DDERR_NOTFLIPPABLE;
@@ -226,7 +228,7 @@ HResult Surface::Flip(uint32_t) {
     // relies on (it clears every frame).
     if (attached_->width_ == width_ && attached_->height_ == height_ && attached_->format_ == format_)
         pixels_ = attached_->pixels_;
-    PresentRect(Bounds());
+    PresentFrame(*attached_, attached_->Bounds(), Bounds());
     return DD_OK;
 }
 

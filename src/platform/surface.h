@@ -112,7 +112,6 @@ private:
     Surface(int width, int height, const PixelFormat& format, const SurfaceCaps& caps);
     HResult FillRect(const TRect& r, uint32_t value);
     HResult CopyRect(const TRect& d, Surface& src, const TRect& s, bool keyed);
-    void PresentRect(const TRect& r);
 
     int width_, height_, pitch_, bpp_;
     PixelFormat format_;
