@@ -20,21 +20,6 @@ struct MixerVoice {
     uint64_t step = 1ull << 32;
 };
 
-const char* SoundResultName(uint32_t code) {
-    switch (code) {
-        case DS_OK: return "OK";
-        case DSERR_ALLOCATED: return "DSERR_ALLOCATED";
-        case DSERR_INVALIDCALL: return "DSERR_INVALIDCALL";
-        case DSERR_BADFORMAT: return "DSERR_BADFORMAT";
-        case DSERR_NODRIVER: return "DSERR_NODRIVER";
-        case DSERR_BUFFERLOST: return "DSERR_BUFFERLOST";
-        case DSERR_INVALIDPARAM: return "DSERR_INVALIDPARAM";
-        case DSERR_OUTOFMEMORY: return "DSERR_OUTOFMEMORY";
-        case DSERR_GENERIC: return "DSERR_GENERIC";
-    }
-    return "???";
-}
-
 // ---- buffers
 
 SoundBuffer::SoundBuffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<MixerVoice> voice)
@@ -45,7 +30,7 @@ SoundBuffer::~SoundBuffer() { mixer_->Remove(voice_.get()); }
 const PcmFormat& SoundBuffer::Format() const { return voice_->format; }
 uint32_t SoundBuffer::Size() const { return uint32_t(voice_->ring.size()); }
 
-uint32_t SoundBuffer::SetVolume(int32_t hundredthsOfDb) {
+int32_t SoundBuffer::SetVolume(int32_t hundredthsOfDb) {
     if (hundredthsOfDb > 0 || hundredthsOfDb < -10000) return DSERR_INVALIDPARAM;
     double g = std::pow(10.0, double(hundredthsOfDb) / 2000.0);
     std::lock_guard<std::mutex> lock(mixer_->mutex_);
@@ -59,14 +44,14 @@ int32_t SoundBuffer::GetVolume() const {
     return voice_->attenuation;
 }
 
-uint32_t SoundBuffer::SetCurrentPosition(uint32_t byteOffset) {
+int32_t SoundBuffer::SetCurrentPosition(uint32_t byteOffset) {
     std::lock_guard<std::mutex> lock(mixer_->mutex_);
     if (byteOffset >= voice_->ring.size() && byteOffset != 0) return DSERR_INVALIDPARAM;
     voice_->phase = uint64_t(byteOffset / voice_->bytesPerFrame) << 32;
     return DS_OK;
 }
 
-uint32_t SoundBuffer::GetCurrentPosition(uint32_t* playCursor, uint32_t* writeCursor) const {
+int32_t SoundBuffer::GetCurrentPosition(uint32_t* playCursor, uint32_t* writeCursor) const {
     std::lock_guard<std::mutex> lock(mixer_->mutex_);
     uint32_t pos = uint32_t(voice_->phase >> 32) * voice_->bytesPerFrame;
     if (playCursor) *playCursor = pos;
@@ -74,7 +59,7 @@ uint32_t SoundBuffer::GetCurrentPosition(uint32_t* playCursor, uint32_t* writeCu
     return DS_OK;
 }
 
-uint32_t SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2,
+int32_t SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2,
                            uint32_t* size2) {
     uint32_t size = Size();
     *part1 = nullptr;
@@ -94,16 +79,16 @@ uint32_t SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** part1, uint32
     return DS_OK;
 }
 
-uint32_t SoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) { return DS_OK; }
+int32_t SoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) { return DS_OK; }
 
-uint32_t SoundBuffer::Play(bool looping) {
+int32_t SoundBuffer::Play(bool looping) {
     std::lock_guard<std::mutex> lock(mixer_->mutex_);
     voice_->playing = true;
     voice_->looping = looping;
     return DS_OK;
 }
 
-uint32_t SoundBuffer::Stop() {
+int32_t SoundBuffer::Stop() {
     std::lock_guard<std::mutex> lock(mixer_->mutex_);
     voice_->playing = false;
     return DS_OK;
@@ -118,7 +103,7 @@ bool SoundBuffer::IsPlaying() const {
 
 Mixer::Mixer(uint32_t outputRate) : outputRate_(outputRate) {}
 
-uint32_t Mixer::CreateBuffer(const PcmFormat& format, uint32_t bytes, std::unique_ptr<SoundBuffer>& out) {
+int32_t Mixer::CreateBuffer(const PcmFormat& format, uint32_t bytes, std::unique_ptr<SoundBuffer>& out) {
     out.reset();
     if (format.SampleRate < 1 || format.SampleRate > 96000 || (format.BitsPerSample != 8 && format.BitsPerSample != 16) ||
         (format.Channels != 1 && format.Channels != 2))
@@ -201,7 +186,7 @@ void Mixer::Mix(int16_t* out, int frames) {
 
 // ---- systems
 
-uint32_t SoundSystem::CreateBuffer(const PcmFormat& format, uint32_t bytes, std::unique_ptr<SoundBuffer>& out) {
+int32_t SoundSystem::CreateBuffer(const PcmFormat& format, uint32_t bytes, std::unique_ptr<SoundBuffer>& out) {
     if (!mixer_) return DSERR_INVALIDCALL;
     return mixer_->CreateBuffer(format, bytes, out);
 }
@@ -235,7 +220,7 @@ std::vector<SoundDeviceInfo> HeadlessSoundSystem::EnumerateDevices() {
     return list;
 }
 
-uint32_t HeadlessSoundSystem::CreateDevice(int deviceIndex) {
+int32_t HeadlessSoundSystem::CreateDevice(int deviceIndex) {
     if (createResult_ != DS_OK) return createResult_;
     if (!withDevice_) return DSERR_NODRIVER;
     mixer_ = std::make_shared<Mixer>(outputRate_);
@@ -244,14 +229,14 @@ uint32_t HeadlessSoundSystem::CreateDevice(int deviceIndex) {
     return DS_OK;
 }
 
-uint32_t HeadlessSoundSystem::SetPrimaryFormat(const PcmFormat& format) {
+int32_t HeadlessSoundSystem::SetPrimaryFormat(const PcmFormat& format) {
     if (formatResult_ != DS_OK) return formatResult_;
     if (!mixer_) return DSERR_INVALIDCALL;
     primary_ = format;
     return DS_OK;
 }
 
-uint32_t HeadlessSoundSystem::PlayPrimary() {
+int32_t HeadlessSoundSystem::PlayPrimary() {
     if (!mixer_) return DSERR_INVALIDCALL;
     primaryPlaying_ = true;
     return DS_OK;

@@ -9,21 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/display_results.h"
+
 namespace Platform {
 
-// Result codes of the sound layer, in the DirectSound family where the game names them.
-constexpr uint32_t DS_OK = 0;
-constexpr uint32_t DSERR_ALLOCATED = 0x8878000A;
-constexpr uint32_t DSERR_INVALIDCALL = 0x88780032;
-constexpr uint32_t DSERR_BADFORMAT = 0x88780064;
-constexpr uint32_t DSERR_NODRIVER = 0x88780078;
-constexpr uint32_t DSERR_BUFFERLOST = 0x88780096;
-constexpr uint32_t DSERR_INVALIDPARAM = 0x80070057;
-constexpr uint32_t DSERR_OUTOFMEMORY = 0x8007000E;
-constexpr uint32_t DSERR_GENERIC = 0x80004005;
-
-// The symbolic name of one of the codes above ("???" for others).
-const char* SoundResultName(uint32_t code);
+// Success; failures are the DSERR_ codes of the shared result table.
+constexpr int32_t DS_OK = 0;
 
 struct PcmFormat {
     uint32_t SampleRate = 44100;
@@ -53,17 +44,17 @@ public:
     const PcmFormat& Format() const;
     uint32_t Size() const;
 
-    uint32_t SetVolume(int32_t hundredthsOfDb);
+    int32_t SetVolume(int32_t hundredthsOfDb);
     int32_t GetVolume() const;
     // Byte offset of the next frame to be played (rounded down to a frame).
-    uint32_t SetCurrentPosition(uint32_t byteOffset);
-    uint32_t GetCurrentPosition(uint32_t* playCursor, uint32_t* writeCursor) const;
+    int32_t SetCurrentPosition(uint32_t byteOffset);
+    int32_t GetCurrentPosition(uint32_t* playCursor, uint32_t* writeCursor) const;
     // Gives the ring piece [offset, offset + bytes) as one or two pointers (the second from 0).
     // Only the part already played may be written while the buffer plays.
-    uint32_t Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2, uint32_t* size2);
-    uint32_t Unlock(void* part1, uint32_t size1, void* part2, uint32_t size2);
-    uint32_t Play(bool looping);
-    uint32_t Stop();
+    int32_t Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2, uint32_t* size2);
+    int32_t Unlock(void* part1, uint32_t size1, void* part2, uint32_t size2);
+    int32_t Play(bool looping);
+    int32_t Stop();
     bool IsPlaying() const;
 
 private:
@@ -79,7 +70,7 @@ public:
     explicit Mixer(uint32_t outputRate = 44100);
     uint32_t OutputRate() const { return outputRate_; }
 
-    uint32_t CreateBuffer(const PcmFormat& format, uint32_t bytes, std::unique_ptr<SoundBuffer>& out);
+    int32_t CreateBuffer(const PcmFormat& format, uint32_t bytes, std::unique_ptr<SoundBuffer>& out);
     // Renders frames of interleaved stereo output and moves the play cursors.
     void Mix(int16_t* out, int frames);
     // Test hook: makes the next buffer locks fail (a lost buffer).
@@ -104,11 +95,11 @@ public:
     virtual ~SoundSystem() = default;
     virtual std::vector<SoundDeviceInfo> EnumerateDevices() = 0;
     // Opens the device with that index of the enumeration.
-    virtual uint32_t CreateDevice(int deviceIndex) = 0;
-    virtual uint32_t SetPrimaryFormat(const PcmFormat& format) = 0;
-    virtual uint32_t PlayPrimary() = 0;
+    virtual int32_t CreateDevice(int deviceIndex) = 0;
+    virtual int32_t SetPrimaryFormat(const PcmFormat& format) = 0;
+    virtual int32_t PlayPrimary() = 0;
     virtual void ReleaseDevice() = 0;
-    uint32_t CreateBuffer(const PcmFormat& format, uint32_t bytes, std::unique_ptr<SoundBuffer>& out);
+    int32_t CreateBuffer(const PcmFormat& format, uint32_t bytes, std::unique_ptr<SoundBuffer>& out);
     bool HasDevice() const { return mixer_ != nullptr; }
 
 protected:
@@ -127,14 +118,14 @@ public:
     explicit HeadlessSoundSystem(bool withDevice = false, uint32_t outputRate = 44100)
         : withDevice_(withDevice), outputRate_(outputRate) {}
     std::vector<SoundDeviceInfo> EnumerateDevices() override;
-    uint32_t CreateDevice(int deviceIndex) override;
-    uint32_t SetPrimaryFormat(const PcmFormat& format) override;
-    uint32_t PlayPrimary() override;
+    int32_t CreateDevice(int deviceIndex) override;
+    int32_t SetPrimaryFormat(const PcmFormat& format) override;
+    int32_t PlayPrimary() override;
     void ReleaseDevice() override;
 
     // Failure injection for the framework's error paths.
-    void FailCreate(uint32_t code) { createResult_ = code; }
-    void FailSetFormat(uint32_t code) { formatResult_ = code; }
+    void FailCreate(int32_t code) { createResult_ = code; }
+    void FailSetFormat(int32_t code) { formatResult_ = code; }
     void FailBufferLocks(bool fail);
 
     // Renders frames of stereo output (nothing without an open device).
@@ -147,8 +138,8 @@ public:
 private:
     bool withDevice_;
     uint32_t outputRate_;
-    uint32_t createResult_ = DS_OK;
-    uint32_t formatResult_ = DS_OK;
+    int32_t createResult_ = DS_OK;
+    int32_t formatResult_ = DS_OK;
     bool failLocks_ = false;
     int openedDevice_ = -1;
     PcmFormat primary_;

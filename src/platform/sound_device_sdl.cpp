@@ -47,7 +47,7 @@ public:
         return list;
     }
 
-    uint32_t CreateDevice(int deviceIndex) override {
+    int32_t CreateDevice(int deviceIndex) override {
         ReleaseDevice();
         if (!audioInitialised_) return DSERR_NODRIVER;
         auto mixer = std::make_shared<Mixer>(44100);
@@ -70,13 +70,13 @@ public:
         return DS_OK;
     }
 
-    uint32_t SetPrimaryFormat(const PcmFormat& format) override {
+    int32_t SetPrimaryFormat(const PcmFormat& format) override {
         if (!device_) return DSERR_INVALIDCALL;
         if (format.SampleRate < 1 || format.SampleRate > 96000) return DSERR_BADFORMAT;
         return DS_OK;
     }
 
-    uint32_t PlayPrimary() override {
+    int32_t PlayPrimary() override {
         return device_ ? DS_OK : DSERR_INVALIDCALL;
     }
 

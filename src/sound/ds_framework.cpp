@@ -12,24 +12,6 @@ namespace DSFrame {
 
 using Astreams::MillisecondsToFrames;
 
-// ---- errors
-
-namespace {
-
-std::string FormatResult(const std::string& format, uint32_t result) {
-    std::string out = format;
-    size_t at = out.find("%s");
-    if (at != std::string::npos) out.replace(at, 2, Platform::SoundResultName(result));
-    return out;
-}
-
-}  // namespace
-
-EDirectSoundError::EDirectSoundError(const std::string& format, uint32_t result)
-    : Platform::Exception(FormatResult(format, result)), result_(result) {}
-
-EDirectSoundError EDirectSoundError::CreatePlain(const std::string& message) { return EDirectSoundError(message, 0, 0); }
-
 int32_t VolumeToAttenuation(int32_t volume) {
     volume = std::clamp(volume, 0, 100);
     double x = double(100 - volume) * 0.63246;
@@ -85,7 +67,7 @@ void TDSFramework::Open(int device, uint32_t flags, int trackCount, int streamin
     Channels_ = channels;
     BytesPerFrame_ = channels * (bitsPerSample / 8);
     try {
-        uint32_t r = System_->CreateDevice(DeviceInUse_);
+        int32_t r = System_->CreateDevice(DeviceInUse_);
         if (r != Platform::DS_OK) throw EDirectSoundError("Error creating DirectSound (%s).", r);
         // The cooperative level and the primary buffer have no counterpart on our device.
         if (!(flags & dsCooperativeNormal)) {
@@ -311,7 +293,7 @@ void TDSFramework::StartTrack(int track, TAudioStream* stream, uint32_t flags, i
             int32_t frames = std::max(MillisecondsToFrames(BufferMilliseconds_, t.SampleRate), 2);
             t.BufferSize = frames * t.BytesPerFrame;
             Platform::PcmFormat pf{f.SampleRate, f.BitsPerSample, f.Channels};
-            uint32_t r = System_->CreateBuffer(pf, uint32_t(t.BufferSize), t.Buffer);
+            int32_t r = System_->CreateBuffer(pf, uint32_t(t.BufferSize), t.Buffer);
             if (r != Platform::DS_OK) throw EDirectSoundError("Error creating secondary buffer (%s).", r);
             newBuffer = true;
         }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/directx_errors.h"
 #include "platform/exceptions.h"
 #include "platform/sound_device.h"
 #include "sound/audio_stream.h"
@@ -24,17 +25,7 @@ namespace DSFrame {
 using Astreams::TAudioList;
 using Astreams::TAudioStream;
 
-// A failed call of the sound device; the message names the result code in place of "%s".
-class EDirectSoundError : public Platform::Exception {
-public:
-    EDirectSoundError(const std::string& format, uint32_t result);
-    static EDirectSoundError CreatePlain(const std::string& message);
-    uint32_t Result() const { return result_; }
-
-private:
-    EDirectSoundError(std::string message, uint32_t result, int) : Platform::Exception(std::move(message)), result_(result) {}
-    uint32_t result_ = 0;
-};
+using DXWin::EDirectSoundError;
 
 struct TSoundDevice {
     char Description[80] = {};
