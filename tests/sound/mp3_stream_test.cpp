@@ -1,0 +1,136 @@
+// MP3 fixtures are encoded by the data tool (libmp3lame) from WAV files written here.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/stream.h"
+#include "sound/mp3_stream.h"
+#include "sound/wav_stream.h"
+#include "sound_test_util.h"
+
+using namespace Astreams;
+using Mp3::TMP3Stream;
+
+namespace {
+
+std::string TempPath(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("thornvale_mp3_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+// Encodes frames of a signal at the rate into an MP3 file and returns its bytes.
+std::vector<uint8_t> MakeMp3(const std::string& name, int frames, int rate, int channels, double freq) {
+    std::string wav = TempPath(name + ".wav"), mp3 = TempPath(name + ".mp3");
+    {
+        TWAVStream w;
+        w.Open(new Platform::FileStream(wav, Platform::FileMode::Create), 0,
+               TAudioFormat{uint32_t(rate), 16, uint32_t(channels)});
+        auto s = SoundTest::Signal(frames, channels, freq, rate, 9000);
+        w.Write(s.data(), frames);
+        w.Close();
+    }
+    const char* tool = std::getenv("THORNVALE_MKDATA");
+    EXPECT_NE(tool, nullptr);
+    std::string command = std::string(tool ? tool : "mkdata") + " wav2mp3 '" + wav + "' '" + mp3 + "' >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    Platform::MemoryStream m;
+    m.LoadFromFile(mp3);
+    return m.Bytes();
+}
+
+int32_t ReadToEnd(TMP3Stream& s, std::vector<int16_t>* out = nullptr) {
+    std::vector<int16_t> buffer(4000 * s.Format().Channels);
+    int32_t total = 0;
+    for (;;) {
+        int32_t got = s.Read(buffer.data(), 4000);
+        if (out) out->insert(out->end(), buffer.begin(), buffer.begin() + got * s.Format().Channels);
+        total += got;
+        if (got < 4000) return total;
+    }
+}
+
+}  // namespace
+
+TEST(Mp3Stream, DecodesToTheExpectedLengthAndRate) {
+    auto bytes = MakeMp3("tone", 44100 * 2, 44100, 2, 500);
+    TMP3Stream s;
+    s.Open(SoundTest::Copy(bytes), afRead, {});
+    EXPECT_EQ(s.Format().SampleRate, 44100u);
+    EXPECT_EQ(s.Format().Channels, 2u);
+    EXPECT_EQ(s.Format().BitsPerSample, 16u);
+    // The length is the estimated duration plus one second: the end comes as a short read.
+    EXPECT_NEAR(s.Length(), 44100 * 3, 2000);
+    int32_t decoded = ReadToEnd(s);
+    EXPECT_NEAR(decoded, 44100 * 2, 1200);
+    EXPECT_LT(s.Position(), s.Length());
+    EXPECT_EQ(s.Read(nullptr, 0), 0);
+}
+
+TEST(Mp3Stream, SeekToStartSkipsThreeFrames) {
+    auto bytes = MakeMp3("seek", 22050 * 2, 22050, 1, 300);
+    TMP3Stream fresh;
+    fresh.Open(SoundTest::Copy(bytes), afRead, {});
+    std::vector<int16_t> all;
+    ReadToEnd(fresh, &all);
+    TMP3Stream s;
+    s.Open(SoundTest::Copy(bytes), afRead, {});
+    std::vector<int16_t> head(1000);
+    s.Read(head.data(), 1000);
+    s.Seek(0);
+    EXPECT_EQ(s.Position(), 0);
+    std::vector<int16_t> after;
+    ReadToEnd(s, &after);
+    // Playback resumes with the fourth MPEG frame: what the first three decode to is skipped.
+    Platform::MemoryStream raw(bytes);
+    Platform::Mp3Decoder d;
+    ASSERT_TRUE(d.Open(&raw));
+    size_t firstThree = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int16_t* samples;
+        size_t n;
+        ASSERT_TRUE(d.DecodeFrame(&samples, &n));
+        firstThree += n / 2;
+    }
+    size_t skipped = all.size() - after.size();
+    EXPECT_EQ(skipped, firstThree);
+    ASSERT_GT(after.size(), 2000u);
+    for (size_t i = 0; i < 2000; ++i) ASSERT_NEAR(after[i], all[i + skipped], 2) << i;
+}
+
+TEST(Mp3Stream, TwoStreamsDecodeSideBySide) {
+    auto a = MakeMp3("a", 30000, 22050, 1, 300);
+    auto b = MakeMp3("b", 30000, 22050, 2, 700);
+    TMP3Stream one, two;
+    one.Open(SoundTest::Copy(a), afRead, {});
+    std::vector<int16_t> aloneA;
+    ReadToEnd(one, &aloneA);
+    one.Open(SoundTest::Copy(a), afRead, {});
+    two.Open(SoundTest::Copy(b), afRead, {});
+    std::vector<int16_t> mixedA(aloneA.size()), chunkB(2000);
+    int32_t at = 0;
+    while (at < int32_t(aloneA.size())) {
+        int32_t got = one.Read(mixedA.data() + at, std::min<int32_t>(1000, int32_t(aloneA.size()) - at));
+        two.Read(chunkB.data(), 1000);
+        if (got == 0) break;
+        at += got;
+    }
+    EXPECT_EQ(mixedA, aloneA);
+}
+
+TEST(Mp3Stream, NotAnMp3) {
+    TMP3Stream s;
+    std::vector<uint8_t> junk(5000);
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = uint8_t(i * 37 % 251 == 255 ? 0 : i * 37 % 251);
+    for (auto& b : junk)
+        if (b == 0xFF) b = 0;  // no frame sync anywhere
+    try {
+        s.Open(SoundTest::Copy(junk), afRead, {});
+        FAIL();
+    } catch (const Platform::Exception& e) {
+        EXPECT_EQ(e.Message(), "Error opening MP3.");
+    }
+    EXPECT_EQ(s.Read(junk.data(), 10), 0);
+    EXPECT_THROW(s.Open(SoundTest::Copy({}), afRead, {}), Platform::Exception);
+}
