@@ -13,8 +13,26 @@
 
 namespace Platform {
 
-// Success; failures are the DSERR_ codes of the shared result table.
+// Success, and the failures of the sound layer, with the values of the shared name table
+// (platform/display_results.h), so that their names come out of it.
 constexpr int32_t DS_OK = 0;
+constexpr int32_t DSERR_ACCESSDENIED = int32_t(0x80070005u);
+constexpr int32_t DSERR_ALLOCATED = int32_t(0x8878000Au);
+constexpr int32_t DSERR_ALREADYINITIALIZED = int32_t(0x88784003u);
+constexpr int32_t DSERR_BADFORMAT = int32_t(0x88780064u);
+constexpr int32_t DSERR_BUFFERLOST = int32_t(0x88780096u);
+constexpr int32_t DSERR_CONTROLUNAVAIL = int32_t(0x88784006u);
+constexpr int32_t DSERR_GENERIC = int32_t(0x80004005u);
+constexpr int32_t DSERR_INVALIDCALL = int32_t(0x88780032u);
+constexpr int32_t DSERR_INVALIDPARAM = int32_t(0x80070057u);
+constexpr int32_t DSERR_NOAGGREGATION = int32_t(0x80040110u);
+constexpr int32_t DSERR_NODRIVER = int32_t(0x88780078u);
+constexpr int32_t DSERR_NOINTERFACE = int32_t(0x80004002u);
+constexpr int32_t DSERR_OTHERAPPHASPRIO = int32_t(0x8878400Du);
+constexpr int32_t DSERR_OUTOFMEMORY = int32_t(0x8007000Eu);
+constexpr int32_t DSERR_PRIOLEVELNEEDED = int32_t(0x8878400Fu);
+constexpr int32_t DSERR_UNINITIALIZED = int32_t(0x88784010u);
+constexpr int32_t DSERR_UNSUPPORTED = int32_t(0x80004001u);
 
 struct PcmFormat {
     uint32_t SampleRate = 44100;
