@@ -103,6 +103,8 @@ public:
     bool RemoveUnmarkedEffects();
     bool RemoveCombatEffects();
     void AgeWounds();
+    // The floating numbers to show: wounds of equal age summed into one, oldest first.
+    std::vector<TWoundInfo> GetWoundNumbers() const;
     // Icons fill rows of four from left to right, rows growing upwards from (x, y); effects
     // without an icon and without a spell take no place.
     std::vector<TEffectIcon> GetEffectIcons(int32_t x, int32_t y) const;

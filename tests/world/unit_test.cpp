@@ -382,6 +382,16 @@ TEST_F(Unit, WoundsAgeOutAfter199Ticks) {
     ASSERT_EQ(u->Wounds.Count(), 2);
     EXPECT_EQ(u->Wounds[0].Damage, 4);
     EXPECT_EQ(u->Wounds[0].Age, 100);
+
+    // Two hits in the same tick show as one number.
+    u->TakeDamage(1);
+    u->TakeDamage(2);
+    std::vector<TWoundInfo> shown = u->GetWoundNumbers();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].Damage, 6);
+    EXPECT_EQ(shown[0].Age, 100);
+    EXPECT_EQ(shown[1].Damage, 3);
+    EXPECT_EQ(shown[1].Age, 0);
 }
 
 TEST_F(Unit, SpriteCacheTakesOneReferencePerSprite) {
