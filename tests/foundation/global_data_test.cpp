@@ -287,3 +287,39 @@ TEST(SampleSet, AMissingArchiveIsNamed) {
     EXPECT_EQ(MessageOf([] { OpenArchives(); }), "Archive 'globals' not found.");
     CloseArchives();
 }
+
+TEST(SampleSet, SpellIconsMayBeZeroOrAbsent) {
+    std::string spells = Replaced(SourceText("spells.txt"), "; icon\n141\n", "; icon\n0\n");
+    Override("spells.txt", Replaced(spells, "; icon\n601\n", "; icon\n99999\n"));
+    Loaded loaded;
+    CreateMainData();
+    CreateGlobalData();
+    const TGlobalData& g = *GlobalData;
+    EXPECT_EQ(g.SpellPrototypes[g.IndexOfSpellPrototype(14)].IconSprite, 0);
+    EXPECT_EQ(g.SpellPrototypes[g.IndexOfSpellPrototype(60)].IconSprite, 99999);
+    EXPECT_NE(GlobalData->SpellSpriteList().TryGetLoaded(11), nullptr);  // other icons are held
+}
+
+TEST(DefinitionLookups, FirstMatchInTableOrderWithSignExtendedIDs) {
+    TGlobalData g{TGlobalData::EmptyTag{}};
+    for (int16_t id : {5, -1, 5, 9}) {
+        GameData::TSpellPrototype s{};
+        s.ID = id;
+        s.Level = int16_t(g.SpellPrototypes.Count());
+        g.SpellPrototypes.Add(s);
+        GameData::TSkillPrototype k{};
+        k.ID = id;
+        g.SkillPrototypes.Add(k);
+        GameData::TUnitPrototype u{};
+        u.ID = id;
+        g.UnitPrototypes.Add(u);
+    }
+    EXPECT_EQ(g.IndexOfSpellPrototype(5), 0);
+    EXPECT_EQ(g.IndexOfSpellPrototype(-1), 1);
+    EXPECT_EQ(g.IndexOfSpellPrototype(65535), -1);
+    EXPECT_EQ(g.IndexOfSpellPrototype(7), -1);
+    EXPECT_EQ(g.IndexOfSkillPrototype(9), 3);
+    EXPECT_EQ(g.IndexOfSkillPrototype(-1), 1);
+    EXPECT_EQ(g.IndexOfUnitPrototype(5), 0);
+    EXPECT_EQ(g.IndexOfUnitPrototype(4), -1);
+}
