@@ -1,7 +1,10 @@
 #include "foundation/archive_set.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
+#include "engine/action_thread.h"
 #include "foundation/archive.h"
 #include "foundation/base.h"
 #include "foundation/global_data.h"
@@ -46,6 +49,14 @@ void CreateGlobalData() { GlobalData = new TGlobalData(); }
 void FreeGlobalData() {
     delete GlobalData;
     GlobalData = nullptr;
+}
+
+void CreateGlobalDataOnWorker() {
+    DXApp::TActionThread thread;
+    thread.SetAction(&CreateGlobalData);
+    thread.Start();
+    while (thread.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!thread.Success()) throw Platform::Exception(thread.ErrorText());
 }
 
 }  // namespace Data2

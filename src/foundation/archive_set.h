@@ -35,4 +35,8 @@ void FreeMainData();
 void CreateGlobalData();
 void FreeGlobalData();
 
+// Runs CreateGlobalData on a worker thread, as the loading screen does, and waits for it; the
+// worker's error is raised again here, on the calling thread, with its message.
+void CreateGlobalDataOnWorker();
+
 }  // namespace Data2

@@ -106,7 +106,7 @@ std::string MessageOf(const std::function<void()>& f) {
 TEST(SampleSet, LoadsOnTheWorkerAndHoldsWhatTheTablesSay) {
     Loaded loaded;
     CreateMainData();
-    CreateGlobalData();
+    CreateGlobalDataOnWorker();
     ASSERT_NE(GlobalData, nullptr);
     const TGlobalData& g = *GlobalData;
     EXPECT_EQ(SaveFolder, SampleSet::Get().Path() + "Save/");
@@ -238,7 +238,7 @@ TEST_P(DefectiveSet, FailsWithTheLoadersMessage) {
     Override(d.file, Replaced(SourceText(d.file), d.from, d.to));
     Loaded loaded;
     CreateMainData();
-    EXPECT_EQ(MessageOf([] { CreateGlobalData(); }), d.message);
+    EXPECT_EQ(MessageOf([] { CreateGlobalDataOnWorker(); }), d.message);
     EXPECT_EQ(GlobalData, nullptr);
 }
 
