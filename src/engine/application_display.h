@@ -1,7 +1,7 @@
 // What the application object asks of the display under it: the cooperative-level test, the
 // selection and re-creation of the display for full screen or a window, lost surfaces, the
-// presentation position and the back buffer for screenshots. The display framework implements
-// it; until one is installed, TMemoryDisplay stands in with a plain 800x600 frame.
+// presentation position and the back buffer for screenshots. The display framework stands
+// behind it; TMemoryDisplay is a plain 800x600 frame for tools and tests.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +41,11 @@ public:
     virtual void UnlockBackBuffer() = 0;
 };
 
-// The display the application object talks to; null when there is none (tolerated).
+// A display put in place of the display framework (the memory display, tests); null normally.
 extern TApplicationDisplay* ApplicationDisplay;
+// What the application object talks to: ApplicationDisplay when set, else the display framework
+// (D3DFrame::D3DFramework) when start-up has made one, else null (tolerated).
+TApplicationDisplay* CurrentDisplay();
 
 // A display of one 800x600 RGB565 frame in memory, presented into the platform window.
 class TMemoryDisplay : public TApplicationDisplay {

@@ -117,7 +117,7 @@ void TDXApplication::RunUntil(const bool* closeFlag, THook update, THook render)
 }
 
 void TDXApplication::FrameStep() {
-    TApplicationDisplay* display = ApplicationDisplay;
+    TApplicationDisplay* display = CurrentDisplay();
     if (display) {
         const int level = display->TestCooperativeLevel();
         if (level == 1) return;
@@ -232,7 +232,7 @@ intptr_t TDXApplication::HandleMessage(uint32_t message, uintptr_t wParam, intpt
         case WM_MOVE:
             if (!Busy && IsWindowed()) {
                 RefreshClientRect();
-                if (ApplicationDisplay) ApplicationDisplay->SetWindowPosition(LParamX(lParam), LParamY(lParam));
+                if (CurrentDisplay()) CurrentDisplay()->SetWindowPosition(LParamX(lParam), LParamY(lParam));
             }
             break;
         case WM_SIZE:
@@ -361,7 +361,7 @@ void TDXApplication::RefreshClientRect() {
 }
 
 bool TDXApplication::IsWindowed() const {
-    if (ApplicationDisplay) return ApplicationDisplay->IsWindowed();
+    if (CurrentDisplay()) return CurrentDisplay()->IsWindowed();
     return Window && Window->Exists() && !Window->IsFullScreen();
 }
 

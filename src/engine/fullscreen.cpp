@@ -51,9 +51,9 @@ void TDXApplication::StartFullScreen(int mode, int left, int top, int width, int
     SavedMode = -1;
 
     if (Window) Window->SetFullScreen(true);
-    if (ApplicationDisplay) {
-        ApplicationDisplay->ReleaseAll();
-        ApplicationDisplay->SelectFullScreen(mode);
+    if (CurrentDisplay()) {
+        CurrentDisplay()->ReleaseAll();
+        CurrentDisplay()->SelectFullScreen(mode);
     }
     if (Window) {
         Window->Show(Platform::ShowCommand::Normal);
@@ -84,9 +84,9 @@ void TDXApplication::StartWindowed(Platform::ShowCommand show, int left, int top
             RefreshClientRect();
             Active = true;
         }
-        if (ApplicationDisplay) {
-            ApplicationDisplay->ReleaseAll();
-            ApplicationDisplay->SelectWindowed(ClientRect);
+        if (CurrentDisplay()) {
+            CurrentDisplay()->ReleaseAll();
+            CurrentDisplay()->SelectWindowed(ClientRect);
         }
         if (OnDeviceInit) OnDeviceInit();
     } catch (const DXWin::EDirectXError& error) {
@@ -111,12 +111,12 @@ void TDXApplication::EnterFullScreen(int mode) {
                                             client.Height());
             Window->SetFullScreen(true);
         }
-        if (ApplicationDisplay) {
-            ApplicationDisplay->ReleaseAll();
-            ApplicationDisplay->SelectFullScreen(mode);
+        if (CurrentDisplay()) {
+            CurrentDisplay()->ReleaseAll();
+            CurrentDisplay()->SelectFullScreen(mode);
         }
-    } else if (ApplicationDisplay) {
-        ApplicationDisplay->CreateDeviceFullScreen(mode);
+    } else if (CurrentDisplay()) {
+        CurrentDisplay()->CreateDeviceFullScreen(mode);
     }
     if (OnAfterDisplayChange) OnAfterDisplayChange();
     if (OnDeviceInit) OnDeviceInit();
@@ -126,9 +126,9 @@ void TDXApplication::EnterWindowed() {
     BusyScope busy(Busy);
     ClockReset = true;
     if (OnBeforeDisplayChange) OnBeforeDisplayChange();
-    if (ApplicationDisplay) {
-        SavedMode = ApplicationDisplay->CurrentMode();
-        ApplicationDisplay->ReleaseAll();
+    if (CurrentDisplay()) {
+        SavedMode = CurrentDisplay()->CurrentMode();
+        CurrentDisplay()->ReleaseAll();
     }
     ApplyWindowedStyle(SavedStyle);
     if (Window) {
@@ -138,7 +138,7 @@ void TDXApplication::EnterWindowed() {
         Window->Show(Platform::ShowCommand::Normal);
     }
     RefreshClientRect();
-    if (ApplicationDisplay) ApplicationDisplay->SelectWindowed(ClientRect);
+    if (CurrentDisplay()) CurrentDisplay()->SelectWindowed(ClientRect);
     if (OnAfterDisplayChange) OnAfterDisplayChange();
     if (OnDeviceInit) OnDeviceInit();
 }
@@ -146,7 +146,7 @@ void TDXApplication::EnterWindowed() {
 void TDXApplication::SetFullScreenMode(int mode) {
     if (Window && Window->IsMinimized()) return;
     const bool wasWindowed = IsWindowed();
-    const int previousMode = (!wasWindowed && ApplicationDisplay) ? ApplicationDisplay->CurrentMode() : -1;
+    const int previousMode = (!wasWindowed && CurrentDisplay()) ? CurrentDisplay()->CurrentMode() : -1;
     try {
         EnterFullScreen(mode);
     } catch (const DXWin::EDirectXError& error) {
@@ -178,16 +178,16 @@ void TDXApplication::GoWindowed() {
 
 void TDXApplication::RebuildWindowedDisplay() {
     if (OnBeforeDisplayChange) OnBeforeDisplayChange();
-    if (ApplicationDisplay) ApplicationDisplay->ReleaseAll();
+    if (CurrentDisplay()) CurrentDisplay()->ReleaseAll();
     RefreshClientRect();
-    if (ApplicationDisplay) ApplicationDisplay->SelectWindowed(ClientRect);
+    if (CurrentDisplay()) CurrentDisplay()->SelectWindowed(ClientRect);
     if (OnAfterDisplayChange) OnAfterDisplayChange();
     if (OnDeviceInit) OnDeviceInit();
 }
 
 void TDXApplication::ResizeWindowedDisplay() {
     RefreshClientRect();
-    if (ApplicationDisplay) ApplicationDisplay->CreateDeviceWindowed(ClientRect);
+    if (CurrentDisplay()) CurrentDisplay()->CreateDeviceWindowed(ClientRect);
     if (OnDeviceInit) OnDeviceInit();
 }
 

@@ -12,7 +12,7 @@
 namespace DXApp {
 
 void TDXApplication::TakeScreenshot() {
-    TApplicationDisplay* display = ApplicationDisplay;
+    TApplicationDisplay* display = CurrentDisplay();
     if (!display) return;
     const uint8_t* pixels = nullptr;
     int pitch = 0, width = 0, height = 0;

@@ -84,7 +84,9 @@ void HeadlessBackend::InjectEvent(const InputEvent& event) {
     if (event.kind == InputEvent::Kind::FocusLost) window_.SetActiveState(false);
     if (event.kind == InputEvent::Kind::Minimized) window_.SetMinimizedState(true);
     if (event.kind == InputEvent::Kind::Restored) window_.SetMinimizedState(false);
-    for (const Message& m : TranslateInputEvent(event)) PostMessage(m.message, m.wParam, m.lParam);
+    const std::vector<Message> messages = TranslateInputEvent(event);
+    if (event.kind == InputEvent::Kind::MouseMove && Queue().CoalesceMouseMove(messages.back())) return;
+    for (const Message& m : messages) PostMessage(m.message, m.wParam, m.lParam);
 }
 
 int HeadlessBackend::ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxIcon icon) {

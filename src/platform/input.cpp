@@ -77,6 +77,8 @@ std::vector<Message> TranslateInputEvent(const InputEvent& e) {
             break;
         }
         case Kind::Text: {
+            // Alt with a letter is a system key on Windows, which types nothing.
+            if (e.modifiers & kModAlt) break;
             for (size_t i = 0; i < e.text.size();) {
                 const char32_t cp = NextCodePoint(e.text, i);
                 if (cp < 0x20 || cp == 0x7F) continue;  // control keys come with their key-down

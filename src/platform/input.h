@@ -50,7 +50,7 @@ struct InputEvent {
     int clicks = 1;         // MouseDown: 2 for the second press of a double click
     int x = 0, y = 0;       // mouse: logical client coordinates
     int wheelSteps = 0;     // Wheel: positive away from the player
-    std::string text;       // Text
+    std::string text;       // Text (with kModAlt: typed while Alt was held, so no characters)
 };
 
 std::vector<Message> TranslateInputEvent(const InputEvent& event);

@@ -12,6 +12,14 @@ void MessageQueue::Post(const Message& message) {
     posted_.notify_all();
 }
 
+bool MessageQueue::CoalesceMouseMove(const Message& message) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (message.message != WM_MOUSEMOVE || messages_.empty() || messages_.back().message != WM_MOUSEMOVE)
+        return false;
+    messages_.back() = message;
+    return true;
+}
+
 void MessageQueue::PostQuit(int exitCode) {
     {
         std::lock_guard<std::mutex> guard(lock_);

@@ -13,6 +13,9 @@ namespace Platform {
 class MessageQueue {
 public:
     void Post(const Message& message);
+    // A pointer move replaces a move still waiting at the end of the queue, as Windows keeps
+    // only the newest; true when it did.
+    bool CoalesceMouseMove(const Message& message);
     void PostQuit(int exitCode);
     // The next message (WM_QUIT only when nothing else waits); with remove it is taken.
     bool Peek(Message& out, bool remove);

@@ -251,7 +251,9 @@ void SdlBackend::PumpEvents() {
     while (SDL_PollEvent(&event)) {
         if (wakeEvent_ != uint32_t(-1) && event.type == wakeEvent_) continue;
         if (!InputEventFromSdl(event, state_->input, input)) continue;
-        for (const Message& m : TranslateInputEvent(input)) Queue().Post(m);
+        const std::vector<Message> messages = TranslateInputEvent(input);
+        if (input.kind == InputEvent::Kind::MouseMove && Queue().CoalesceMouseMove(messages.back())) continue;
+        for (const Message& m : messages) Queue().Post(m);
     }
 }
 

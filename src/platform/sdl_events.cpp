@@ -43,6 +43,8 @@ bool InputEventFromSdl(const SDL_Event& e, SdlInputState& state, InputEvent& out
         case SDL_TEXTINPUT:
             out.kind = Kind::Text;
             out.text = e.text.text;
+            // Left Alt makes a system key, not a character; AltGr types national letters.
+            if (SDL_GetModState() & KMOD_LALT) out.modifiers = kModAlt;
             return !out.text.empty();
         case SDL_MOUSEMOTION:
             out.kind = Kind::MouseMove;

@@ -102,6 +102,8 @@ TEST(InputTranslation, TextBecomesCodePage1250Characters) {
     }
     // The ideograph has no code page 1250 byte and is dropped.
     EXPECT_EQ(chars, (std::vector<uintptr_t>{'a', ' ', 0x9A, 0xBE, 0x80}));
+    e.modifiers = kModAlt;
+    EXPECT_TRUE(TranslateInputEvent(e).empty());
 }
 
 TEST(InputTranslation, MouseMessagesCarryPositionAndFlags) {

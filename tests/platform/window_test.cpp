@@ -130,3 +130,23 @@ TEST(Clock, VirtualTimeAndWrappingDifferences) {
     const uint32_t a = TimeGetTime();
     EXPECT_GE(TimeDifference(TimeGetTime(), a), 0);
 }
+
+TEST(MessageQueue, PointerMovesWaitingAtTheEndAreMerged) {
+    HeadlessBackend& b = UseHeadlessBackend();
+    InputEvent move;
+    move.kind = InputEvent::Kind::MouseMove;
+    for (int x = 1; x <= 3; ++x) {
+        move.x = x;
+        b.InjectEvent(move);
+    }
+    InputEvent press = move;
+    press.kind = InputEvent::Kind::MouseDown;
+    b.InjectEvent(press);
+    move.x = 9;
+    b.InjectEvent(move);
+    std::vector<std::pair<uint32_t, int>> seen;
+    Message m;
+    while (b.PeekMessage(m, true))
+        if (m.message != WM_SETCURSOR) seen.push_back({m.message, LParamX(m.lParam)});
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, int>>{{WM_MOUSEMOVE, 3}, {WM_LBUTTONDOWN, 3}, {WM_MOUSEMOVE, 9}}));
+}

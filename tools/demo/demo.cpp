@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
         app.StartWindowed(Platform::ShowCommand::Normal, 100, 100, 800, 600);
         app.Run();
     } catch (const std::exception& error) {
-        app.ShowError(error);
+        // Standard error only: a message box would wait for a click that never comes under Xvfb.
+        std::fprintf(stderr, "thornvale-demo: %s\n", error.what());
         if (app.Window) app.Window->Destroy();
         return 1;
     }
