@@ -248,10 +248,12 @@ InterfaceShape InterfaceShapeOf(int position, int badgeW, int badgeH) {
     if (position >= 1034 && position <= 1038) return {80, 80, 1}; // unfolded camps
     if (position >= 1039 && position <= 1043) return {80, 80, 4}; // camp animations
     if (position == 1053) return {183, 153, 1};                   // minimap panel
-    if (position == 1082) return {400, 100, 1};                   // horizontal parchment
-    if (position == 1083) return {20, 120, 1};
-    if (position == 1084) return {100, 400, 1};                   // vertical parchment
-    if (position == 1085) return {120, 20, 1};
+    // Parchments: the sideways one takes yes/no questions up to 572 pixels wide, the downward one
+    // the talk dialog's pages; each roller reaches a little past its parchment.
+    if (position == 1082) return {600, 140, 1};
+    if (position == 1083) return {20, 160, 1};
+    if (position == 1084) return {400, 440, 1};
+    if (position == 1085) return {440, 20, 1};
     if (position == 1086) return {100, 100, 1};                   // portrait frame
     if (position == 1092) return {568, 456, 1};                   // the book
     if (position == Data2::kBadgeSheet) return {3 * badgeW, 5 * badgeH, 1};
