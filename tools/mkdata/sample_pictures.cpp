@@ -261,10 +261,11 @@ InterfaceShape InterfaceShapeOf(int position, int badgeW, int badgeH) {
 }
 
 Canvas FogTile(int mask) {
-    // Bits of the 3 x 3 neighbourhood; a shaded corner for each cell that is not seen.
+    // Bits of the 3 x 3 neighbourhood; a shaded corner for each cell that is not seen. The shade
+    // of cells explored before is half transparent, the black of cells never seen is not.
     Canvas c(40, 40);
     bool black = mask & 0x200;
-    uint32_t shade = black ? 0xFF000000 : 0xFF202830;
+    uint32_t shade = black ? 0xFF000000 : 0x80101820;
     for (int b = 0; b < 9; ++b)
         if (!(mask & (1 << b))) c.FillRect((b % 3) * 40 / 3, (b / 3) * 40 / 3, 14, 14, shade);
     return c;
@@ -277,7 +278,8 @@ std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32
         InterfaceShape shape = InterfaceShapeOf(position, badgeW, badgeH);
         std::vector<Canvas> frames;
         if (position >= 10 && position <= 1033) {
-            frames.push_back(FogTile(position - 10));
+            out.push_back(MakeSprite(id, {FogTile(position - 10)}, 0, 0, position < 522));
+            continue;
         } else if (position >= 5 && position <= 9) {
             Canvas c(shape.w, shape.h);
             c.FillEllipse(20, 10, 19, 9, PlayerColor(position - 5));
