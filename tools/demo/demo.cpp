@@ -1,9 +1,11 @@
 // Opens the game's window through the application object, draws a moving picture into a memory
 // frame for a few seconds, takes one screenshot with the game's routine and quits.
 //
-//   thornvale-demo [SECONDS] [SCREENSHOT_FOLDER]
+//   thornvale-demo [SECONDS] [SCREENSHOT_FOLDER] [fullscreen]
 //
-// Exit code 0 when frames were shown and the screenshot was written.
+// The window is 1000x750, so the 800x600 frame is shown scaled; the pointer is warped to a
+// logical position and must read back the same. Exit code 0 when frames were shown, the pointer
+// read back right and the screenshot was written.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +43,7 @@ void Draw(DXApp::TMemoryDisplay& display, const DXApp::TDXApplication& app) {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
     const std::string folder = argc > 2 ? std::string(argv[2]) : std::string("demo-shots");
+    const bool fullScreen = argc > 3 && std::string(argv[3]) == "fullscreen";
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
 
@@ -51,11 +54,25 @@ int main(int argc, char** argv) {
     const int32_t endAt = int32_t(seconds * 1000);
     const int32_t shotAt = endAt / 2;
     bool shotRequested = false;
+    bool warped = false;
+    int pointerChecks = 0, pointerMisses = 0;
+    int eventX = -1, eventY = -1;
+    int drawableWidth = 0, drawableHeight = 0;
+    double scale = 0;
 
     try {
         app.Initialize(
             nullptr, "Thornvale demo", "ThornvaleWindow", 0x80, 100, nullptr,
             [&] {
+                if (!warped && app.TickCount == 20) {
+                    app.SetCursorPosition(123, 456);
+                    warped = true;
+                } else if (warped && app.TickCount >= 40 && app.TickCount < 60) {
+                    ++pointerChecks;
+                    app.Window->GetDrawableSize(drawableWidth, drawableHeight);
+                    scale = app.Window->GetScale();
+                    if (app.MouseX != 123 || app.MouseY != 456) ++pointerMisses;
+                }
                 if (!shotRequested && app.GameTime >= shotAt) {
                     app.FrameRequest = true;
                     shotRequested = true;
@@ -66,8 +83,16 @@ int main(int argc, char** argv) {
                 Draw(display, app);
                 display.Present();
             },
-            nullptr, nullptr, nullptr, nullptr, nullptr);
-        app.StartWindowed(Platform::ShowCommand::Normal, 100, 100, 800, 600);
+            nullptr, nullptr, nullptr, nullptr, [&](uint32_t message, uintptr_t, intptr_t lParam) {
+                if (message == Platform::WM_MOUSEMOVE) {
+                    eventX = Platform::LParamX(lParam);
+                    eventY = Platform::LParamY(lParam);
+                }
+            });
+        if (fullScreen)
+            app.StartFullScreen(-1, 50, 50, 800, 600);
+        else
+            app.StartWindowed(Platform::ShowCommand::Normal, 10, 10, 1000, 750);
         app.Run();
     } catch (const std::exception& error) {
         // Standard error only: a message box would wait for a click that never comes under Xvfb.
@@ -80,6 +105,9 @@ int main(int argc, char** argv) {
     std::printf("%llu frames, %d ticks, %.1f frames per second, %u screenshot(s) in %s\n",
                 static_cast<unsigned long long>(frames), app.TickCount, double(app.FramesPerSecond),
                 unsigned(app.ScreenshotCounter), folder.c_str());
+    std::printf("window %dx%d, the frame scaled by %.2f\n", drawableWidth, drawableHeight, scale);
+    std::printf("pointer warped to 123,456: %d of %d polls elsewhere; last move message at %d,%d\n", pointerMisses,
+                pointerChecks, eventX, eventY);
     DXApp::ApplicationDisplay = nullptr;
-    return frames > 0 && app.ScreenshotCounter == 1 ? 0 : 1;
+    return frames > 0 && app.ScreenshotCounter == 1 && pointerChecks > 0 && pointerMisses == 0 ? 0 : 1;
 }
