@@ -323,3 +323,11 @@ TEST(DefinitionLookups, FirstMatchInTableOrderWithSignExtendedIDs) {
     EXPECT_EQ(g.IndexOfUnitPrototype(5), 0);
     EXPECT_EQ(g.IndexOfUnitPrototype(4), -1);
 }
+
+TEST(SampleSet, TokensAfterTheEighteenNamesAreNeverRead) {
+    Override("default.txt", SourceText("default.txt") + "\"what follows\" 42 is ignored\n");
+    Loaded loaded;
+    CreateMainData();
+    CreateGlobalData();
+    EXPECT_EQ(GlobalData->UnitPrototypes.Count(), 8);
+}
