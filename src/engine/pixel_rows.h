@@ -11,6 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace Platform {
+class Surface;
+}
+
 namespace Gfx {
 
 // Colours are 0x00RRGGBB unless a routine says otherwise.
@@ -88,5 +92,9 @@ int MeasureShadowRow(const uint8_t* row, const uint8_t* end, const uint8_t** nex
 // samples index 0).
 void ScaleNearest(const uint32_t* source, int sourceWidth, int sourceHeight, uint32_t* target, int targetWidth,
                   int targetHeight);
+
+// Writes width x height 0xAARRGGBB pixels to the top-left of a texture or surface in its own
+// format and clears the rest of it to 0. Raises "Surface lock failed." when it cannot lock.
+void UploadARGB(Platform::Surface& surface, const uint32_t* pixels, int width, int height);
 
 }  // namespace Gfx

@@ -117,9 +117,28 @@ public:
                              const Platform::TRect* clip) const;
     void DrawToBitmap(Platform::Bitmap& bitmap, int frame, int x, int y, const Platform::TRect* clip) const;
 
-    // Video memory (see sprite_surface.cpp).
+    // Drawing on display surfaces and the 3D device. A sprite on video memory is blitted from its
+    // keyed surfaces (blend byte 0) or drawn as a textured quad (blended); Draw alone falls back to
+    // software drawing into the locked target. An out-of-range frame draws nothing and answers
+    // DDERR_INVALIDPARAMS.
+    Platform::HResult Draw(Platform::Surface* surface, int frame, int x, int y, const Platform::TRect* clip);
+    // Mirrored left to right (blended sprites; others are blitted as they are). Video memory only.
+    void DrawFromSurface(Platform::Surface* surface, int frame, int x, int y, const Platform::TRect* clip);
+    // Into a rectangle that lies wholly inside the target. Video memory only.
+    Platform::HResult DrawStretched(Platform::Surface* surface, int frame, const Platform::TRect& destination,
+                                    const Platform::TRect* clip, bool useColorKey);
+    // Scaled and turned about the hot spot (blended) or the centre (others, by a rotating blit).
+    Platform::HResult DrawRotated(Platform::Surface* surface, int frame, int x, int y, float angle, float scaleX,
+                                  float scaleY);
+    // Stretched along the line, turned by orientation x 90 degrees; blended sprites only.
+    void DrawBeam(int frame, int x1, int y1, int x2, int y2, int orientation);
+
+    // Video memory.
+    void CreateSurfaces();
     void DestroySurfaces();
     void ReleaseSurfaces();
+    void RecreateSurfaces();
+    void RestoreSurfaces();
     // Moves the frames to surfaces or textures (nothing without a display); with freeSystemCopy
     // the frame buffers are freed and only the sprite's list can rebuild it.
     void MoveToSurface(bool freeSystemCopy);
@@ -133,6 +152,14 @@ private:
     void WriteSurfaceFrames(Platform::Stream& stream) const;
     void CheckFrame(const TFrame& frame) const;
 };
+
+// Sprites that hold surfaces made from the system copy they keep (not owning).
+std::vector<TSprite*> SurfaceOwners();
+bool IsSurfaceOwner(const TSprite* sprite);
+// Around display changes and lost surfaces: every registered sprite and every cached font.
+void ReleaseAllSurfaces();
+void RecreateAllSurfaces();
+void RestoreAllSurfaces();
 
 // Fills the rectangle (cut to the bitmap and the clip) of a 16-bit bitmap with value.
 void FillBitmapRect(Platform::Bitmap& bitmap, const Platform::TRect& rect, uint16_t value, const Platform::TRect* clip);

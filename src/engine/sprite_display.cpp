@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/d3d_framework.h"
 #include "engine/graphics_state.h"
 
 namespace Gfx {
@@ -15,6 +16,10 @@ SpriteDisplayFormat CurrentSpriteDisplay() {
     if (overridden.load()) return overrideFormat;
     SpriteDisplayFormat f;
     f.is565 = DisplayIs565;
+    if (D3DFrame::D3DFramework) {
+        f.present = true;
+        f.bits = int(D3DFrame::D3DFramework->ModeDescription().pixelFormat.rgbBitCount);
+    }
     return f;
 }
 

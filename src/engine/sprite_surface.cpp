@@ -1,37 +1,196 @@
-// Sprites on video memory: surface blocks of the stored record, and the surfaces and textures
-// that frames are moved to.
+// Sprites on video memory: the surface blocks of the stored record, moving frames to keyed
+// off-screen surfaces and textures, the list of surface owners, and drawing from there by blits
+// and textured quads.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
+#include "engine/d3d_framework.h"
+#include "engine/directx_errors.h"
+#include "engine/font.h"
+#include "engine/graphics_state.h"
+#include "engine/lzrw1kh.h"
+#include "engine/pixel_rows.h"
 #include "engine/sprite.h"
 #include "engine/sprite_display.h"
+#include "platform/d3d_device.h"
+#include "platform/display.h"
 #include "platform/stream.h"
 #include "platform/surface.h"
 
 namespace Gfx {
 
 using Data::CheckData;
+using D3DFrame::D3DFramework;
+using namespace Platform;
 
-void TSprite::ReadSurfaceFrames(Platform::Stream& stream, int count) {
-    // Only plain surfaces of the display's own 16-bit format, of bounded size and with tightly
-    // packed rows, can be made sound from a file.
-    SpriteDisplayFormat display = CurrentSpriteDisplay();
-    const Platform::PixelFormat& wanted = display.is565 ? Platform::FormatRGB565 : Platform::FormatRGB555;
-    for (int i = 0; i < count; ++i) {
-        Platform::SurfaceDesc s = Platform::ReadSurfaceDesc(stream);
-        CheckData(s.size == Platform::SurfaceDescStoredSize);
-        CheckData(s.width >= 1 && s.height >= 1 && s.width <= uint32_t(MaxSpriteSide) &&
-                  s.height <= uint32_t(MaxSpriteSide));
-        CheckData(s.pixelFormat == wanted && FormatWord == 16);
-        CheckData(uint64_t(s.LinearSize()) == uint64_t(s.width) * s.height * 2);
-        CheckData(int64_t(s.LinearSize()) <= stream.Remaining());
-        if (!display.present) throw Platform::Exception("Surface sprites need the display.");
-        stream.Seek(s.LinearSize(), Platform::SeekOrigin::Current);
-    }
-    CheckData(false);
+namespace {
+
+// Sprites that keep their system copy while on video memory; guarded by the display's lock,
+// since the loading worker moves sprites too.
+std::vector<TSprite*>& Owners() {
+    static std::vector<TSprite*> owners;
+    return owners;
 }
 
-void TSprite::WriteSurfaceFrames(Platform::Stream&) const {
-    throw Platform::EWriteError("Surface sprites cannot be written without the display.");
+void AddOwner(TSprite* s) {
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    auto& o = Owners();
+    if (std::find(o.begin(), o.end(), s) == o.end()) o.push_back(s);
+}
+
+void RemoveOwner(TSprite* s) {
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    auto& o = Owners();
+    o.erase(std::remove(o.begin(), o.end(), s), o.end());
+}
+
+}  // namespace
+
+std::vector<TSprite*> SurfaceOwners() {
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    return Owners();
+}
+
+bool IsSurfaceOwner(const TSprite* sprite) {
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    const auto& o = Owners();
+    return std::find(o.begin(), o.end(), sprite) != o.end();
+}
+
+// ---- surface blocks ----
+
+void TSprite::ReadSurfaceFrames(Stream& stream, int count) {
+    // Only plain surfaces of the display's own 16-bit format, of bounded size and with tightly
+    // packed rows, can be made soundly from a file.
+    SpriteDisplayFormat display = CurrentSpriteDisplay();
+    const PixelFormat& wanted = display.is565 ? FormatRGB565 : FormatRGB555;
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    Surfaces.assign(size_t(count), nullptr);
+    for (int i = 0; i < count; ++i) {
+        SurfaceDesc desc = ReadSurfaceDesc(stream);
+        CheckData(desc.size == SurfaceDescStoredSize);
+        CheckData(desc.width >= 1 && desc.height >= 1 && desc.width <= uint32_t(MaxSpriteSide) &&
+                  desc.height <= uint32_t(MaxSpriteSide));
+        CheckData(desc.pixelFormat == wanted && FormatWord == 16);
+        const uint32_t linear = desc.LinearSize();
+        CheckData(uint64_t(linear) == uint64_t(desc.width) * desc.height * 2);
+        CheckData(int64_t(linear) <= stream.Remaining());
+        if (!display.present || !D3DFramework) throw Platform::Exception("Surface sprites need the display.");
+        desc.flags &= ~(SD_PITCH | SD_LINEARSIZE);
+        desc.caps.caps &= ~SCAPS_SYSTEMMEMORY;
+        desc.pitch = 0;
+        SurfacePtr surface = D3DFramework->CreateSurface(desc);
+        SurfaceDesc locked;
+        HResult hr = surface->Lock(nullptr, locked, LOCK_WAIT);
+        if (Failed(hr)) throw DXWin::EDirectXError("Surface lock failed.", hr);
+        if (uint64_t(locked.pitch) * locked.height != linear) {
+            surface->Unlock();
+            throw Platform::Exception("Unequal surface sizes!");
+        }
+        try {
+            stream.ReadBuffer(locked.surface, linear);
+        } catch (...) {
+            surface->Unlock();
+            throw;
+        }
+        surface->Unlock();
+        Surfaces[size_t(i)] = surface;
+    }
+    Flags |= sfOnVideoMemory | sfSystemCopyFreed;
+}
+
+void TSprite::WriteSurfaceFrames(Stream& stream) const {
+    if (Surfaces.size() != Frames.size()) throw EWriteError("Surface sprites can only be written from their surfaces.");
+    for (const SurfacePtr& surface : Surfaces) {
+        if (!surface) throw EWriteError("Surface sprites can only be written from their surfaces.");
+        SurfaceDesc locked;
+        HResult hr = surface->Lock(nullptr, locked, LOCK_WAIT);
+        if (Failed(hr)) throw DXWin::EDirectXError("Surface lock failed.", hr);
+        // Offset 16 holds the size of the memory that follows, not the pitch of a row.
+        SurfaceDesc stored = locked;
+        const uint32_t linear = uint32_t(locked.pitch) * locked.height;
+        stored.flags = (stored.flags & ~(SD_PITCH | SD_LPSURFACE)) | SD_LINEARSIZE;
+        stored.SetLinearSize(linear);
+        try {
+            WriteSurfaceDesc(stream, stored);
+            stream.WriteBuffer(locked.surface, linear);
+        } catch (...) {
+            surface->Unlock();
+            throw;
+        }
+        surface->Unlock();
+    }
+}
+
+// ---- video memory ----
+
+void TSprite::CreateSurfaces() {
+    if (!D3DFramework) return;
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    const int drawable = DrawableFrames();
+    Surfaces.assign(size_t(drawable), nullptr);
+    const int w = Width, h = Height;
+    if (IsBlended()) {
+        PixelFormat format;
+        TextureFormatChooser(format);
+        for (int i = 0; i < drawable; ++i) {
+            SurfacePtr texture = D3DFramework->CreateTexture(w, h, 0, &format);
+            const TFrame& f = Frames[size_t(i)];
+            const size_t pixels = size_t(w) * size_t(h);
+            std::vector<uint32_t> source(pixels, 0);
+            // Compressed frames are one chunk sequence, whatever the composition byte says.
+            if (Encoding() == encLZRW1KH) {
+                if (DecompressChunkSequence(f.PixelData.data(), f.PixelData.size(),
+                                            reinterpret_cast<uint8_t*>(source.data()), pixels * 4) != int64_t(pixels * 4))
+                    source.assign(pixels, 0);
+            } else if (f.PixelData.size() >= pixels * 4) {
+                std::memcpy(source.data(), f.PixelData.data(), pixels * 4);
+            }
+            const int W = texture->Width(), H = texture->Height();
+            int uw = w, uh = h;
+            if (w > W || h > H) {
+                const int tw = std::min(w, W), th = std::min(h, H);
+                ScaleX = float(tw) / float(w);
+                ScaleY = float(th) / float(h);
+                std::vector<uint32_t> scaled(size_t(tw) * size_t(th));
+                ScaleNearest(source.data(), w, h, scaled.data(), tw, th);
+                source = std::move(scaled);
+                uw = std::min(tw, int(std::floor(float(w) * ScaleX + 0.5f)));
+                uh = std::min(th, int(std::floor(float(h) * ScaleY + 0.5f)));
+                // The buffer is tw wide; upload from it with its own row length.
+                std::vector<uint32_t> packed(size_t(uw) * size_t(uh));
+                for (int y = 0; y < uh; ++y)
+                    std::memcpy(&packed[size_t(y) * uw], &source[size_t(y) * tw], size_t(uw) * 4);
+                source = std::move(packed);
+            } else {
+                ScaleX = ScaleY = 1.0f;
+            }
+            UploadARGB(*texture, source.data(), uw, uh);
+            Surfaces[size_t(i)] = texture;
+        }
+    } else {
+        for (int i = 0; i < drawable; ++i) {
+            SurfacePtr surface = D3DFramework->CreateOffscreenSurface(w, h);
+            if (HasColorKey()) {
+                Platform::ColorKey key{this->ColorKey, this->ColorKey};
+                surface->SetColorKey(CKEY_SRCBLT, &key);
+                BltFx fx;
+                fx.fillColor = this->ColorKey;
+                surface->Blt(nullptr, nullptr, nullptr, BLT_COLORFILL | BLT_WAIT, &fx);
+            } else {
+                surface->SetColorKey(CKEY_SRCBLT, nullptr);
+            }
+            if (Composition() == compDelta && i > 0 && Surfaces[size_t(i - 1)])
+                surface->Blt(nullptr, Surfaces[size_t(i - 1)].get(), nullptr, BLT_WAIT, nullptr);
+            Surfaces[size_t(i)] = surface;
+            // Flag bit 1 is not set yet, so this is the software path into the locked surface.
+            Draw(surface.get(), i, 0, 0, nullptr);
+        }
+    }
+    Flags |= sfOnVideoMemory;
 }
 
 void TSprite::DestroySurfaces() {
@@ -39,10 +198,281 @@ void TSprite::DestroySurfaces() {
     Flags &= ~sfOnVideoMemory;
 }
 
-void TSprite::ReleaseSurfaces() { DestroySurfaces(); }
+void TSprite::ReleaseSurfaces() {
+    if (!Surfaces.empty() || OnVideoMemory()) DestroySurfaces();
+    // Also when the system copy was freed: a destroyed sprite must never stay listed.
+    RemoveOwner(this);
+}
 
-void TSprite::MoveToSurface(bool) {
-    if (!CurrentSpriteDisplay().present || OnVideoMemory()) return;
+void TSprite::RecreateSurfaces() {
+    if (!D3DFramework) return;
+    DestroySurfaces();
+    CreateSurfaces();
+}
+
+void TSprite::RestoreSurfaces() {
+    if (OnVideoMemory()) RecreateSurfaces();
+}
+
+void TSprite::MoveToSurface(bool freeSystemCopy) {
+    if (!D3DFramework || OnVideoMemory()) return;
+    // Shadows need software drawing: such sprites stay in system memory.
+    if (!IsBlended() && HasShadowKey()) return;
+    if (Flags & sfSystemCopyFreed) return;  // nothing left to build from
+    CreateSurfaces();
+    if (!freeSystemCopy) {
+        AddOwner(this);
+        return;
+    }
+    RemoveOwner(this);
+    for (TFrame& f : Frames) {
+        f.PixelData.clear();
+        f.PixelData.shrink_to_fit();
+        f.ShadowData.clear();
+        f.ShadowData.shrink_to_fit();
+    }
+    Flags |= sfSystemCopyFreed;
+}
+
+void ReleaseAllSurfaces() {
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    for (TSprite* s : Owners()) s->DestroySurfaces();
+    for (TFont* f : FontCacheList()) f->DestroyCache();
+}
+
+void RecreateAllSurfaces() {
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    for (TSprite* s : Owners()) s->CreateSurfaces();
+    for (TFont* f : FontCacheList()) f->BuildCache();
+}
+
+void RestoreAllSurfaces() {
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    for (TSprite* s : Owners()) s->RestoreSurfaces();
+    for (TFont* f : FontCacheList()) f->RestoreCache();
+}
+
+// ---- drawing from video memory ----
+
+namespace {
+
+struct QuadVertex {
+    float x, y, u, v;
+};
+
+Device3DPtr CurrentDevice() { return D3DFramework ? D3DFramework->GetDevice() : nullptr; }
+
+void SetBlendStates(Device3D& device, uint8_t blend) {
+    device.SetRenderState(RS_ALPHABLENDENABLE, 1);
+    if (blend == blendPremultiplied) {
+        device.SetRenderState(RS_SRCBLEND, BLEND_ONE);
+        device.SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    } else if (blend == blendAdditive) {
+        device.SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+        device.SetRenderState(RS_DESTBLEND, BLEND_ONE);
+    } else {
+        device.SetRenderState(RS_SRCBLEND, BLEND_ONE);
+        device.SetRenderState(RS_DESTBLEND, BLEND_ONE);
+    }
+}
+
+void SetFilter(Device3D& device, uint32_t filter) {
+    device.SetTextureStageState(0, TSS_MINFILTER, filter);
+    device.SetTextureStageState(0, TSS_MAGFILTER, filter);
+}
+
+HResult DrawQuad(Device3D& device, const SurfacePtr& texture, const QuadVertex (&q)[4]) {
+    D3DFramework->SetTexture(texture, 0);
+    TLVertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = q[i].x;
+        v[i].y = q[i].y;
+        v[i].u = q[i].u;
+        v[i].v = q[i].v;
+    }
+    return device.DrawPrimitive(PT_TRIANGLEFAN, FVF_TLVERTEX, v, 4, 0);
+}
+
+TRect BoundsOf(Surface* surface, const TRect* clip) {
+    TRect b = surface->Bounds();
+    return clip ? IntersectRect(b, *clip) : b;
+}
+
+int Clamp(int v) { return std::clamp(v, -(1 << 28), 1 << 28); }
+
+}  // namespace
+
+HResult TSprite::Draw(Surface* surface, int frame, int x, int y, const TRect* clip) {
+    if (Width == 0 || Height == 0 || !surface) return DD_OK;
+    if (frame < 0 || frame >= DrawableFrames()) return DDERR_INVALIDPARAMS;
+    x = Clamp(x);
+    y = Clamp(y);
+    const TRect dest{x, y, x + Width, y + Height};
+    const TRect visible = IntersectRect(BoundsOf(surface, clip), dest);
+    if (visible.IsEmpty()) return DD_OK;
+
+    if (!OnVideoMemory()) {
+        SurfaceDesc locked;
+        HResult hr = surface->Lock(&visible, locked, LOCK_WAIT);
+        if (Failed(hr)) return hr;
+        locked.width = uint32_t(visible.Width());
+        locked.height = uint32_t(visible.Height());
+        DrawToLockedSurface(locked, frame, x - visible.left, y - visible.top, nullptr);
+        return surface->Unlock(&visible);
+    }
+    if (size_t(frame) >= Surfaces.size() || !Surfaces[size_t(frame)]) return DDERR_INVALIDPARAMS;
+    const SurfacePtr& source = Surfaces[size_t(frame)];
+    const bool whole = visible == dest;
+    if (!IsBlended()) {
+        const uint32_t flags = BLT_WAIT | (HasColorKey() ? BLT_KEYSRC : 0);
+        if (whole) return surface->Blt(&dest, source.get(), nullptr, flags, nullptr);
+        TRect src{visible.left - x, visible.top - y, visible.right - x, visible.bottom - y};
+        return surface->Blt(&visible, source.get(), &src, flags, nullptr);
+    }
+    Device3DPtr device = CurrentDevice();
+    if (!device) return DDERR_NOTINITIALIZED;
+    SetBlendStates(*device, BlendMode());
+    const float T = TexelOffset, W = float(source->Width()), H = float(source->Height());
+    const float sx = ScaleX, sy = ScaleY;
+    // Edges at source pixel p sample (p - T); the left and top edges of the frame sample 0.
+    auto u = [&](int p) { return p == 0 ? 0.0f : (float(p) - T) * sx / W; };
+    auto v = [&](int p) { return p == 0 ? 0.0f : (float(p) - T) * sy / H; };
+    const int sl = visible.left - x, st = visible.top - y, sr = visible.right - x, sb = visible.bottom - y;
+    const float l = float(visible.left), t = float(visible.top), r = float(visible.right), b = float(visible.bottom);
+    QuadVertex q[4] = {{l, t, u(sl), v(st)}, {r, t, u(sr), v(st)}, {r, b, u(sr), v(sb)}, {l, b, u(sl), v(sb)}};
+    SetFilter(*device, (sx != 1.0f || sy != 1.0f) ? TFILTER_LINEAR : TFILTER_POINT);
+    return DrawQuad(*device, source, q);
+}
+
+void TSprite::DrawFromSurface(Surface* surface, int frame, int x, int y, const TRect* clip) {
+    if (!OnVideoMemory() || !IsBlended()) {
+        // A sprite with blend byte 0 is blitted as it is: the blitter has no mirroring.
+        if (OnVideoMemory()) Draw(surface, frame, x, y, clip);
+        return;
+    }
+    if (Width == 0 || Height == 0 || !surface || frame < 0 || frame >= DrawableFrames()) return;
+    if (size_t(frame) >= Surfaces.size() || !Surfaces[size_t(frame)]) return;
+    x = Clamp(x);
+    y = Clamp(y);
+    const TRect dest{x, y, x + Width, y + Height};
+    const TRect visible = IntersectRect(BoundsOf(surface, clip), dest);
+    if (visible.IsEmpty()) return;
+    Device3DPtr device = CurrentDevice();
+    if (!device) return;
+    const SurfacePtr& source = Surfaces[size_t(frame)];
+    SetBlendStates(*device, BlendMode());
+    const float T = TexelOffset, W = float(source->Width()), H = float(source->Height());
+    auto u = [&](int p) { return p == 0 ? 0.0f : (float(p) - T) * ScaleX / W; };
+    auto v = [&](int p) { return p == 0 ? 0.0f : (float(p) - T) * ScaleY / H; };
+    // Mirrored: the part of the frame seen at the visible rectangle's left comes from its right.
+    const int sl = x + Width - visible.right, sr = x + Width - visible.left;
+    const int st = visible.top - y, sb = visible.bottom - y;
+    const float l = float(visible.left), t = float(visible.top), r = float(visible.right), b = float(visible.bottom);
+    QuadVertex q[4] = {{l, t, u(sr), v(st)}, {r, t, u(sl), v(st)}, {r, b, u(sl), v(sb)}, {l, b, u(sr), v(sb)}};
+    SetFilter(*device, (ScaleX != 1.0f || ScaleY != 1.0f) ? TFILTER_LINEAR : TFILTER_POINT);
+    DrawQuad(*device, source, q);
+}
+
+HResult TSprite::DrawStretched(Surface* surface, int frame, const TRect& destination, const TRect* clip,
+                               bool useColorKey) {
+    if (!OnVideoMemory() || !surface || Width == 0 || Height == 0) return DD_OK;
+    if (frame < 0 || frame >= DrawableFrames() || size_t(frame) >= Surfaces.size() || !Surfaces[size_t(frame)])
+        return DDERR_INVALIDPARAMS;
+    const TRect bounds = BoundsOf(surface, clip);
+    if (destination.IsEmpty() || IntersectRect(bounds, destination) != destination) return DD_OK;
+    const SurfacePtr& source = Surfaces[size_t(frame)];
+    if (!IsBlended()) {
+        TRect src{0, 0, Width, Height};
+        const uint32_t flags = BLT_WAIT | (useColorKey && HasColorKey() ? BLT_KEYSRC : 0);
+        return surface->Blt(&destination, source.get(), &src, flags, nullptr);
+    }
+    Device3DPtr device = CurrentDevice();
+    if (!device) return DDERR_NOTINITIALIZED;
+    SetBlendStates(*device, BlendMode());
+    const float T = TexelOffset;
+    const float U = float(Width) * ScaleX / float(source->Width()), V = float(Height) * ScaleY / float(source->Height());
+    const float l = float(destination.left) + T, t = float(destination.top) + T;
+    const float r = float(destination.right) + T, b = float(destination.bottom) + T;
+    QuadVertex q[4] = {{l, t, 0, 0}, {r, t, U, 0}, {r, b, U, V}, {l, b, 0, V}};
+    SetFilter(*device, TFILTER_LINEAR);
+    HResult hr = DrawQuad(*device, source, q);
+    SetFilter(*device, TFILTER_POINT);
+    return hr;
+}
+
+HResult TSprite::DrawRotated(Surface* surface, int frame, int x, int y, float angle, float scaleX, float scaleY) {
+    if (!OnVideoMemory() || Width == 0 || Height == 0) return DD_OK;
+    if (frame < 0 || frame >= DrawableFrames() || size_t(frame) >= Surfaces.size() || !Surfaces[size_t(frame)])
+        return DDERR_INVALIDPARAMS;
+    const SurfacePtr& source = Surfaces[size_t(frame)];
+    if (!IsBlended()) {
+        if (!surface) return DDERR_INVALIDPARAMS;
+        TRect dest{int(float(x) - scaleX * float(Width / 2)), int(float(y) - scaleY * float(Height / 2)),
+                   int(float(x) + scaleX * float(Width - Width / 2)), int(float(y) + scaleY * float(Height - Height / 2))};
+        TRect src{0, 0, Width, Height};
+        BltFx fx;
+        fx.rotationAngle = int32_t(double(angle) * 18000.0 / 3.14159265358979323846);
+        const uint32_t flags = BLT_WAIT | BLT_ROTATIONANGLE | (HasColorKey() ? BLT_KEYSRC : 0);
+        return surface->Blt(&dest, source.get(), &src, flags, &fx);
+    }
+    Device3DPtr device = CurrentDevice();
+    if (!device) return DDERR_NOTINITIALIZED;
+    SetBlendStates(*device, BlendMode());
+    const float T = TexelOffset, c = std::cos(angle), s = std::sin(angle);
+    const float left = -float(HotX) * scaleX, top = -float(HotY) * scaleY;
+    const float right = left + float(Width) * scaleX, bottom = top + float(Height) * scaleY;
+    const float U = float(Width) * ScaleX / float(source->Width()), V = float(Height) * ScaleY / float(source->Height());
+    auto at = [&](float cx, float cy, float u, float v) {
+        float px = cx * c;
+        px = px - cy * s;
+        px = px + float(x);
+        float py = cx * s;
+        py = py + cy * c;
+        py = py + float(y);
+        return QuadVertex{px + T, py + T, u, v};
+    };
+    QuadVertex q[4] = {at(left, top, 0, 0), at(right, top, U, 0), at(right, bottom, U, V), at(left, bottom, 0, V)};
+    SetFilter(*device, TFILTER_LINEAR);
+    HResult hr = DrawQuad(*device, source, q);
+    SetFilter(*device, TFILTER_POINT);
+    return hr;
+}
+
+void TSprite::DrawBeam(int frame, int x1, int y1, int x2, int y2, int orientation) {
+    if (!IsBlended() || !OnVideoMemory() || (x1 == x2 && y1 == y2)) return;
+    if (orientation < 0 || orientation > 3) return;
+    if (frame < 0 || frame >= DrawableFrames() || size_t(frame) >= Surfaces.size() || !Surfaces[size_t(frame)]) return;
+    Device3DPtr device = CurrentDevice();
+    if (!device) return;
+    const SurfacePtr& source = Surfaces[size_t(frame)];
+    const float Sx = float(x1) - 0.5f, Sy = float(y1) - 0.5f, Ex = float(x2) - 0.5f, Ey = float(y2) - 0.5f;
+    const float dx = Ex - Sx, dy = Ey - Sy;
+    const float L = std::sqrt(dx * dx + dy * dy);
+    const float c = dx / L, s = dy / L;
+    const float h = float((orientation == 1 || orientation == 3) ? Width / 2 : Height / 2);
+    const float T = TexelOffset;
+    auto at = [&](float along, float across) {
+        float px = Sx + along * c;
+        px = px - across * s;
+        float py = Sy + along * s;
+        py = py + across * c;
+        return std::pair<float, float>(px + T, py + T);
+    };
+    const float U = float(Width) * ScaleX / float(source->Width()), V = float(Height) * ScaleY / float(source->Height());
+    const float uv[4][4][2] = {
+        {{0, 0}, {U, 0}, {U, V}, {0, V}},
+        {{U, 0}, {U, V}, {0, V}, {0, 0}},
+        {{U, V}, {0, V}, {0, 0}, {U, 0}},
+        {{0, V}, {0, 0}, {U, 0}, {U, V}},
+    };
+    const std::pair<float, float> corners[4] = {at(0, -h), at(L, -h), at(L, h), at(0, h)};
+    QuadVertex q[4];
+    for (int i = 0; i < 4; ++i)
+        q[i] = {corners[i].first, corners[i].second, uv[orientation][i][0], uv[orientation][i][1]};
+    SetBlendStates(*device, BlendMode());
+    SetFilter(*device, TFILTER_LINEAR);
+    DrawQuad(*device, source, q);
+    SetFilter(*device, TFILTER_POINT);
 }
 
 }  // namespace Gfx

@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include "engine/d3d_framework.h"
+#include "engine/graphics_state.h"
+#include "engine/pixel_rows.h"
+#include "engine/sprite.h"
+#include "engine/sprite_list.h"
+#include "platform/window.h"
+#include "sprite_fixtures.h"
+
+using namespace Gfx;
+using namespace SpriteFixtures;
+using namespace Platform;
+
+namespace {
+
+constexpr uint16_t Key = 0xF81F;
+
+class SpriteSurfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SelectBackend(BackendKind::Headless);
+        Start(DefaultDisplayDrivers());
+    }
+    void TearDown() override {
+        D3DFrame::D3DFramework = nullptr;
+        framework_.reset();
+        ResetDisplayDrivers();
+        ResetGraphicsState();
+    }
+    void Start(std::vector<DriverInfo> drivers) {
+        D3DFrame::D3DFramework = nullptr;
+        framework_.reset();
+        SetDisplayDrivers(std::move(drivers));
+        framework_ = std::make_unique<D3DFrame::TD3DFramework>(nullptr, "Thornvale", 3, 800, 600, 16, nullptr);
+        framework_->SelectFullScreen(-1);
+        D3DFrame::D3DFramework = framework_.get();
+        ProbeDisplayFormat();
+    }
+    Surface& Back() { return *framework_->GetBackBuffer(); }
+    uint16_t At(Surface& s, int x, int y) {
+        uint16_t v;
+        std::memcpy(&v, s.PixelAt(x, y), 2);
+        return v;
+    }
+    void Fill(Surface& s, uint16_t v) {
+        BltFx fx;
+        fx.fillColor = v;
+        s.Blt(nullptr, nullptr, nullptr, BLT_COLORFILL | BLT_WAIT, &fx);
+    }
+    // Pixels of a w x h rectangle of the back buffer.
+    std::vector<uint16_t> Grab(int x0, int y0, int w, int h) {
+        std::vector<uint16_t> out;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) out.push_back(At(Back(), x, y));
+        return out;
+    }
+    void InScene(const std::function<void()>& draw) {
+        framework_->GetDevice()->BeginScene();
+        draw();
+        framework_->GetDevice()->EndScene();
+    }
+    std::unique_ptr<D3DFrame::TD3DFramework> framework_;
+};
+
+std::vector<uint16_t> Keyed(int w, int h) {
+    std::vector<uint16_t> p(size_t(w) * size_t(h));
+    for (int i = 0; i < w * h; ++i) p[size_t(i)] = i % 3 == 0 ? Key : uint16_t(0x1000 + i * 37);
+    return p;
+}
+
+std::vector<uint32_t> Glow(int w, int h, bool premultiplied) {
+    std::vector<uint32_t> p(size_t(w) * size_t(h));
+    for (int i = 0; i < w * h; ++i) {
+        uint32_t a = uint32_t((i * 53) % 256), r = uint32_t((i * 29) % 256), g = uint32_t((i * 7) % 256);
+        if (premultiplied) r = r * a / 255, g = g * a / 255;
+        p[size_t(i)] = a << 24 | r << 16 | g << 8 | (a / 2);
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST_F(SpriteSurfaceTest, BlitsAndQuadsGiveTheSoftwarePixels) {
+    struct Case { const char* what; int encoding; int bits; int blend; };
+    const Case cases[] = {{"keyed raw", 0, 16, 0}, {"keyed byte-run", 1, 16, 0}, {"premultiplied", 0, 32, 0xFF},
+                          {"additive compressed", 3, 32, 0xFE}};
+    const int w = 13, h = 9;
+    for (const auto& c : cases) {
+        for (int x : {20, -4, 795}) {
+            TSprite soft, hard;
+            for (TSprite* s : {&soft, &hard}) {
+                Layout(*s, c.encoding, 0, c.bits, c.blend, w, h, c.blend ? NoColorKey : Key);
+                if (c.blend)
+                    AddFrame(*s, Glow(w, h, c.blend == 0xFF));
+                else
+                    AddFrame(*s, Keyed(w, h));
+            }
+            hard.MoveToSurface(false);
+            ASSERT_TRUE(hard.OnVideoMemory()) << c.what;
+            Fill(Back(), PackRGB565(0x406080));
+            InScene([&] { EXPECT_EQ(soft.Draw(&Back(), 0, x, 30, nullptr), DD_OK); });
+            auto want = Grab(0, 30, 800, h);
+            Fill(Back(), PackRGB565(0x406080));
+            InScene([&] { EXPECT_EQ(hard.Draw(&Back(), 0, x, 30, nullptr), DD_OK); });
+            // A clipped blended frame mixes by alpha in software; only whole frames must agree.
+            if (!c.blend || (x >= 0 && x + w <= 800)) {
+                EXPECT_EQ(Grab(0, 30, 800, h), want) << c.what << " at " << x;
+            }
+            if (c.blend) {
+                EXPECT_EQ(framework_->GetDevice()->GetTextureStageState(0, TSS_MAGFILTER), uint32_t(TFILTER_POINT));
+            }
+        }
+    }
+}
+
+TEST_F(SpriteSurfaceTest, MixedBlendAddsOnTheDeviceButMixesInSoftware) {
+    TSprite s;
+    Layout(s, 0, 0, 32, 0x80, 1, 1);
+    AddFrame(s, std::vector<uint32_t>{0x80C80000});
+    Fill(Back(), PackRGB565(0x600000));
+    s.Draw(&Back(), 0, 0, 0, nullptr);
+    uint32_t mix = uint32_t(int(96 * (1 - 128 / 255.0f) + 200 * (128 / 255.0f))) << 16;
+    EXPECT_EQ(At(Back(), 0, 0), PackRGB565(mix));
+    s.MoveToSurface(false);
+    Fill(Back(), PackRGB565(0x600000));
+    InScene([&] { s.Draw(&Back(), 0, 0, 0, nullptr); });
+    EXPECT_EQ(At(Back(), 0, 0), PackRGB565(0xF80000));  // 200 + 96, saturated
+}
+
+TEST_F(SpriteSurfaceTest, MovingToVideoMemory) {
+    // Composition 2 of five frames: four surfaces.
+    TSprite base;
+    Layout(base, 0, 2, 16, 0, 4, 4, Key);
+    for (int i = 0; i < 5; ++i) AddFrame(base, Keyed(4, 4));
+    base.MoveToSurface(false);
+    EXPECT_EQ(base.Surfaces.size(), 4u);
+    EXPECT_TRUE(IsSurfaceOwner(&base));
+    base.MoveToSurface(false);
+    EXPECT_EQ(SurfaceOwners().size(), 1u);
+
+    // Shadows need software drawing.
+    TSprite shaded;
+    Layout(shaded, 0, 0, 16, 0, 4, 4, Key, 0);
+    AddFrame(shaded, Keyed(4, 4));
+    shaded.MoveToSurface(false);
+    EXPECT_FALSE(shaded.OnVideoMemory());
+    EXPECT_FALSE(IsSurfaceOwner(&shaded));
+
+    // Freeing the system copy: buffers gone, sizes kept, not registered.
+    TSprite freed;
+    Layout(freed, 1, 0, 16, 0, 4, 4, Key);
+    AddFrame(freed, Keyed(4, 4));
+    const uint32_t bytes = freed.Frames[0].PixelBytes;
+    freed.MoveToSurface(true);
+    EXPECT_TRUE(freed.Flags & sfSystemCopyFreed);
+    EXPECT_TRUE(freed.Frames[0].PixelData.empty());
+    EXPECT_EQ(freed.Frames[0].PixelBytes, bytes);
+    EXPECT_FALSE(IsSurfaceOwner(&freed));
+
+    base.Clear();
+    EXPECT_FALSE(IsSurfaceOwner(&base));
+    EXPECT_TRUE(SurfaceOwners().empty());
+}
+
+TEST_F(SpriteSurfaceTest, DeltaFramesBuildOnThePreviousSurface) {
+    TSprite s;
+    Layout(s, 0, 1, 16, 0, 3, 1, Key);
+    AddFrame(s, std::vector<uint16_t>{1, 2, 3});
+    AddFrame(s, std::vector<uint16_t>{Key, 9, Key});
+    s.MoveToSurface(false);
+    Surface& second = *s.Surfaces[1];
+    EXPECT_EQ(At(second, 0, 0), 1);
+    EXPECT_EQ(At(second, 1, 0), 9);
+    EXPECT_EQ(At(second, 2, 0), 3);
+}
+
+TEST_F(SpriteSurfaceTest, TexturesShrinkToTheDeviceLimit) {
+    auto drivers = DefaultDisplayDrivers();
+    drivers[0].devices[0].desc.maxTextureWidth = 256;
+    drivers[0].devices[0].desc.maxTextureHeight = 256;
+    Start(drivers);
+    TSprite big, small;
+    Layout(big, 0, 0, 32, 0xFF, 300, 200);
+    AddFrame(big, std::vector<uint32_t>(300 * 200, 0xFF102030));
+    big.MoveToSurface(true);
+    ASSERT_TRUE(big.OnVideoMemory());
+    EXPECT_FLOAT_EQ(big.ScaleX, 256.0f / 300.0f);
+    EXPECT_FLOAT_EQ(big.ScaleY, 1.0f);
+    Layout(small, 0, 0, 32, 0xFF, 40, 40);
+    AddFrame(small, std::vector<uint32_t>(1600, 0xFF102030));
+    small.MoveToSurface(true);
+    EXPECT_FLOAT_EQ(small.ScaleX, 1.0f);
+
+    InScene([&] { big.Draw(&Back(), 0, 0, 0, nullptr); });
+    EXPECT_EQ(framework_->GetDevice()->GetTextureStageState(0, TSS_MINFILTER), uint32_t(TFILTER_LINEAR));
+    EXPECT_EQ(At(Back(), 150, 100), PackRGB565(0x102030));
+    InScene([&] { small.Draw(&Back(), 0, 0, 0, nullptr); });
+    EXPECT_EQ(framework_->GetDevice()->GetTextureStageState(0, TSS_MINFILTER), uint32_t(TFILTER_POINT));
+}
+
+TEST_F(SpriteSurfaceTest, ReleasedSpritesDrawInSoftwareUntilRecreated) {
+    TSprite s;
+    Layout(s, 0, 0, 16, 0, 5, 5, Key);
+    AddFrame(s, Keyed(5, 5));
+    s.MoveToSurface(false);
+    Fill(Back(), 0x0841);
+    s.Draw(&Back(), 0, 10, 10, nullptr);
+    auto before = Grab(10, 10, 5, 5);
+    ReleaseAllSurfaces();
+    EXPECT_FALSE(s.OnVideoMemory());
+    EXPECT_TRUE(IsSurfaceOwner(&s));
+    Fill(Back(), 0x0841);
+    s.Draw(&Back(), 0, 10, 10, nullptr);
+    EXPECT_EQ(Grab(10, 10, 5, 5), before);
+    RecreateAllSurfaces();
+    EXPECT_TRUE(s.OnVideoMemory());
+    MarkAllSurfacesLost();
+    framework_->RestoreSurfaces();
+    RestoreAllSurfaces();
+    Fill(Back(), 0x0841);
+    s.Draw(&Back(), 0, 10, 10, nullptr);
+    EXPECT_EQ(Grab(10, 10, 5, 5), before);
+}
+
+TEST_F(SpriteSurfaceTest, ClippingAndStretching) {
+    TSprite s;
+    Layout(s, 0, 0, 16, 0, 20, 2);
+    std::vector<uint16_t> px(40);
+    for (int i = 0; i < 40; ++i) px[size_t(i)] = uint16_t(100 + i);
+    AddFrame(s, px);
+    s.MoveToSurface(false);
+    Fill(Back(), 0);
+    EXPECT_EQ(s.Draw(&Back(), 0, -10, 0, nullptr), DD_OK);
+    EXPECT_EQ(At(Back(), 0, 0), 110);  // from source column 10
+    EXPECT_EQ(s.Draw(&Back(), 0, 800, 0, nullptr), DD_OK);
+    TRect away{100, 100, 200, 200};
+    Fill(Back(), 0);
+    EXPECT_EQ(s.Draw(&Back(), 0, 0, 0, &away), DD_OK);
+    EXPECT_EQ(At(Back(), 0, 0), 0);
+    EXPECT_EQ(s.Draw(&Back(), 0, 0, 0, nullptr), DD_OK);
+    EXPECT_EQ(s.Draw(&Back(), 1, 0, 0, nullptr), DDERR_INVALIDPARAMS);
+
+    Fill(Back(), 0);
+    EXPECT_EQ(s.DrawStretched(&Back(), 0, TRect{790, 0, 801, 4}, nullptr, false), DD_OK);
+    EXPECT_EQ(At(Back(), 795, 1), 0);  // one pixel outside: nothing
+    EXPECT_EQ(s.DrawStretched(&Back(), 0, TRect{0, 0, 40, 4}, nullptr, false), DD_OK);
+    EXPECT_EQ(At(Back(), 0, 0), 100);
+    EXPECT_EQ(At(Back(), 39, 3), 139);
+    // The display has no rotating blits.
+    EXPECT_EQ(s.DrawRotated(&Back(), 0, 50, 50, 1.0f, 1.0f, 1.0f), DDERR_NOROTATIONHW);
+}
+
+TEST_F(SpriteSurfaceTest, BeamsRotationsAndMirrors) {
+    TSprite s;
+    Layout(s, 0, 0, 32, 0xFF, 32, 16);
+    AddFrame(s, std::vector<uint32_t>(32 * 16, 0xFFFFFFFF));
+    s.MoveToSurface(false);
+    Fill(Back(), 0);
+    InScene([&] { s.DrawBeam(0, 100, 100, 100, 100, 0); });
+    EXPECT_EQ(At(Back(), 100, 100), 0);
+    InScene([&] { s.DrawBeam(0, 0, 20, 100, 20, 0); });
+    EXPECT_EQ(At(Back(), 50, 20), 0xFFFF);
+    EXPECT_EQ(At(Back(), 50, 13), 0xFFFF);
+    EXPECT_EQ(At(Back(), 50, 10), 0);
+    EXPECT_EQ(At(Back(), 50, 30), 0);
+    EXPECT_EQ(At(Back(), 98, 20), 0xFFFF);  // the band ends at 99.5 + T
+    EXPECT_EQ(At(Back(), 100, 20), 0);
+    EXPECT_EQ(framework_->GetDevice()->GetTextureStageState(0, TSS_MAGFILTER), uint32_t(TFILTER_POINT));
+
+    // Rotated by 0 at scale 1 about the hot spot: the frame's top-left lands at (x - hot x, y - hot y).
+    s.HotX = 4;
+    s.HotY = 2;
+    Fill(Back(), 0);
+    InScene([&] { s.DrawRotated(nullptr, 0, 204, 202, 0.0f, 1.0f, 1.0f); });
+    EXPECT_EQ(At(Back(), 200, 200), 0xFFFF);
+    EXPECT_EQ(At(Back(), 231, 215), 0xFFFF);
+    EXPECT_EQ(At(Back(), 199, 200), 0);
+    EXPECT_EQ(At(Back(), 232, 215), 0);
+
+    // Mirrored: red on the left becomes red on the right.
+    TSprite m;
+    Layout(m, 0, 0, 32, 0xFF, 4, 1);
+    AddFrame(m, std::vector<uint32_t>{0xFFF80000, 0xFF0000F8, 0xFF0000F8, 0xFF0000F8});
+    m.MoveToSurface(false);
+    Fill(Back(), 0);
+    InScene([&] { m.DrawFromSurface(&Back(), 0, 300, 300, nullptr); });
+    EXPECT_EQ(At(Back(), 303, 300), PackRGB565(0xF80000));
+    EXPECT_EQ(At(Back(), 300, 300), PackRGB565(0x0000F8));
+}
+
+TEST_F(SpriteSurfaceTest, SurfaceBlocksRoundTrip) {
+    TSprite src;
+    Layout(src, 0, 0, 16, 0, 3, 2);
+    AddFrame(src, std::vector<uint16_t>{1, 2, 3, 4, 5, 6});
+    src.MoveToSurface(false);
+    src.EncodingWord = 4;  // write the frames as surface blocks
+    auto bytes = Save(src);
+    ASSERT_EQ(bytes.size(), 40u + 124 + 12);
+    EXPECT_EQ(bytes[40 + 16], 12);  // the stored size is the whole memory, not one row
+
+    TSprite back;
+    Load(back, bytes);
+    EXPECT_TRUE(back.OnVideoMemory());
+    EXPECT_TRUE(back.Flags & sfSystemCopyFreed);
+    Fill(Back(), 0);
+    back.Draw(&Back(), 0, 7, 7, nullptr);
+    EXPECT_EQ(At(Back(), 8, 8), 5);
+    EXPECT_EQ(Save(back), bytes);
+    src.EncodingWord = 0;
+}
+
+TEST_F(SpriteSurfaceTest, ListsRebuildSpritesThatFreedTheirCopy) {
+    TSpriteList full(0);
+    auto* s = new TSprite(0);
+    Layout(*s, 0, 0, 32, 0xFE, 2, 2);
+    s->ID = 5;
+    AddFrame(*s, std::vector<uint32_t>(4, 0xFF804020));
+    full.Sprites.Add(s);
+    MemoryStream out;
+    full.SaveToStream(out);
+    TSpriteList lazy;
+    lazy.OpenFromStream(new MemoryStream(out.Bytes()));
+    TSprite* got = lazy.Get(5);
+    got->MoveToSurface(true);
+    ASSERT_TRUE(got->Flags & sfSystemCopyFreed);
+    lazy.ReleaseSurfaces();
+    EXPECT_FALSE(got->OnVideoMemory());
+    lazy.RecreateSurfaces();
+    EXPECT_EQ(lazy.TryGetLoaded(5), got);  // the same object, rebuilt
+    EXPECT_TRUE(got->OnVideoMemory());
+    EXPECT_TRUE(got->Flags & sfSystemCopyFreed);
+    lazy.Release(got);
+}
+
+TEST_F(SpriteSurfaceTest, UploadClearsThePaddingAndPacksByMask) {
+    SurfacePtr tex = Surface::Create(64, 64, FormatA8R8G8B8);
+    std::vector<uint32_t> px(40 * 40, 0x80FF4020);
+    std::memset(tex->Pixels(), 0x77, size_t(tex->Pitch()) * 64);
+    UploadARGB(*tex, px.data(), 40, 40);
+    uint32_t v;
+    std::memcpy(&v, tex->PixelAt(39, 39), 4);
+    EXPECT_EQ(v, 0x80FF4020u);
+    std::memcpy(&v, tex->PixelAt(40, 0), 4);
+    EXPECT_EQ(v, 0u);
+    std::memcpy(&v, tex->PixelAt(0, 40), 4);
+    EXPECT_EQ(v, 0u);
+
+    SurfacePtr t16 = Surface::Create(2, 1, FormatA4R4G4B4);
+    uint32_t one = 0x80FF4020;
+    UploadARGB(*t16, &one, 1, 1);
+    EXPECT_EQ(At(*t16, 0, 0), 0x8F42);
+    EXPECT_EQ(At(*t16, 1, 0), 0);
+    // A 32-bit format with narrower channels keeps the top bits of each, in place.
+    SurfacePtr narrow = Surface::Create(1, 1, MakeRGBFormat(32, 0x00FC0000, 0x0000FC00, 0x000000FC, 0xFC000000));
+    UploadARGB(*narrow, &one, 1, 1);
+    std::memcpy(&v, narrow->PixelAt(0, 0), 4);
+    EXPECT_EQ(v, 0x80FC4020u);
+}
