@@ -380,3 +380,67 @@ TEST_F(Framework, UpdateThreadRefillsAndStopsCleanly) {
     EXPECT_TRUE(fw->IsPlaying(0));
     fw.reset();  // destroyed while playing, with the thread running
 }
+
+TEST_F(Framework, EightBitSoundsArePaddedWithTheirSilence) {
+    auto bytes = SoundTest::NewBytes();
+    {
+        Astreams::TAXStream w;
+        w.Open(SoundTest::Over(bytes), Astreams::axWrite | Astreams::axWritePCM, TAudioFormat{11025, 8, 1});
+        std::vector<uint8_t> s(100, 0xC0);
+        w.Write(s.data(), 100);
+        w.Close();
+    }
+    Astreams::TAXStream s;
+    s.Open(SoundTest::Over(bytes), Astreams::afRead, {});
+    int track = fw->PlaySound(&s, 0, 100, false, false);
+    const TSoundTrack& t = fw->Track(track);
+    EXPECT_EQ(t.BufferSize, 5513);
+    void *p1, *p2;
+    uint32_t n1, n2;
+    ASSERT_EQ(t.Buffer->Lock(0, uint32_t(t.BufferSize), &p1, &n1, &p2, &n2), Platform::DS_OK);
+    auto* ring = static_cast<uint8_t*>(p1);
+    EXPECT_EQ(ring[99], 0xC0);
+    EXPECT_EQ(ring[100], 0x80);
+    EXPECT_EQ(ring[5512], 0x80);
+    t.Buffer->Unlock(p1, n1, p2, n2);
+}
+
+TEST_F(Framework, WithoutBufferReuseEveryStartMakesItsOwnBuffer) {
+    Make(0x08 | 0x02);
+    RampStream s(100);
+    int track = fw->PlaySound(&s, 0, 100, false, false);
+    EXPECT_EQ(track, 3);
+    EXPECT_EQ(system->GetMixer()->BufferCount(), 1);
+    fw->StopTrack(track);
+    EXPECT_EQ(fw->Track(track).Buffer, nullptr);  // released with the track
+    EXPECT_EQ(system->GetMixer()->BufferCount(), 0);
+    EXPECT_EQ(fw->PlaySound(&s, 0, 100, false, false), 3);  // the first free track, whatever its format
+}
+
+TEST_F(Framework, StreamsPlayedDirectlyAndVolumes) {
+    RampStream s(50000);
+    fw->PlayStream(1, nullptr, 100, 0, false, false);
+    EXPECT_FALSE(fw->IsTrackPlaying(1));
+    fw->PlayStream(1, &s, 100, 1000, false, false);
+    EXPECT_TRUE(fw->IsTrackPlaying(1));
+    EXPECT_EQ(fw->Track(1).CurrentAudioID, 0u);
+    EXPECT_EQ(fw->GetTrackPosition(1), 1000 + 22050);
+    EXPECT_FALSE(fw->Track(1).Flags & tfOwnsStream);  // the caller keeps the stream
+    fw->SetVolume(1, 50);
+    EXPECT_EQ(fw->Track(1).Attenuation, -1000);
+    EXPECT_EQ(fw->Track(1).Buffer->GetVolume(), -1000);
+    RampStream broken(100);
+    broken.throwOnRead = true;
+    EXPECT_THROW(fw->PlayStream(2, &broken, 100, 0, false, false), Platform::Exception);
+    EXPECT_FALSE(fw->IsTrackPlaying(2));
+    EXPECT_EQ(fw->TracksInUse(), 1);
+    // Stopping everything also drops what was queued.
+    Astreams::TAudioList list;
+    list.OpenFromStream(SoundTest::Copy(MakeList({{1, 1000}})), false);
+    fw->QueueTrack(1, &list, 1, 100, 0, false, false);
+    EXPECT_TRUE(fw->Track(1).RequestPending);
+    fw->StopAllTracksLocked();
+    Step(10);
+    EXPECT_FALSE(fw->IsTrackPlaying(1));
+    EXPECT_FALSE(fw->Track(1).RequestPending);
+}

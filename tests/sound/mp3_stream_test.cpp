@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/stream.h"
+#include "sound/ds_framework.h"
 #include "sound/mp3_stream.h"
 #include "sound/wav_stream.h"
 #include "sound_test_util.h"
@@ -133,4 +134,21 @@ TEST(Mp3Stream, NotAnMp3) {
     }
     EXPECT_EQ(s.Read(junk.data(), 10), 0);
     EXPECT_THROW(s.Open(SoundTest::Copy({}), afRead, {}), Platform::Exception);
+}
+
+TEST(Mp3Stream, TooShortToLoopEndsInsteadOfSpinning) {
+    // Two MPEG frames: after the seek to the start drops three, a restart gives nothing at all.
+    auto bytes = MakeMp3("short", 900, 22050, 1, 400);
+    TMP3Stream s;
+    s.Open(SoundTest::Copy(bytes), afRead, {});
+    auto sys = std::make_unique<Platform::HeadlessSoundSystem>(true);
+    auto* out = sys.get();
+    DSFrame::TDSFramework fw(nullptr, std::move(sys));
+    fw.Open(-1, 0x28, 16, 3, 500, 44100, 16, 2);
+    fw.PlayStream(0, &s, 100, 0, false, true);
+    for (int i = 0; i < 40 && fw.IsTrackPlaying(0); ++i) {
+        out->Render(4410);
+        fw.UpdateTracks();
+    }
+    EXPECT_FALSE(fw.IsTrackPlaying(0));
 }
