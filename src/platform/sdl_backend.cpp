@@ -22,7 +22,11 @@ public:
     ~SdlWindow() override { Close(); }
 
     bool Create(const std::string& title, WindowProcedure procedure) override {
-        if (window_) return true;
+        if (window_) {
+            backend_.SetProcedure(std::move(procedure));
+            SetTitle(title);
+            return true;
+        }
         if (!backend_.StartVideo()) return false;
         window_ = SDL_CreateWindow(Cp1250ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    kLogicalWidth, kLogicalHeight, SDL_WINDOW_HIDDEN);
@@ -32,7 +36,8 @@ public:
         }
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (renderer_) SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
+        // No logical size on the renderer: it would rewrite mouse events only when it can tell
+        // their window, so the window's mapping is applied here, alike for all of them.
         frames_ = 0;
         backend_.SetProcedure(std::move(procedure));
         SDL_StartTextInput();
@@ -105,11 +110,13 @@ public:
         else if (window_) SDL_GetWindowSize(window_, &width, &height);
     }
 
-    double GetScale() const override {
-        if (!renderer_) return 1.0;
-        float sx = 1, sy = 1;
-        SDL_RenderGetScale(renderer_, &sx, &sy);
-        return sx;
+    double GetScale() const override { return Mapping().scale; }
+
+    // Window units (mouse coordinates) to the logical frame.
+    LogicalMapping Mapping() const {
+        int w = kLogicalWidth, h = kLogicalHeight;
+        if (window_) SDL_GetWindowSize(window_, &w, &h);
+        return ComputeLogicalMapping(w, h);
     }
 
     void Present(const uint16_t* pixels, int pitchBytes, int width, int height, bool rgb565) override {
@@ -139,9 +146,14 @@ public:
             pitch = width * 2;
         }
         SDL_UpdateTexture(texture_, nullptr, source, pitch);
+        int outW = 0, outH = 0;
+        SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+        const LogicalMapping m = ComputeLogicalMapping(outW, outH);
+        const SDL_Rect target{m.offsetX, m.offsetY, int(std::lround(kLogicalWidth * m.scale)),
+                              int(std::lround(kLogicalHeight * m.scale))};
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
         SDL_RenderPresent(renderer_);
     }
     uint64_t PresentedFrames() const override { return frames_; }
@@ -155,21 +167,13 @@ public:
     void GetCursorPosition(int& x, int& y) const override {
         int wx = 0, wy = 0;
         SDL_GetMouseState(&wx, &wy);
-        if (renderer_) {
-            float lx = 0, ly = 0;
-            SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
-            x = int(std::floor(lx));
-            y = int(std::floor(ly));
-        } else {
-            x = wx;
-            y = wy;
-        }
+        WindowToLogical(Mapping(), wx, wy, x, y);
     }
 
     void SetCursorPosition(int x, int y) override {
         if (!window_) return;
         int wx = x, wy = y;
-        if (renderer_) SDL_RenderLogicalToWindow(renderer_, float(x) + 0.5f, float(y) + 0.5f, &wx, &wy);
+        LogicalToWindow(Mapping(), x, y, wx, wy);
         SDL_WarpMouseInWindow(window_, wx, wy);
     }
 
@@ -231,8 +235,10 @@ SdlBackend::~SdlBackend() {
 
 bool SdlBackend::StartVideo() {
     if (videoStarted_) return true;
-    // The window's own close arrives as a window event; a quit event then means a signal.
+    // The window's own close arrives as a window event. Signals keep their usual effect: a full
+    // screen game ignores WM_CLOSE, so Ctrl+C turned into one would never end it.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
         return false;
@@ -248,6 +254,7 @@ void SdlBackend::PumpEvents() {
     if (!videoStarted_) return;
     SDL_Event event;
     InputEvent input;
+    state_->input.mapping = window_->Mapping();
     while (SDL_PollEvent(&event)) {
         if (wakeEvent_ != uint32_t(-1) && event.type == wakeEvent_) continue;
         if (!InputEventFromSdl(event, state_->input, input)) continue;

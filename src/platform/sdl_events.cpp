@@ -1,6 +1,10 @@
 #include "platform/sdl_events.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/sdl_keys.h"
+#include "platform/window.h"
 
 namespace Platform {
 
@@ -25,6 +29,26 @@ int ButtonIndex(uint8_t button) {
 
 }  // namespace
 
+LogicalMapping ComputeLogicalMapping(int windowWidth, int windowHeight) {
+    LogicalMapping m;
+    if (windowWidth <= 0 || windowHeight <= 0) return m;
+    m.scale = std::min(double(windowWidth) / kLogicalWidth, double(windowHeight) / kLogicalHeight);
+    m.offsetX = int((windowWidth - std::lround(kLogicalWidth * m.scale)) / 2);
+    m.offsetY = int((windowHeight - std::lround(kLogicalHeight * m.scale)) / 2);
+    return m;
+}
+
+void WindowToLogical(const LogicalMapping& m, int wx, int wy, int& x, int& y) {
+    x = int(std::floor((wx - m.offsetX) / m.scale));
+    y = int(std::floor((wy - m.offsetY) / m.scale));
+}
+
+void LogicalToWindow(const LogicalMapping& m, int x, int y, int& wx, int& wy) {
+    // The middle of the logical pixel, so that the way back lands on it again.
+    wx = m.offsetX + int(std::floor((x + 0.5) * m.scale));
+    wy = m.offsetY + int(std::floor((y + 0.5) * m.scale));
+}
+
 bool InputEventFromSdl(const SDL_Event& e, SdlInputState& state, InputEvent& out) {
     using Kind = InputEvent::Kind;
     out = InputEvent{};
@@ -48,8 +72,7 @@ bool InputEventFromSdl(const SDL_Event& e, SdlInputState& state, InputEvent& out
             return !out.text.empty();
         case SDL_MOUSEMOTION:
             out.kind = Kind::MouseMove;
-            state.x = e.motion.x;
-            state.y = e.motion.y;
+            WindowToLogical(state.mapping, e.motion.x, e.motion.y, state.x, state.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -65,8 +88,7 @@ bool InputEventFromSdl(const SDL_Event& e, SdlInputState& state, InputEvent& out
             }
             out.button = index;
             out.clicks = e.button.clicks;
-            state.x = e.button.x;
-            state.y = e.button.y;
+            WindowToLogical(state.mapping, e.button.x, e.button.y, state.x, state.y);
             break;
         }
         case SDL_MOUSEWHEEL: {
@@ -94,7 +116,7 @@ bool InputEventFromSdl(const SDL_Event& e, SdlInputState& state, InputEvent& out
                 default: return false;
             }
         case SDL_QUIT:
-            // Only signals bring this: the window's own close comes as a window event.
+            // The window's own close comes as a window event; this is a request from outside.
             out.kind = Kind::Close;
             return true;
         default:

@@ -123,3 +123,49 @@ TEST(SdlBackend, DummyDriverWindowPresentsAndDestroys) {
     EXPECT_FALSE(w.Exists());
     SelectBackend(BackendKind::Headless);
 }
+
+TEST(SdlEvents, WindowCoordinatesMapToTheLogicalFrame) {
+    struct Case {
+        int windowW, windowH;
+        double scale;
+        int offsetX, offsetY;
+    };
+    const Case cases[] = {
+        {800, 600, 1.0, 0, 0},
+        {1000, 750, 1.25, 0, 0},
+        {1280, 1024, 1.6, 0, 32},     // bars above and below
+        {1920, 1080, 1.8, 240, 0},    // bars left and right
+        {400, 300, 0.5, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const LogicalMapping m = ComputeLogicalMapping(c.windowW, c.windowH);
+        EXPECT_DOUBLE_EQ(m.scale, c.scale) << c.windowW;
+        EXPECT_EQ(m.offsetX, c.offsetX) << c.windowW;
+        EXPECT_EQ(m.offsetY, c.offsetY) << c.windowW;
+        // Every corner and a middle point come back to themselves (a shrunk frame has fewer
+        // window pixels than logical ones, so only from scale 1 up).
+        if (c.scale < 1) continue;
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{799, 599}, std::pair{123, 456}}) {
+            int wx, wy, lx, ly;
+            LogicalToWindow(m, x, y, wx, wy);
+            WindowToLogical(m, wx, wy, lx, ly);
+            EXPECT_EQ(lx, x) << c.windowW;
+            EXPECT_EQ(ly, y) << c.windowW;
+        }
+    }
+    // A point on a bar is outside the frame.
+    int x, y;
+    WindowToLogical(ComputeLogicalMapping(1280, 1024), 10, 5, x, y);
+    EXPECT_EQ(y, -17);
+
+    SdlInputState state;
+    state.mapping = ComputeLogicalMapping(1000, 750);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 154;
+    e.motion.y = 570;
+    InputEvent out;
+    ASSERT_TRUE(InputEventFromSdl(e, state, out));
+    EXPECT_EQ(out.x, 123);
+    EXPECT_EQ(out.y, 456);
+}
