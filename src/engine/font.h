@@ -108,7 +108,8 @@ struct TFontDisplay {
     int bitsPerPixel = 16;
     std::function<Platform::SurfacePtr(int width, int height)> createOffscreenSurface;
 };
-// The display the fonts draw for; the display framework fills it in when it is created.
+// Stands in for the display framework while there is none (D3DFrame::D3DFramework is null): the
+// data tool and tests set it to draw and cache without a framework.
 TFontDisplay& FontDisplay();
 
 // Every font that has a cache, so caches can follow display changes and lost surfaces.

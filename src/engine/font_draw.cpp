@@ -1,6 +1,7 @@
 // Glyph drawing and the glyph cache.
 #include <unordered_set>
 
+#include "engine/d3d_framework.h"
 #include "engine/font.h"
 #include "engine/graphics_state.h"
 #include "engine/pixel_rows.h"
@@ -25,8 +26,25 @@ TFontDisplay& FontDisplay() {
     return display;
 }
 
+namespace {
+
+// The display framework when the game has made one; otherwise what a test or the data tool set.
+TFontDisplay CurrentDisplay() {
+    D3DFrame::TD3DFramework* framework = D3DFrame::D3DFramework;
+    if (!framework) return FontDisplay();
+    TFontDisplay display;
+    display.exists = true;
+    display.bitsPerPixel = int(framework->ModeDescription().pixelFormat.rgbBitCount);
+    display.createOffscreenSurface = [framework](int width, int height) {
+        return framework->CreateOffscreenSurface(width, height);
+    };
+    return display;
+}
+
+}  // namespace
+
 void TFont::ConvertToDisplay() {
-    const TFontDisplay& display = FontDisplay();
+    const TFontDisplay display = CurrentDisplay();
     if (!display.exists) return;
     if (BitsPerPixel == 16 && display.bitsPerPixel == 16) {
         if (!DisplayIs565) {
@@ -83,7 +101,7 @@ int TFont::DrawChar(Surface* surface, int x, const TRect* clip, uint32_t color, 
 }
 
 void TFont::CreateCache(uint32_t color, uint32_t key) {
-    if (!FontDisplay().exists || Cached) return;
+    if (!CurrentDisplay().exists || Cached) return;
     CacheColor = color;
     CacheKey = key;
     BuildCache();
@@ -92,7 +110,7 @@ void TFont::CreateCache(uint32_t color, uint32_t key) {
 
 void TFont::BuildCache() {
     ReleaseCache();
-    const TFontDisplay& display = FontDisplay();
+    const TFontDisplay display = CurrentDisplay();
     if (!display.createOffscreenSurface || Pixels.empty()) return;
 
     // The cache is filled with its key and the glyphs drawn over it, so a glyph pixel that comes

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/color_text.h"
+#include "engine/d3d_framework.h"
 #include "engine/font.h"
 #include "engine/graphics_state.h"
 #include "engine/rect_draw.h"
 #include "font_fixture.h"
 #include "platform/surface.h"
+#include "platform/window.h"
 
 using Gfx::TFont;
 using Platform::SurfacePtr;
@@ -272,4 +274,34 @@ TEST_F(FontDraw, FilledAndFramedRectangles) {
     Gfx::DisplayIs565 = false;
     Gfx::FillSurfaceRect(surface.get(), 0, 3, 1, 1, 0xFFFF, nullptr);
     EXPECT_EQ(Pixel(*surface, 0, 3), 0x7FFFu);
+}
+
+TEST(FontOnFramework, TheGameDisplayDecidesConversionAndMakesTheCache) {
+    Platform::SelectBackend(Platform::BackendKind::Headless);
+    Platform::SetDisplayDrivers(Platform::DisplayDriversWithFormat(Platform::FormatRGB555));
+    auto framework = std::make_unique<D3DFrame::TD3DFramework>(nullptr, "Thornvale", 3, 800, 600, 16, nullptr);
+    framework->SelectFullScreen(-1);
+    D3DFrame::D3DFramework = framework.get();
+    Gfx::ProbeDisplayFormat();
+    EXPECT_FALSE(Gfx::DisplayIs565);
+
+    TFont source;
+    FontFixture::MakeFont(source, 2, 1, 2, 0xFFFF, 0x07E0);
+    Platform::MemoryStream s;
+    source.SaveToStream(s);
+    s.SetPosition(0);
+    TFont font;
+    font.LoadFromStream(s);
+    EXPECT_EQ(font.GlyphPixel('x', 0, 0), 0x7FFFu);
+    font.CreateCache(0, 0);
+    EXPECT_TRUE(font.Cached);
+    ASSERT_TRUE(font.CacheSurface);
+    EXPECT_EQ(font.CacheSurface->Width(), 512);
+    EXPECT_EQ(font.CacheSurface->Format(), Platform::FormatRGB555);
+
+    font.ReleaseCache();
+    D3DFrame::D3DFramework = nullptr;
+    framework.reset();
+    Platform::ResetDisplayDrivers();
+    Gfx::ResetGraphicsState();
 }
