@@ -24,8 +24,17 @@ public:
         y = std::clamp(y, 0, h_ - 1);
         const uint8_t* p = tex_.Pixels() + size_t(y) * tex_.Pitch() + size_t(x) * bpp_;
         uint32_t v = 0;
-        std::memcpy(&v, p, bpp_);
-        return argb_ ? v : UnpackARGB(v, tex_.Format());
+        if (bpp_ == 4) {
+            std::memcpy(&v, p, 4);
+            if (argb_) return v;
+        } else if (bpp_ == 2) {
+            uint16_t h;
+            std::memcpy(&h, p, 2);
+            v = h;
+        } else {
+            v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        }
+        return UnpackARGB(v, tex_.Format());
     }
 
     // Coordinates far outside the texture (or not numbers) clamp to its edge.
@@ -33,7 +42,8 @@ public:
 
     uint32_t Sample(double u, double v) const {
         if (!linear_) {
-            return Fetch(int(std::floor(Bound(u * w_, w_))), int(std::floor(Bound(v * h_, h_))));
+            // Bound keeps the value at or above -1, so truncating x + 1 floors it.
+            return Fetch(int(Bound(u * w_, w_) + 1.0) - 1, int(Bound(v * h_, h_) + 1.0) - 1);
         }
         const double fu = Bound(u * w_, w_) - 0.5, fv = Bound(v * h_, h_) - 0.5;
         const double x0 = std::floor(fu), y0 = std::floor(fv);
@@ -95,6 +105,105 @@ struct Vec {
     double x, y;
 };
 
+struct AlphaTable {
+    float a[256], inv[256];
+    AlphaTable() {
+        for (int i = 0; i < 256; ++i) {
+            a[i] = float(i) / 255.0f;
+            inv[i] = 1.0f - a[i];
+        }
+    }
+};
+
+enum BlendMode { kOpaque, kPremultiplied, kAlphaAdd, kAdd, kMix, kGeneric };
+
+BlendMode ModeOf(const RasterState& st) {
+    if (!st.alphaBlend || (st.srcBlend == BLEND_ONE && st.destBlend == BLEND_ZERO)) return kOpaque;
+    if (st.srcBlend == BLEND_ONE && st.destBlend == BLEND_INVSRCALPHA) return kPremultiplied;
+    if (st.srcBlend == BLEND_SRCALPHA && st.destBlend == BLEND_ONE) return kAlphaAdd;
+    if (st.srcBlend == BLEND_ONE && st.destBlend == BLEND_ONE) return kAdd;
+    if (st.srcBlend == BLEND_SRCALPHA && st.destBlend == BLEND_INVSRCALPHA) return kMix;
+    return kGeneric;
+}
+
+// src is 0xAARRGGBB, d is 0x00RRGGBB; the result is 0x00RRGGBB. The channel rules are those of
+// BlendChannel, written out so that the loops stay tight.
+template <int Mode>
+inline uint32_t BlendPixel(uint32_t src, uint32_t d, const RasterState& st) {
+    if constexpr (Mode == kOpaque) {
+        return src & 0x00FFFFFF;
+    } else if constexpr (Mode == kAdd) {
+        uint32_t out = 0;
+        for (int sh = 0; sh < 24; sh += 8) out |= std::min(255u, ((src >> sh) & 0xFF) + ((d >> sh) & 0xFF)) << sh;
+        return out;
+    } else if constexpr (Mode == kGeneric) {
+        uint32_t out = 0;
+        for (int sh = 0; sh < 24; sh += 8)
+            out |= BlendChannel((src >> sh) & 0xFF, (d >> sh) & 0xFF, src >> 24, st.srcBlend, st.destBlend) << sh;
+        return out;
+    } else {
+        // a = alpha / 255 and 1 - a, looked up: the same single-precision values, without a division.
+        static const AlphaTable table;
+        const float a = table.a[src >> 24];
+        const float inv = table.inv[src >> 24];
+        auto channel = [&](int sh) {
+            const float fs = float((src >> sh) & 0xFF), fd = float((d >> sh) & 0xFF);
+            int c;
+            if constexpr (Mode == kPremultiplied) c = std::min(255, int(fd * inv + 0.5f + fs));
+            else if constexpr (Mode == kAlphaAdd) c = std::min(255, int(fs * a + fd));
+            else c = Trunc255(fd * inv + fs * a);
+            return uint32_t(c) << sh;
+        };
+        return channel(0) | channel(8) | channel(16);
+    }
+}
+
+struct Span {
+    uint8_t* row;
+    int x0, x1, bpp;
+    double u, v, du, dv;
+    const Sampler* sampler;  // null: the diffuse colour
+    uint32_t diffuse;
+    bool modulate;
+    const TargetFormat* target;
+    const RasterState* state;
+};
+
+template <int Mode>
+void DrawSpan(const Span& s) {
+    const bool is565 = s.target->kind == 0;
+    for (int x = s.x0; x <= s.x1; ++x) {
+        uint32_t src;
+        if (s.sampler) {
+            const int k = x - s.x0;
+            src = s.sampler->Sample(s.u + s.du * k, s.v + s.dv * k);
+            if (s.modulate) {
+                uint32_t m = src & 0xFF000000u;
+                for (int sh = 0; sh < 24; sh += 8)
+                    m |= ((((src >> sh) & 0xFF) * ((s.diffuse >> sh) & 0xFF)) / 255) << sh;
+                src = m;
+            }
+        } else {
+            src = s.diffuse;
+        }
+        uint8_t* px = s.row + size_t(x) * s.bpp;
+        if (s.bpp == 2) {
+            uint16_t dst = 0;
+            if constexpr (Mode != kOpaque) std::memcpy(&dst, px, 2);
+            const uint32_t d = Mode == kOpaque ? 0 : (is565 ? UnpackRGB565Pixel(dst) : s.target->Unpack(dst));
+            const uint32_t rgb = BlendPixel<Mode>(src, d, *s.state);
+            const uint16_t out = uint16_t(is565 ? PackRGB565Pixel(rgb) : s.target->Pack(rgb));
+            std::memcpy(px, &out, 2);
+        } else {
+            uint32_t dst = 0;
+            if constexpr (Mode != kOpaque) std::memcpy(&dst, px, 4);
+            const uint32_t rgb = BlendPixel<Mode>(src, Mode == kOpaque ? 0 : s.target->Unpack(dst), *s.state);
+            const uint32_t out = s.target->Pack(rgb);
+            std::memcpy(px, &out, 4);
+        }
+    }
+}
+
 }  // namespace
 
 uint32_t BlendChannel(uint32_t s, uint32_t d, uint32_t alpha, uint32_t srcBlend, uint32_t destBlend) {
@@ -119,6 +228,7 @@ HResult RasterizeTriangleFan(Surface& target, const TRect& clipIn, const TLVerte
     const double c = st.pixelCenter;
 
     const uint32_t diffuse = v[0].diffuse;
+    const BlendMode mode = ModeOf(st);
     const bool modulate = texture && (diffuse & 0x00FFFFFF) != 0x00FFFFFF;
 
     for (int t = 1; t + 1 < count; ++t) {
@@ -194,37 +304,27 @@ HResult RasterizeTriangleFan(Surface& target, const TRect& clipIn, const TLVerte
             while (x1 >= x0 && !inside(x1, py)) --x1;
             if (x0 > x1) continue;
 
-            uint8_t* row = target.Pixels() + size_t(y) * target.Pitch();
-            const double uRow = p[0].u + dudx * (x0 + c - q[0].x) + dudy * (py - q[0].y);
-            const double vRow = p[0].v + dvdx * (x0 + c - q[0].x) + dvdy * (py - q[0].y);
-            for (int x = x0; x <= x1; ++x) {
-                uint32_t src;
-                if (texture) {
-                    const int k = x - x0;
-                    src = sampler.Sample(uRow + dudx * k, vRow + dvdx * k);
-                    if (modulate) {
-                        uint32_t m = src & 0xFF000000u;
-                        for (int sh = 0; sh < 24; sh += 8)
-                            m |= ((((src >> sh) & 0xFF) * ((diffuse >> sh) & 0xFF)) / 255) << sh;
-                        src = m;
-                    }
-                } else {
-                    src = diffuse;
-                }
-                uint8_t* px = row + size_t(x) * bpp;
-                uint32_t dst = 0;
-                std::memcpy(&dst, px, bpp);
-                uint32_t rgb;
-                if (!st.alphaBlend || (st.srcBlend == BLEND_ONE && st.destBlend == BLEND_ZERO)) {
-                    rgb = src & 0x00FFFFFF;
-                } else {
-                    const uint32_t d = tf.Unpack(dst), a = src >> 24;
-                    rgb = 0;
-                    for (int sh = 0; sh < 24; sh += 8)
-                        rgb |= BlendChannel((src >> sh) & 0xFF, (d >> sh) & 0xFF, a, st.srcBlend, st.destBlend) << sh;
-                }
-                const uint32_t out = tf.Pack(rgb);
-                std::memcpy(px, &out, bpp);
+            Span span;
+            span.row = target.Pixels() + size_t(y) * target.Pitch();
+            span.x0 = x0;
+            span.x1 = x1;
+            span.bpp = bpp;
+            span.u = p[0].u + dudx * (x0 + c - q[0].x) + dudy * (py - q[0].y);
+            span.v = p[0].v + dvdx * (x0 + c - q[0].x) + dvdy * (py - q[0].y);
+            span.du = dudx;
+            span.dv = dvdx;
+            span.sampler = texture ? &sampler : nullptr;
+            span.diffuse = diffuse;
+            span.modulate = modulate;
+            span.target = &tf;
+            span.state = &st;
+            switch (mode) {
+                case kOpaque: DrawSpan<kOpaque>(span); break;
+                case kPremultiplied: DrawSpan<kPremultiplied>(span); break;
+                case kAlphaAdd: DrawSpan<kAlphaAdd>(span); break;
+                case kAdd: DrawSpan<kAdd>(span); break;
+                case kMix: DrawSpan<kMix>(span); break;
+                default: DrawSpan<kGeneric>(span); break;
             }
         }
     }

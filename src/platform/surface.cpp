@@ -168,6 +168,15 @@ HResult Surface::CopyRect(const TRect& d, Surface& src, const TRect& s, bool key
             std::memcpy(drow, srow, size_t(dw) * bpp);
             continue;
         }
+        if (!stretch && bpp == 2) {
+            const uint16_t key16 = uint16_t(key);
+            for (int x = 0; x < dw; ++x) {
+                uint16_t v;
+                std::memcpy(&v, srow + 2 * x, 2);
+                if (v != key16) std::memcpy(drow + 2 * x, &v, 2);
+            }
+            continue;
+        }
         for (int x = 0; x < dw; ++x) {
             const int sx = stretch ? int((int64_t(2 * x + 1) * sw) / (2 * int64_t(dw))) : x;
             const uint8_t* sp = srow + size_t(sx) * bpp;

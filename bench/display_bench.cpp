@@ -1,0 +1,101 @@
+// Speed of the per-frame display paths, each measured against a plain memcpy of the same bytes in
+// the same run: the counter "vs_memcpy" is how many memcpys of the frame one operation costs.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "engine/d3d_framework.h"
+#include "platform/window.h"
+
+using namespace Platform;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Display {
+    Display() {
+        SelectBackend(BackendKind::Headless);
+        SetFramePresenter([](const uint16_t* p, int, int, int, bool) { benchmark::DoNotOptimize(p); });
+        framework = std::make_unique<D3DFrame::TD3DFramework>(nullptr, "bench", 3, 800, 600, 16, nullptr);
+        framework->SelectFullScreen(-1);
+    }
+    ~Display() { SetFramePresenter(nullptr); }
+    std::unique_ptr<D3DFrame::TD3DFramework> framework;
+};
+
+// Runs op and a memcpy of bytes alternately and reports their ratio.
+template <typename Op>
+void AgainstMemcpy(benchmark::State& state, size_t bytes, Op op) {
+    std::vector<uint8_t> from(bytes, 0x5A), to(bytes);
+    double opSeconds = 0, copySeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        op();
+        const auto t1 = Clock::now();
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        opSeconds += std::chrono::duration<double>(t1 - t0).count();
+        copySeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["vs_memcpy"] = copySeconds > 0 ? opSeconds / copySeconds : 0;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+void BM_PresentBackBuffer(benchmark::State& state) {
+    Display d;
+    AgainstMemcpy(state, 800 * 600 * 2, [&] { d.framework->Present(); });
+}
+BENCHMARK(BM_PresentBackBuffer);
+
+void BM_KeyedBlitFullScreen(benchmark::State& state) {
+    Display d;
+    SurfacePtr sprite = d.framework->CreateOffscreenSurface(800, 600);
+    SurfaceDesc desc;
+    sprite->Lock(nullptr, desc, LOCK_WAIT);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const uint16_t v = (x / 8 + y / 8) % 3 == 0 ? 0xF81F : uint16_t(x * 31 + y);
+            std::memcpy(static_cast<uint8_t*>(desc.surface) + y * desc.pitch + x * 2, &v, 2);
+        }
+    sprite->Unlock();
+    ColorKey key{0xF81F, 0xF81F};
+    sprite->SetColorKey(CKEY_SRCBLT, &key);
+    SurfacePtr back = d.framework->GetBackBuffer();
+    AgainstMemcpy(state, 800 * 600 * 2,
+                  [&] { back->Blt(nullptr, sprite.get(), nullptr, BLT_WAIT | BLT_KEYSRC, nullptr); });
+}
+BENCHMARK(BM_KeyedBlitFullScreen);
+
+void BM_BlendedQuadFullScreen(benchmark::State& state) {
+    Display d;
+    SurfacePtr texture = d.framework->CreateTexture(800, 600, 0, &FormatA8R8G8B8);
+    SurfaceDesc desc;
+    texture->Lock(nullptr, desc, LOCK_WAIT);
+    for (uint32_t y = 0; y < desc.height; ++y)
+        for (uint32_t x = 0; x < desc.width; ++x) {
+            const uint32_t v = ((x + y) & 0xFF) << 24 | (x & 0xFF) << 16 | (y & 0xFF) << 8 | 0x40;
+            std::memcpy(static_cast<uint8_t*>(desc.surface) + y * desc.pitch + x * 4, &v, 4);
+        }
+    texture->Unlock();
+    Device3DPtr device = d.framework->GetDevice();
+    device->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(RS_SRCBLEND, BLEND_ONE);
+    device->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    d.framework->SetTexture(texture, 0);
+    TLVertex quad[4];
+    const float xs[4] = {0, 800, 800, 0}, ys[4] = {0, 0, 600, 600};
+    for (int i = 0; i < 4; ++i) {
+        quad[i].x = xs[i];
+        quad[i].y = ys[i];
+        quad[i].u = xs[i] / float(texture->Width());
+        quad[i].v = ys[i] / float(texture->Height());
+    }
+    AgainstMemcpy(state, 800 * 600 * 2, [&] { device->DrawPrimitive(PT_TRIANGLEFAN, FVF_TLVERTEX, quad, 4, 0); });
+}
+BENCHMARK(BM_BlendedQuadFullScreen);
+
+}  // namespace
