@@ -4,7 +4,8 @@
 //   thornvale-demo [SECONDS] [SCREENSHOT_FOLDER] [fullscreen]
 //
 // The window is 1000x750, so the 800x600 frame is shown scaled; the pointer is warped to a
-// logical position and must read back the same. Exit code 0 when frames were shown, the pointer
+// logical position and must read back the same. ("fullscreen" needs a window manager to take
+// the desktop size; under a bare X server the window keeps its size.) Exit code 0 when frames were shown, the pointer
 // read back right and the screenshot was written.
 #include <cstdio>
 #include <cstdlib>
