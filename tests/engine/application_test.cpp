@@ -153,9 +153,9 @@ TEST_F(ApplicationTest, KeysReachTheHookFirstThenTheKeyTable) {
     app->StartFullScreen(-1, 50, 50, 800, 600);
     Send(WM_KEYDOWN, 'G', 1);
     EXPECT_EQ(keyWhenHooked, 0);  // the hook saw it before the table recorded it
-    EXPECT_EQ(app->KeyState['G'], 1);
+    EXPECT_EQ(app->KeyState[uint8_t('G')], 1);
     Send(WM_KEYUP, 'G', 1);
-    EXPECT_EQ(app->KeyState['G'], 0);
+    EXPECT_EQ(app->KeyState[uint8_t('G')], 0);
     Send(WM_KEYDOWN, 0x1234, 1);  // beyond the table: ignored
     Send(WM_USER, 0, 0);          // WM_USER itself is not passed on, above it is
     Send(WM_USER + 1, 0, 0);
