@@ -23,7 +23,7 @@ void PutTag(std::vector<uint8_t>& b, const char* t) {
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i]));
 }
 
-struct WavSpec {
+struct WavLayout {
     uint16_t tag = 1;
     uint16_t channels = 2;
     uint32_t rate = 22050;
@@ -34,7 +34,7 @@ struct WavSpec {
     std::vector<uint8_t> data = std::vector<uint8_t>(40, 7);
 };
 
-std::vector<uint8_t> MakeWav(const WavSpec& w) {
+std::vector<uint8_t> MakeWav(const WavLayout& w) {
     std::vector<uint8_t> b;
     PutTag(b, "RIFF");
     Put32(b, 0);
@@ -134,7 +134,7 @@ TEST(WavStream, WrittenFileHasHeaderAndReadsBack) {
 }
 
 TEST(WavStream, SkipsForeignChunksAndLongFormat) {
-    WavSpec w;
+    WavLayout w;
     w.listChunk = true;
     w.oddChunk = true;
     w.fmtSize = 19;
@@ -152,25 +152,25 @@ TEST(WavStream, SkipsForeignChunksAndLongFormat) {
 TEST(WavStream, RejectsWhatItCannotPlay) {
     struct Case {
         const char* name;
-        WavSpec spec;
+        WavLayout layout;
         const char* message;
     };
     std::vector<Case> cases;
     auto add = [&](const char* name, auto change, const char* message) {
-        WavSpec s;
+        WavLayout s;
         change(s);
         cases.push_back({name, s, message});
     };
-    add("96000 Hz", [](WavSpec& s) { s.rate = 96000; }, "");
-    add("96001 Hz", [](WavSpec& s) { s.rate = 96001; }, "Invalid WAV file.");
-    add("0 Hz", [](WavSpec& s) { s.rate = 0; }, "Invalid WAV file.");
-    add("24 bit", [](WavSpec& s) { s.bits = 24; }, "Invalid WAV file.");
-    add("3 channels", [](WavSpec& s) { s.channels = 3; }, "Invalid WAV file.");
-    add("ADPCM tag", [](WavSpec& s) { s.tag = 0x11; }, "Compressed WAV files are not supported.");
-    add("short fmt", [](WavSpec& s) { s.fmtSize = 14; }, "Invalid WAV file.");
-    for (const auto& c : cases) EXPECT_EQ(OpenError(MakeWav(c.spec)), c.message) << c.name;
+    add("96000 Hz", [](WavLayout& s) { s.rate = 96000; }, "");
+    add("96001 Hz", [](WavLayout& s) { s.rate = 96001; }, "Invalid WAV file.");
+    add("0 Hz", [](WavLayout& s) { s.rate = 0; }, "Invalid WAV file.");
+    add("24 bit", [](WavLayout& s) { s.bits = 24; }, "Invalid WAV file.");
+    add("3 channels", [](WavLayout& s) { s.channels = 3; }, "Invalid WAV file.");
+    add("ADPCM tag", [](WavLayout& s) { s.tag = 0x11; }, "Compressed WAV files are not supported.");
+    add("short fmt", [](WavLayout& s) { s.fmtSize = 14; }, "Invalid WAV file.");
+    for (const auto& c : cases) EXPECT_EQ(OpenError(MakeWav(c.layout)), c.message) << c.name;
 
-    auto good = MakeWav(WavSpec{});
+    auto good = MakeWav(WavLayout{});
     auto bad = good;
     bad[0] = 'X';
     EXPECT_EQ(OpenError(bad), "Invalid WAV file.");
@@ -185,9 +185,9 @@ TEST(WavStream, RejectsWhatItCannotPlay) {
 
 TEST(WavStream, StaysUsableAfterFailedOpen) {
     TWAVStream s;
-    auto bad = MakeWav(WavSpec{});
+    auto bad = MakeWav(WavLayout{});
     bad[8] = 'X';
     EXPECT_THROW(s.Open(Copy(bad), afRead, {}), EAudioStreamError);
-    s.Open(Copy(MakeWav(WavSpec{})), afRead, {});
+    s.Open(Copy(MakeWav(WavLayout{})), afRead, {});
     EXPECT_EQ(s.Length(), 10);
 }
