@@ -106,6 +106,18 @@ void Harness::KeyUp(int vk, bool alt) {
 
 void Harness::Char(uint8_t ch) { Send(WM_CHAR, ch, 1); }
 
+void Harness::PostClick(int x, int y, int button) {
+    static const uint32_t downs[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+    static const uint32_t ups[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+    static const uintptr_t flags[] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
+    backend->GetWindow().SetCursorPosition(x, y);
+    backend->PostMessage(WM_MOUSEMOVE, 0, MakeLParam(x, y));
+    backend->PostMessage(downs[button], flags[button], MakeLParam(x, y));
+    backend->PostMessage(ups[button], 0, MakeLParam(x, y));
+}
+
+void Harness::PostChar(uint8_t ch) { backend->PostMessage(WM_CHAR, ch, 1); }
+
 void Harness::Tick(int n) {
     const int32_t target = app->TickCount + n;
     while (app->TickCount < target) {

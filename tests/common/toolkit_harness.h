@@ -44,6 +44,10 @@ public:
     void KeyUp(int vk, bool alt = false);
     void Char(uint8_t ch);
 
+    // Only queue the messages (for scripts that run inside a nested loop, which takes them).
+    void PostClick(int x, int y, int button = 0);
+    void PostChar(uint8_t ch);
+
     // Runs frame steps until n more ticks have run.
     void Tick(int n = 1);
     // Draws one frame into the surface.
