@@ -1,8 +1,10 @@
 #include <cstring>
+#include <vector>
 
 #include "engine/d3d_framework.h"
 #include "engine/directx_errors.h"
 #include "engine/graphics_state.h"
+#include "engine/pixel_rows.h"
 
 namespace Gfx {
 
@@ -15,18 +17,6 @@ namespace {
 
 std::vector<PixelFormat> CurrentTextureFormats() {
     return D3DFramework ? D3DFramework->CurrentTextureFormats() : std::vector<PixelFormat>{};
-}
-
-// Fills the texture with one 0xAARRGGBB colour, in its own format.
-void FillTexture(Surface& texture, uint32_t argb) {
-    SurfaceDesc d;
-    if (Failed(texture.Lock(nullptr, d, LOCK_WAIT))) throw Platform::Exception("Surface lock failed.");
-    const uint32_t pixel = PackARGB(argb, d.pixelFormat);
-    const int bpp = BytesPerPixel(d.pixelFormat);
-    auto* base = static_cast<uint8_t*>(d.surface);
-    for (uint32_t y = 0; y < d.height; ++y)
-        for (uint32_t x = 0; x < d.width; ++x) std::memcpy(base + size_t(y) * d.pitch + size_t(x) * bpp, &pixel, bpp);
-    texture.Unlock();
 }
 
 }  // namespace
@@ -52,8 +42,8 @@ void ProbeDisplayFormat() {
     PixelFormat format;
     TextureFormatChooser(format);
     SurfacePtr texture = fw->CreateTexture(40, 40, 0, &format);
-    // Opaque black over the whole texture; the padding beyond 40 x 40 is never sampled.
-    FillTexture(*texture, 0xFF000000u);
+    const std::vector<uint32_t> black(40 * 40, 0xFF000000u);
+    UploadARGB(*texture, black.data(), 40, 40);
 
     Device3DPtr device = fw->GetDevice();
     if (device) device->BeginScene();

@@ -147,6 +147,8 @@ public:
     HResult RestoreDisplayMode();
     HResult GetDisplayMode(SurfaceDesc& out) const;
     HResult TestCooperativeLevel() const;
+    // Tests: what TestCooperativeLevel answers from now on (another program took the display).
+    void SetCooperativeLevelResult(HResult result) { driver_.cooperativeLevelResult = result; }
 
     HResult CreateSurface(const SurfaceDesc& desc, SurfacePtr& out);
     HResult CreateClipper(ClipperPtr& out);

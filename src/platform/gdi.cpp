@@ -19,6 +19,9 @@ bool DeviceContext::Ellipse(int left, int top, int right, int bottom) {
     // The outline lies on the pixels left .. right - 1 and top .. bottom - 1.
     const int w = right - left - 1, h = bottom - top - 1;
     if (w < 0 || h < 0 || pen_.style == PenStyle::Null) return true;
+    // Far larger than any surface: the outline cannot be walked in 64-bit arithmetic, and none of
+    // it would show anyway except as near-straight edges.
+    if (w > 32767 || h > 32767) return false;
     const uint32_t c = pen_.color;
     const uint32_t rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
     const uint32_t pixel = target_.Format().gMask == 0x03E0 ? PackRGB555Pixel(rgb) : PackRGB565Pixel(rgb);

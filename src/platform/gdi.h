@@ -44,6 +44,7 @@ public:
 
     // The ellipse inscribed in (left, top) .. (right - 1, bottom - 1), clipped to the surface.
     // Only the outline is drawn; a solid brush is not supported and leaves the inside untouched.
+    // False for an ellipse too large to draw (sides above 32767).
     bool Ellipse(int left, int top, int right, int bottom);
 
 private:

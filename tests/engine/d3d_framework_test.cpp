@@ -389,6 +389,8 @@ TEST_F(D3DFrameworkTest, CooperativeLevelTestAndAmbientLight) {
         EXPECT_EQ(fw->TestCooperativeLevel(), 2);  // no display yet
         fw->SelectFullScreen(-1);
         EXPECT_EQ(fw->TestCooperativeLevel(), expected);
+        fw->GetDirectDraw()->SetCooperativeLevelResult(DDERR_WRONGMODE);
+        EXPECT_EQ(fw->TestCooperativeLevel(), 1);
         fw->SetAmbientLight(1.0f, 0.5f, 0.0f);
         EXPECT_EQ(fw->GetDevice()->GetRenderState(RS_AMBIENT), 0xFFFF7F00u);
     }

@@ -120,6 +120,7 @@ TEST(DeviceContext, DottedEllipseSetsEveryOtherOutlinePixel) {
     ASSERT_EQ(solid->GetDC(dc), DD_OK);
     EXPECT_TRUE(dc->Ellipse(-50, -50, 100, 100));
     EXPECT_TRUE(dc->Ellipse(1000, 1000, 1010, 1010));
+    EXPECT_FALSE(dc->Ellipse(-100000, -100000, 100000, 100000));
     solid->ReleaseDC(dc);
 }
 
