@@ -51,6 +51,9 @@ constexpr uint32_t SwapRedBlue(uint32_t c) { return ((c >> 16) & 0xFF) | (c & 0x
 int WordLength(const char* text);
 inline int WordLength(const std::string& text) { return WordLength(text.c_str()); }
 
+// The shutdown's step for the graphics state: nothing is held that needs freeing.
+inline void FinalizeGraphics() {}
+
 // Puts the state back to its start values (tests and a second start-up).
 void ResetGraphicsState();
 

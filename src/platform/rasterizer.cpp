@@ -37,6 +37,19 @@ public:
         return UnpackARGB(v, tex_.Format());
     }
 
+    // Point sampling of 32-bit ARGB along a row of constant v: the texel row is found once.
+    bool PointARGB() const { return !linear_ && argb_; }
+    const uint8_t* Row(double v) const {
+        const int y = std::clamp(int(Bound(v * h_, h_) + 1.0) - 1, 0, h_ - 1);
+        return tex_.Pixels() + size_t(y) * tex_.Pitch();
+    }
+    uint32_t FetchInRow(const uint8_t* row, double u) const {
+        const int x = std::clamp(int(Bound(u * w_, w_) + 1.0) - 1, 0, w_ - 1);
+        uint32_t v;
+        std::memcpy(&v, row + size_t(x) * 4, 4);
+        return v;
+    }
+
     // Coordinates far outside the texture (or not numbers) clamp to its edge.
     static double Bound(double x, int n) { return x >= -1.0 ? (x <= n + 1.0 ? x : n + 1.0) : -1.0; }
 
@@ -172,11 +185,12 @@ struct Span {
 template <int Mode>
 void DrawSpan(const Span& s) {
     const bool is565 = s.target->kind == 0;
+    const uint8_t* texRow = s.sampler && s.sampler->PointARGB() && s.dv == 0 ? s.sampler->Row(s.v) : nullptr;
     for (int x = s.x0; x <= s.x1; ++x) {
         uint32_t src;
         if (s.sampler) {
             const int k = x - s.x0;
-            src = s.sampler->Sample(s.u + s.du * k, s.v + s.dv * k);
+            src = texRow ? s.sampler->FetchInRow(texRow, s.u + s.du * k) : s.sampler->Sample(s.u + s.du * k, s.v + s.dv * k);
             if (s.modulate) {
                 uint32_t m = src & 0xFF000000u;
                 for (int sh = 0; sh < 24; sh += 8)
