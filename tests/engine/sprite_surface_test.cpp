@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/d3d_framework.h"
 #include "engine/graphics_state.h"
 #include "engine/pixel_rows.h"
@@ -356,4 +358,33 @@ TEST_F(SpriteSurfaceTest, UploadClearsThePaddingAndPacksByMask) {
     UploadARGB(*narrow, &one, 1, 1);
     std::memcpy(&v, narrow->PixelAt(0, 0), 4);
     EXPECT_EQ(v, 0x80FC4020u);
+}
+
+TEST_F(SpriteSurfaceTest, WorkersMoveSpritesWhileTheMainThreadDraws) {
+    constexpr int PerThread = 40;
+    std::vector<std::unique_ptr<TSprite>> sprites;
+    for (int i = 0; i < 2 * PerThread; ++i) {
+        auto s = std::make_unique<TSprite>();
+        const bool blended = i % 2 != 0;
+        Layout(*s, 0, 0, blended ? 32 : 16, blended ? 0xFF : 0, 8, 8);
+        if (blended)
+            AddFrame(*s, std::vector<uint32_t>(64, 0xFF204060));
+        else
+            AddFrame(*s, std::vector<uint16_t>(64, 0x1234));
+        sprites.push_back(std::move(s));
+    }
+    auto work = [&](int first) {
+        for (int i = first; i < first + PerThread; ++i) sprites[size_t(i)]->MoveToSurface(false);
+    };
+    std::thread a(work, 0), b(work, PerThread);
+    TSprite drawn;
+    Layout(drawn, 0, 0, 16, 0, 4, 4);
+    AddFrame(drawn, std::vector<uint16_t>(16, 0x4321));
+    for (int k = 0; k < 200; ++k) drawn.Draw(&Back(), 0, k % 700, 10, nullptr);
+    a.join();
+    b.join();
+    EXPECT_EQ(SurfaceOwners().size(), size_t(2 * PerThread));
+    for (auto& s : sprites) EXPECT_TRUE(s->OnVideoMemory());
+    sprites.clear();
+    EXPECT_TRUE(SurfaceOwners().empty());
 }
