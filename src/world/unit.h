@@ -19,6 +19,9 @@
 namespace Gfx {
 class TSprite;
 }
+namespace Platform {
+class Surface;
+}
 
 namespace GameData {
 
@@ -108,6 +111,8 @@ public:
     // Icons fill rows of four from left to right, rows growing upwards from (x, y); effects
     // without an icon and without a spell take no place.
     std::vector<TEffectIcon> GetEffectIcons(int32_t x, int32_t y) const;
+    // Draws them: own icons, or a spell's school frame and its icon when that is loaded.
+    void DrawEffectIcons(Platform::Surface* surface, int32_t x, int32_t y, const Platform::TRect* clip) const;
 
     // Sprite cache.
     void AcquireIcon();
