@@ -6,7 +6,6 @@
 #include "engine/dx_application.h"
 #include "engine/dx_tooltip.h"
 #include "engine/sprite.h"
-#include "platform/surface.h"
 
 namespace DXWin {
 
@@ -21,15 +20,6 @@ bool IsButtonPress(uint32_t m) {
 }
 bool IsButtonRelease(uint32_t m) {
     return m == Platform::WM_LBUTTONUP || m == Platform::WM_RBUTTONUP || m == Platform::WM_MBUTTONUP;
-}
-
-// Draws a sprite frame with its hot spot on (x, y), cut to the surface.
-void DrawCursorSprite(Platform::Surface* surface, const Gfx::TSprite& sprite, int frame, int x, int y) {
-    if (!surface) return;
-    Platform::SurfaceDesc locked;
-    if (surface->Lock(nullptr, locked, Platform::LOCK_WAIT) != Platform::DD_OK) return;
-    sprite.DrawToLockedSurface(locked, frame, x - sprite.HotX, y - sprite.HotY, nullptr);
-    surface->Unlock(nullptr);
 }
 
 }  // namespace
@@ -136,8 +126,10 @@ void TDXWindowSystem::Draw(Platform::Surface* surface) {
     if (CursorShown) {
         UpdateCursor();
         if (CursorHook) CursorHook(surface, MouseX, MouseY);
-        if (CurrentCursor)
-            DrawCursorSprite(surface, *CurrentCursor, CursorFrame(*CurrentCursor, TickCount()), MouseX, MouseY);
+        // No clip rectangle: the sprite drawing still cuts a cursor at the edge to the surface.
+        if (CurrentCursor && surface)
+            CurrentCursor->Draw(surface, CursorFrame(*CurrentCursor, TickCount()), MouseX - CurrentCursor->HotX,
+                                MouseY - CurrentCursor->HotY, nullptr);
     }
     if (Tooltip) Tooltip->Draw(surface);
 }

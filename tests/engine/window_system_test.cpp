@@ -250,4 +250,30 @@ TEST_F(WindowSystemTest, TheCursorIsForcedThenTheControlsThenTheDefault) {
     EXPECT_EQ(h.system->CurrentCursor, &own);
 }
 
+TEST_F(WindowSystemTest, TheCursorIsDrawnAtItsHotSpotAndCutAtTheEdgeOfTheFrame) {
+    Gfx::TSprite cursor;
+    cursor.CreateBlank(6, 6, 16);
+    for (size_t i = 0; i < cursor.Frames[0].PixelData.size(); ++i) cursor.Frames[0].PixelData[i] = 0xFF;
+    cursor.HotX = 2;
+    cursor.HotY = 3;
+    h.system->SetDefaultCursor(&cursor);
+    auto pixel = [&](int x, int y) {
+        const uint8_t* p = h.surface->Pixels() + size_t(y) * h.surface->Pitch() + size_t(x) * 2;
+        return p[0] | p[1] << 8;
+    };
+    h.MoveMouse(798, 598);
+    h.Render();
+    EXPECT_EQ(pixel(796, 595), 0xFFFF);
+    EXPECT_EQ(pixel(799, 599), 0xFFFF);
+    EXPECT_EQ(pixel(795, 595), 0);
+    h.MoveMouse(-1, 1);  // a captured pointer left of the frame
+    h.Render();
+    EXPECT_EQ(pixel(0, 0), 0xFFFF);
+    EXPECT_EQ(pixel(2, 3), 0xFFFF);
+    EXPECT_EQ(pixel(3, 3), 0);
+    h.system->CursorShown = false;
+    h.Render();
+    EXPECT_EQ(pixel(0, 0), 0);
+}
+
 }  // namespace
