@@ -211,6 +211,28 @@ TEST_F(WindowSystemTest, RefreshHoverClearsHotStatesBelowAnActiveModalWindow) {
     EXPECT_FALSE(lower->Children[0]->IsHot());
 }
 
+TEST_F(WindowSystemTest, TicksUpdateVisibleWindowsBottomFirstThenCarryOutTheirRequests) {
+    TDXWindow* back = Add("back", {0, 0, 800, 600}, wfBackground | cfVisible);
+    TDXWindow* lower = Add("lower", {0, 0, 10, 10});
+    TDXWindow* upper = Add("upper", {0, 0, 10, 10});
+    TDXWindow* hidden = Add("hidden", {0, 0, 10, 10});
+    ShowNow(lower);
+    ShowNow(upper);
+    std::vector<std::string> updated;
+    for (auto [w, name] : {std::pair{back, "back"}, std::pair{lower, "lower"}, std::pair{upper, "upper"},
+                           std::pair{hidden, "hidden"}})
+        w->OnUpdate = [&updated, name = std::string(name)](TDXControl*) { updated.push_back(name); };
+    // A window that asks for the activation during its tick has it by the end of that tick.
+    lower->OnUpdate = [&](TDXControl*) {
+        updated.push_back("lower");
+        lower->RequestActivation();
+    };
+    h.Tick();
+    EXPECT_EQ(updated, (std::vector<std::string>{"back", "lower", "upper"}));
+    EXPECT_EQ(h.system->ActiveWindow, lower);
+    EXPECT_EQ(Order(), (std::vector<TDXWindow*>{lower, upper, hidden, back}));
+}
+
 TEST(CursorFrame, AnimatesAtTenFramesPerSecondOverTheDrawableFrames) {
     struct Case {
         int frames;
