@@ -76,8 +76,8 @@ void ResetRandomStates() {
 }
 
 int CompareUnitsByKey(const TUnit* a, const TUnit* b) {
-    if (a->PlannerKey > b->PlannerKey) return 1;
-    if (a->PlannerKey < b->PlannerKey) return -1;
+    if (a->PlannerSortKey > b->PlannerSortKey) return 1;
+    if (a->PlannerSortKey < b->PlannerSortKey) return -1;
     return 0;
 }
 

@@ -46,6 +46,7 @@ void TUnit::Assign(const Data::TDataObject& source) {
         TDataObject::Assign(source);
         return;
     }
+    if (other == this) return;
     Prototype = other->Prototype;
     // The fight planner works on copies, and type-dependent spells read the type.
     UnitType = other->UnitType;

@@ -62,7 +62,7 @@ public:
     TUnitSprites Sprites;
     Data::TDynamicArray<TWoundInfo> Wounds;  // oldest first
     uint8_t RecordWounds = 0;  // 0 on the fight planner's copies
-    int32_t PlannerKey = 0;    // scratch score of the fight planner
+    int32_t PlannerSortKey = 0;    // scratch score of the fight planner
     uint8_t TransferFlags[2] = {};
     TUnitStats BaseStats;
     TUnitStats Stats;  // effective: base plus after-effects; every rule reads this block

@@ -543,3 +543,20 @@ TEST_F(UnitRules, LearningSkills) {
     TUnit* low = With(Block(1, 20, 0, 10));
     EXPECT_FALSE(low->HasSkillLevel(10));
 }
+
+TEST_F(UnitRules, PlannerComparators) {
+    TUnit a, b, c;
+    a.PlannerSortKey = 5;
+    b.PlannerSortKey = -2;
+    c.PlannerSortKey = 5;
+    EXPECT_EQ(CompareUnitsByKey(&a, &b), 1);
+    EXPECT_EQ(CompareUnitsByKey(&b, &a), -1);
+    EXPECT_EQ(CompareUnitsByKey(&a, &c), 0);
+    EXPECT_EQ(CompareUnitsByKeyDesc(&a, &b), -1);
+    EXPECT_EQ(CompareUnitsByKeyDesc(&a, &c), 0);
+    TUnit* units[3] = {&a, &b, &c};
+    Data::SortPointers(units, 3, CompareUnitsByKeyDesc);
+    EXPECT_EQ(units[2], &b);
+    Data::SortPointers(units, 3, CompareUnitsByKey);
+    EXPECT_EQ(units[0], &b);
+}
