@@ -200,6 +200,89 @@ Canvas Landscape(int w, int h, int seed) {
     return c;
 }
 
+// A parchment roller: a shaded wooden cylinder with capped ends, its grooves moved a quarter turn
+// in each frame so that it turns while the parchment unrolls. Upright rollers lie beside a
+// sideways parchment, lying ones above and below a downward one.
+std::vector<Canvas> Roller(int w, int h) {
+    const bool upright = h > w;
+    const int thick = upright ? w : h, length = upright ? h : w;
+    std::vector<Canvas> frames;
+    for (int f = 0; f < 4; ++f) {
+        Canvas c(w, h);
+        auto put = [&](int along, int across, uint32_t argb) {
+            if (upright)
+                c.FillRect(across, along, 1, 1, argb);
+            else
+                c.FillRect(along, across, 1, 1, argb);
+        };
+        const int cap = std::max(4, thick / 2);
+        for (int a = 0; a < length; ++a)
+            for (int t = 0; t < thick; ++t) {
+                // Lighter along the middle of the cylinder.
+                int d = std::abs(2 * t - thick + 1) * 48 / std::max(1, thick);
+                bool end = a < cap || a >= length - cap;
+                uint32_t base = end ? 0xFF503018 : 0xFF906030;
+                uint32_t r = ((base >> 16) & 0xFF) - uint32_t(d), g = ((base >> 8) & 0xFF) - uint32_t(d / 2);
+                put(a, t, 0xFF000000 | (r << 16) | (g << 8) | (base & 0xFF));
+            }
+        // Grooves across the cylinder, a quarter of the groove spacing further on in each frame.
+        const int spacing = std::max(4, thick / 2);
+        for (int t = (f * spacing / 4) % spacing; t < thick; t += spacing)
+            for (int a = cap; a < length - cap; ++a) put(a, t, 0xFF402010);
+        frames.push_back(c);
+    }
+    return frames;
+}
+
+// The book in its four frames: closed cover, cover lifting, half open (the right page shows),
+// open. All four are the size of the open book; the closed book lies on the right half.
+std::vector<Canvas> Book(int w, int h) {
+    const uint32_t leather = 0xFF603018, page = kParchment, line = 0xFFB0A080;
+    std::vector<Canvas> frames;
+    auto pageLines = [&](Canvas& c, int x0, int x1) {
+        for (int y = 60; y < h - 50; y += 18) c.FillRect(x0 + 30, y, x1 - x0 - 60, 2, line);
+    };
+    for (int f = 0; f < 4; ++f) {
+        Canvas c(w, h);
+        const int mid = w / 2;
+        if (f == 0) {
+            c.FillRect(mid, 0, mid, h, leather);
+            c.FrameRect(mid + 12, 12, mid - 24, h - 24, 4, kGold);
+            c.FillEllipse(mid + mid / 2, h / 2, 40, 40, kGold);
+            c.FillEllipse(mid + mid / 2, h / 2, 30, 30, leather);
+        } else {
+            // The right page lies open; the cover swings over to the left.
+            c.FillRect(mid, 0, mid, h, leather);
+            c.FillRect(mid, 8, mid - 8, h - 16, page);
+            pageLines(c, mid, w - 8);
+            const int reach = f == 1 ? mid / 4 : f == 2 ? mid * 3 / 4 : mid;
+            c.FillRect(mid - reach, 0, reach, h, leather);
+            if (f == 3) {
+                c.FillRect(8, 8, mid - 8, h - 16, page);
+                pageLines(c, 8, mid);
+            }
+            c.FillRect(mid - 4, 0, 8, h, 0xFF402010);  // the spine
+        }
+        frames.push_back(c);
+    }
+    return frames;
+}
+
+// A briefing ornament: a gilded wooden band with curls at its ends and a jewel in its middle,
+// opaque across the whole width so that the text passes behind it.
+Canvas Ornament(int w, int h) {
+    Canvas c(w, h);
+    c.FillRect(h / 2, h / 4, w - h, h / 2, kWood);
+    c.FrameRect(h / 2, h / 4, w - h, h / 2, 3, kGold);
+    c.FillEllipse(h / 2, h / 2, h / 2 - 1, h / 2 - 1, kGold);
+    c.FillEllipse(h / 2, h / 2, h / 4, h / 4, kWood);
+    c.FillEllipse(w - h / 2 - 1, h / 2, h / 2 - 1, h / 2 - 1, kGold);
+    c.FillEllipse(w - h / 2 - 1, h / 2, h / 4, h / 4, kWood);
+    c.FillEllipse(w / 2, h / 2, h / 3, h / 2 - 1, kGold);
+    c.FillEllipse(w / 2, h / 2, h / 5, h / 3, 0xFFB02030);
+    return c;
+}
+
 // The front-end list: cursors, the loading picture and the tooltip background.
 std::vector<std::unique_ptr<Gfx::TSprite>> MenuSprites(const std::set<int32_t>& ids) {
     std::vector<std::unique_ptr<Gfx::TSprite>> out;
@@ -211,9 +294,10 @@ std::vector<std::unique_ptr<Gfx::TSprite>> MenuSprites(const std::set<int32_t>& 
             c.FillRect(204, 524, 392, 16, kGold);
             out.push_back(MakeSprite(id, {c}, 0, 0));
         } else if (slot == Data2::msTooltipBackground) {
-            Canvas c(256, 64, 0xFFF0E4B8);
-            c.FrameRect(0, 0, 256, 64, 2, kWood);
-            out.push_back(MakeSprite(id, {c}, 0, 0));
+            // Blended, so that it is a texture the tooltip and the message log can stretch.
+            Canvas c(256, 64, 0xE8302010);
+            c.FrameRect(0, 0, 256, 64, 2, 0xFFD8B040);
+            out.push_back(MakeSprite(id, {c}, 0, 0, true));
         } else if (slot == 0) {  // wait cursor: an hourglass
             Canvas c(32, 32);
             c.FillTriangle(6, 2, 26, 2, 16, 16, kBlack);
@@ -294,15 +378,16 @@ std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32
                     for (int d = 0; d <= col; ++d) c.FillRect(x + 3 + d * 4, y + badgeH / 2 - 1, 2, 3, kWhite);
                 }
             frames.push_back(c);
-        } else if (position >= 1082 && position <= 1085) {
-            Canvas c(shape.w, shape.h, (position % 2) ? kWood : kParchment);
-            c.FrameRect(0, 0, shape.w, shape.h, 2, 0xFF604020);
+        } else if (position == 1083 || position == 1085) {
+            frames = Roller(shape.w, shape.h);
+        } else if (position == 1082 || position == 1084) {
+            Canvas c(shape.w, shape.h, kParchment);
+            for (int y = 0; y < shape.h; y += 7)
+                for (int x = (y * 13) % 17; x < shape.w; x += 17) c.FillRect(x, y, 2, 1, 0xFFDCC890);
+            c.FrameRect(0, 0, shape.w, shape.h, 2, 0xFFC8B078);
             frames.push_back(c);
         } else if (position == 1092) {
-            Canvas c(shape.w, shape.h, kParchment);
-            c.FillRect(shape.w / 2 - 3, 0, 6, shape.h, 0xFF906030);
-            c.FrameRect(0, 0, shape.w, shape.h, 8, 0xFF603018);
-            frames.push_back(c);
+            frames = Book(shape.w, shape.h);
         } else {
             for (int f = 0; f < shape.frames; ++f) {
                 Canvas c = Tile(shape.w, shape.h, id + f, position >= 1034 && position <= 1043 ? kWood : kStone);
@@ -319,7 +404,11 @@ std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32
 std::vector<std::unique_ptr<Gfx::TSprite>> WindowPictures(const std::set<int32_t>& ids) {
     std::vector<std::unique_ptr<Gfx::TSprite>> out;
     for (int32_t id : ids) {
-        if (id == 9 || (id >= 201 && id <= 299)) {
+        if (id == 10) {  // briefing: bottom ornament
+            out.push_back(MakeSprite(id, {Ornament(350, 60)}, 0, 0));
+        } else if (id == 11) {  // briefing: top ornament, blended so that it is drawn as a texture
+            out.push_back(MakeSprite(id, {Ornament(350, 40)}, 0, 0, true));
+        } else if (id == 9 || (id >= 201 && id <= 299)) {
             out.push_back(MakeSprite(id, {Landscape(800, 600, id)}, 0, 0));
         } else if (id >= 101 && id <= 199) {
             Canvas c(240, 240, kParchment);

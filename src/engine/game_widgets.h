@@ -1,0 +1,44 @@
+// What the game's own widgets share: the definitions' fonts, interface sprites and sounds by
+// position, the game clock, and the closure through which labels learn how much of their window
+// is open.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/pixel_format.h"
+
+namespace Gfx {
+class TFont;
+class TSprite;
+}  // namespace Gfx
+
+namespace Main {
+
+using Platform::TRect;
+
+// Fills the rectangle that a label or an answer line may draw in, in screen coordinates.
+using TClipProvider = std::function<void(TRect& clip)>;
+
+// The font with this ID among the nine the game definitions hold; null without definitions.
+Gfx::TFont* GlobalFont(int32_t id);
+// An entry of the definitions' interface sprite table; null without definitions or outside it.
+Gfx::TSprite* InterfaceSprite(int position);
+// Frames a sprite animates through: all of them, less the base frame that composition 2 keeps
+// last. 0 for no sprite (and for a lone base frame), which callers must not divide by.
+int AnimationFrameCount(const Gfx::TSprite* sprite);
+// Application game time in ms (0 without the application object).
+int32_t GameTime();
+
+// Positions of the interface sounds in the definitions' table.
+constexpr int isScrollOpen = 0;
+constexpr int isScrollClose = 1;
+constexpr int isClick = 2;
+
+// Plays interface sound `index` once at the interface volume. The sound front installs the
+// player; without one (no sound, or tests that listen themselves) nothing plays.
+using TInterfaceSoundPlayer = std::function<void(int index)>;
+void SetInterfaceSoundPlayer(TInterfaceSoundPlayer player);
+void PlayInterfaceSound(int index);
+
+}  // namespace Main
