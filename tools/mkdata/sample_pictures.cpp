@@ -200,6 +200,13 @@ Canvas Landscape(int w, int h, int seed) {
     return c;
 }
 
+// A blended sprite whose colours are already multiplied by their alpha: drawn over the screen
+// rather than added to it.
+std::unique_ptr<Gfx::TSprite> Premultiplied(std::unique_ptr<Gfx::TSprite> sprite) {
+    sprite->FormatWord = uint16_t(Gfx::blendPremultiplied << 8 | 32);
+    return sprite;
+}
+
 // A parchment roller: a shaded wooden cylinder with capped ends, its grooves moved a quarter turn
 // in each frame so that it turns while the parchment unrolls. Upright rollers lie beside a
 // sideways parchment, lying ones above and below a downward one.
@@ -294,10 +301,11 @@ std::vector<std::unique_ptr<Gfx::TSprite>> MenuSprites(const std::set<int32_t>& 
             c.FillRect(204, 524, 392, 16, kGold);
             out.push_back(MakeSprite(id, {c}, 0, 0));
         } else if (slot == Data2::msTooltipBackground) {
-            // Blended, so that it is a texture the tooltip and the message log can stretch.
-            Canvas c(256, 64, 0xE8302010);
+            // A texture, so that the tooltip and the message log can stretch it; premultiplied
+            // alpha lays it over the screen (the other blended rule adds it).
+            Canvas c(256, 64, 0xE82B1D0E);
             c.FrameRect(0, 0, 256, 64, 2, 0xFFD8B040);
-            out.push_back(MakeSprite(id, {c}, 0, 0, true));
+            out.push_back(Premultiplied(MakeSprite(id, {c}, 0, 0, true)));
         } else if (slot == 0) {  // wait cursor: an hourglass
             Canvas c(32, 32);
             c.FillTriangle(6, 2, 26, 2, 16, 16, kBlack);
@@ -407,7 +415,7 @@ std::vector<std::unique_ptr<Gfx::TSprite>> WindowPictures(const std::set<int32_t
         if (id == 10) {  // briefing: bottom ornament
             out.push_back(MakeSprite(id, {Ornament(350, 60)}, 0, 0));
         } else if (id == 11) {  // briefing: top ornament, blended so that it is drawn as a texture
-            out.push_back(MakeSprite(id, {Ornament(350, 40)}, 0, 0, true));
+            out.push_back(Premultiplied(MakeSprite(id, {Ornament(350, 40)}, 0, 0, true)));
         } else if (id == 9 || (id >= 201 && id <= 299)) {
             out.push_back(MakeSprite(id, {Landscape(800, 600, id)}, 0, 0));
         } else if (id >= 101 && id <= 199) {
