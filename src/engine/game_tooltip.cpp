@@ -47,7 +47,12 @@ void TGameTooltip::Draw(Platform::Surface* surface) {
     Gfx::TFont* font = GlobalFont(3);
     const int w = font ? font->GetMaxLineWidth(Text) : 0;
     const int h = font ? font->GetTextHeight(Text) : 0;
-    const Platform::TRect background{TipX - 3, TipY, TipX + w + 2, TipY + h + 1};
+    int displayWidth = 0, displayHeight = 0;
+    DXWin::CurrentDisplaySize(displayWidth, displayHeight);
+    // A tip at the left edge starts its background 3 pixels off the screen, and a stretched
+    // picture that does not lie wholly on the screen is not drawn at all: keep it on the screen.
+    const Platform::TRect background = Platform::IntersectRect({TipX - 3, TipY, TipX + w + 2, TipY + h + 1},
+                                                               {0, 0, displayWidth, displayHeight});
     Data2::TMainData* mainData = Data2::MainData;
     if (Gfx::TSprite* sprite = mainData ? mainData->CursorSprites[Data2::msTooltipBackground] : nullptr)
         sprite->DrawStretched(surface, 0, background, nullptr, true);

@@ -208,6 +208,19 @@ TEST_F(GameScreenshots, DialogsButtonsAndTooltip) {
     EXPECT_GT(Painted({tip.TipX - 3, tip.TipY, tip.TipX + 40, tip.TipY + 10}), 0);
 }
 
+TEST_F(GameScreenshots, TooltipAtTheLeftEdgeKeepsItsBackground) {
+    TGameTooltip tip;
+    tip.SetText("ab");
+    tip.SetPosition(0, 100);
+    tip.SetVisible(true);
+    ASSERT_EQ(tip.TipX, 1);
+    Clear();
+    Scene([&] { tip.Draw(&Back()); });
+    // Left of the text and below it lies only the background.
+    EXPECT_NE(At(0, 141), kTable);
+    EXPECT_NE(At(5, 140 + GlobalFont(3)->CellHeight), kTable);
+}
+
 TEST_F(GameScreenshots, TalkPageOnTheDownwardParchment) {
     TVertScrollWindow page(nullptr, DXWin::wfCentered);
     page.Show();
