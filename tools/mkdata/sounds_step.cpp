@@ -202,7 +202,7 @@ void WriteSounds(DataSet& set) {
 
 }  // namespace
 
-// After the definitions' own placeholder sounds (500), which these replace.
+// After the definition tables (100), whose needs it reads, and before their cross-check (990).
 MKDATA_STEP(510, "sounds", WriteSounds);
 
 }  // namespace MkData
