@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <utility>
 
 #include "engine/sprite_list.h"
 #include "foundation/archive.h"
@@ -23,6 +25,7 @@ TEST(GfxSampleData, EverySpriteListLoadsAndDraws) {
     {
         Data::TArchive graphics("graphics");
         int lists = 0;
+        std::set<std::pair<bool, int>> encodings;  // (blended, encoding) of every sprite
         for (int i = 0; i < graphics.FileCount(); ++i) {
             std::string name = graphics.GetFileName(i);
             if (name.size() < 4 || name.substr(name.size() - 4) != ".gfl") continue;
@@ -34,6 +37,7 @@ TEST(GfxSampleData, EverySpriteListLoadsAndDraws) {
                 Gfx::TSprite* s = nullptr;
                 ASSERT_NO_THROW(s = list.Get(entry.ID)) << name << " sprite " << entry.ID;
                 EXPECT_EQ(uint32_t(s->ID), entry.ID) << name;
+                encodings.insert({s->IsBlended(), s->Encoding()});
                 const bool wide = !s->IsBlended() && s->BitsPerPixel() == 32;
                 Platform::Bitmap target(s->Width + 2, s->Height + 2,
                                         wide ? Platform::BitmapFormat::Bits32 : Platform::BitmapFormat::Bits16);
@@ -45,6 +49,11 @@ TEST(GfxSampleData, EverySpriteListLoadsAndDraws) {
             }
         }
         EXPECT_GE(lists, 1);
+        // The set goes through every decoder the game's lists use.
+        const std::set<std::pair<bool, int>> expected = {{false, Gfx::encRaw},      {false, Gfx::encByteRun},
+                                                         {false, Gfx::encWordRun},  {false, Gfx::encLZRW1KH},
+                                                         {true, Gfx::encRaw},       {true, Gfx::encLZRW1KH}};
+        EXPECT_EQ(encodings, expected);
     }
     Data::DataPath = saved;
     fs::remove_all(dir);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "definitions_tables.h"
+#include "engine/gfx_encode.h"
 #include "foundation/game_definitions_tables.h"
 #include "foundation/main_data.h"
 #include "platform/stream.h"
@@ -70,39 +71,33 @@ static uint16_t To565(uint32_t argb) {
 }
 
 std::unique_ptr<Gfx::TSprite> MakeSprite(int32_t id, const std::vector<Canvas>& frames, int hotX, int hotY,
-                                         bool blended) {
+                                         bool blended, uint8_t encoding) {
     if (frames.empty()) throw std::logic_error("a sprite needs a frame");
     auto sprite = std::make_unique<Gfx::TSprite>();
     const int w = frames[0].Width(), h = frames[0].Height();
     // Blend byte 1 mixes by alpha.
     sprite->CreateBlank(w, h, blended ? uint16_t(0x0120) : uint16_t(16));
+    sprite->EncodingWord = encoding;
     sprite->ID = id;
     sprite->HotX = int16_t(hotX);
     sprite->HotY = int16_t(hotY);
     if (!blended) sprite->ColorKey = SamplePictureKey;
     sprite->Frames.clear();
+    std::vector<uint8_t> pixels(size_t(w) * h * (blended ? 4 : 2));
     for (const Canvas& c : frames) {
-        Gfx::TFrame f;
-        if (blended) {
-            f.PixelData.resize(size_t(w) * h * 4);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    uint32_t v = c.Get(x, y);
-                    uint8_t* p = &f.PixelData[(size_t(y) * w + x) * 4];
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint32_t v = c.Get(x, y);
+                if (blended) {
+                    uint8_t* p = &pixels[(size_t(y) * w + x) * 4];
                     p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
-                }
-        } else {
-            f.PixelData.resize(size_t(w) * h * 2);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    uint32_t v = c.Get(x, y);
+                } else {
                     uint16_t p = (v >> 24) < 128 ? SamplePictureKey : To565(v);
-                    f.PixelData[(size_t(y) * w + x) * 2] = uint8_t(p);
-                    f.PixelData[(size_t(y) * w + x) * 2 + 1] = uint8_t(p >> 8);
+                    pixels[(size_t(y) * w + x) * 2] = uint8_t(p);
+                    pixels[(size_t(y) * w + x) * 2 + 1] = uint8_t(p >> 8);
                 }
-        }
-        f.PixelBytes = uint32_t(f.PixelData.size());
-        sprite->Frames.push_back(std::move(f));
+            }
+        sprite->Frames.push_back(Gfx::EncodeFrame(*sprite, pixels.data()));
     }
     return sprite;
 }
@@ -299,7 +294,7 @@ std::vector<std::unique_ptr<Gfx::TSprite>> MenuSprites(const std::set<int32_t>& 
             Canvas c = Landscape(800, 600, 1);
             c.FillRect(200, 520, 400, 24, kBlack);
             c.FillRect(204, 524, 392, 16, kGold);
-            out.push_back(MakeSprite(id, {c}, 0, 0));
+            out.push_back(MakeSprite(id, {c}, 0, 0, false, Gfx::encLZRW1KH));
         } else if (slot == Data2::msTooltipBackground) {
             // A texture, so that the tooltip and the message log can stretch it; premultiplied
             // alpha lays it over the screen (the other blended rule adds it).
@@ -311,11 +306,11 @@ std::vector<std::unique_ptr<Gfx::TSprite>> MenuSprites(const std::set<int32_t>& 
             c.FillTriangle(6, 2, 26, 2, 16, 16, kBlack);
             c.FillTriangle(6, 30, 26, 30, 16, 16, kBlack);
             c.FillTriangle(9, 4, 23, 4, 16, 13, kGold);
-            out.push_back(MakeSprite(id, {c}, 16, 16));
+            out.push_back(MakeSprite(id, {c}, 16, 16, false, Gfx::encWordRun));
         } else if (slot == 1 || slot == 26) {
-            out.push_back(MakeSprite(id, {Arrow(kWhite)}, 0, 0));
+            out.push_back(MakeSprite(id, {Arrow(kWhite)}, 0, 0, false, Gfx::encWordRun));
         } else if (slot >= 13 && slot <= 20) {
-            out.push_back(MakeSprite(id, {ScrollArrow(slot - 13)}, 16, 16));
+            out.push_back(MakeSprite(id, {ScrollArrow(slot - 13)}, 16, 16, false, Gfx::encWordRun));
         } else if (slot == Data2::msClickMarker) {
             // Blended, so that the move to video memory has a sprite to move.
             Canvas c(32, 32);
@@ -323,7 +318,7 @@ std::vector<std::unique_ptr<Gfx::TSprite>> MenuSprites(const std::set<int32_t>& 
             c.FillEllipse(16, 16, 8, 4, 0xC0FFFFFF);
             out.push_back(MakeSprite(id, {c, c}, 16, 16, true));
         } else {
-            out.push_back(MakeSprite(id, {Ring(HueOf(slot) | 0xFF000000, slot)}, 16, 16));
+            out.push_back(MakeSprite(id, {Ring(HueOf(slot) | 0xFF000000, slot)}, 16, 16, false, Gfx::encWordRun));
         }
     }
     return out;
@@ -369,15 +364,22 @@ std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32
         int position = id - 1;
         InterfaceShape shape = InterfaceShapeOf(position, badgeW, badgeH);
         std::vector<Canvas> frames;
+        // Flat tiles and parchments as byte runs, keyed shapes as word runs. Compressed rows are
+        // drawn opaque and only whole, which unrolling parchments and the book are not.
+        uint8_t encoding = Gfx::encByteRun;
         if (position >= 10 && position <= 1033) {
-            out.push_back(MakeSprite(id, {FogTile(position - 10)}, 0, 0, position < 522));
+            const bool blended = position < 522;
+            out.push_back(MakeSprite(id, {FogTile(position - 10)}, 0, 0, blended,
+                                     blended ? Gfx::encRaw : Gfx::encWordRun));
             continue;
         } else if (position >= 5 && position <= 9) {
+            encoding = Gfx::encWordRun;
             Canvas c(shape.w, shape.h);
             c.FillEllipse(20, 10, 19, 9, PlayerColor(position - 5));
             c.FillEllipse(20, 10, 15, 6, kClear);
             frames.push_back(c);
         } else if (position == Data2::kBadgeSheet) {
+            encoding = Gfx::encWordRun;
             Canvas c(shape.w, shape.h);
             for (int row = 0; row < 5; ++row)
                 for (int col = 0; col < 3; ++col) {
@@ -387,6 +389,7 @@ std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32
                 }
             frames.push_back(c);
         } else if (position == 1083 || position == 1085) {
+            encoding = Gfx::encWordRun;
             frames = Roller(shape.w, shape.h);
         } else if (position == 1082 || position == 1084) {
             Canvas c(shape.w, shape.h, kParchment);
@@ -395,6 +398,7 @@ std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32
             c.FrameRect(0, 0, shape.w, shape.h, 2, 0xFFC8B078);
             frames.push_back(c);
         } else if (position == 1092) {
+            encoding = Gfx::encWordRun;
             frames = Book(shape.w, shape.h);
         } else {
             for (int f = 0; f < shape.frames; ++f) {
@@ -402,7 +406,7 @@ std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32
                 frames.push_back(c);
             }
         }
-        out.push_back(MakeSprite(id, frames, shape.w / 2, shape.h / 2));
+        out.push_back(MakeSprite(id, frames, shape.w / 2, shape.h / 2, false, encoding));
     }
     return out;
 }
@@ -413,19 +417,19 @@ std::vector<std::unique_ptr<Gfx::TSprite>> WindowPictures(const std::set<int32_t
     std::vector<std::unique_ptr<Gfx::TSprite>> out;
     for (int32_t id : ids) {
         if (id == 10) {  // briefing: bottom ornament
-            out.push_back(MakeSprite(id, {Ornament(350, 60)}, 0, 0));
+            out.push_back(MakeSprite(id, {Ornament(350, 60)}, 0, 0, false, Gfx::encWordRun));
         } else if (id == 11) {  // briefing: top ornament, blended so that it is drawn as a texture
-            out.push_back(Premultiplied(MakeSprite(id, {Ornament(350, 40)}, 0, 0, true)));
+            out.push_back(Premultiplied(MakeSprite(id, {Ornament(350, 40)}, 0, 0, true, Gfx::encLZRW1KH)));
         } else if (id == 9 || (id >= 201 && id <= 299)) {
-            out.push_back(MakeSprite(id, {Landscape(800, 600, id)}, 0, 0));
+            out.push_back(MakeSprite(id, {Landscape(800, 600, id)}, 0, 0, false, Gfx::encLZRW1KH));
         } else if (id >= 101 && id <= 199) {
             Canvas c(240, 240, kParchment);
             c.FillEllipse(120, 150, 60, 80, HueOf(id));
             c.FillEllipse(120, 60, 30, 30, 0xFFE0B090);
             c.FrameRect(0, 0, 240, 240, 4, kWood);
-            out.push_back(MakeSprite(id, {c}, 0, 0));
+            out.push_back(MakeSprite(id, {c}, 0, 0, false, Gfx::encByteRun));
         } else {
-            out.push_back(MakeSprite(id, {Tile(128, 96, id, kParchment)}, 0, 0));
+            out.push_back(MakeSprite(id, {Tile(128, 96, id, kParchment)}, 0, 0, false, Gfx::encByteRun));
         }
     }
     return out;
@@ -461,13 +465,13 @@ std::vector<std::unique_ptr<Gfx::TSprite>> UnitSprites(const std::set<int32_t>& 
             Canvas c(32, 32);
             c.FillEllipse(16, 16, 14, 14, kBlack);
             c.FillEllipse(16, 16, 12, 12, color);
-            out.push_back(MakeSprite(id, {c}, 16, 16));
+            out.push_back(MakeSprite(id, {c}, 16, 16, false, Gfx::encWordRun));
         } else if (part == 2) {  // portrait
             Canvas c(96, 96, kParchment);
             c.FillEllipse(48, 80, 36, 30, color);
             c.FillEllipse(48, 38, 20, 22, 0xFFE0B090);
             c.FrameRect(0, 0, 96, 96, 3, kWood);
-            out.push_back(MakeSprite(id, {c}, 0, 0));
+            out.push_back(MakeSprite(id, {c}, 0, 0, false, Gfx::encByteRun));
         } else {
             int set = (part - 100) / 10, direction = (part - 100) % 10 % 8;
             bool fight = set >= 5;
@@ -476,7 +480,7 @@ std::vector<std::unique_ptr<Gfx::TSprite>> UnitSprites(const std::set<int32_t>& 
             int frames = (set % 5 == 0) ? 1 : 2;
             std::vector<Canvas> canvases;
             for (int f = 0; f < frames; ++f) canvases.push_back(Figure(size, color, direction, f, pose));
-            out.push_back(MakeSprite(id, canvases, size / 2, size - size / 8));
+            out.push_back(MakeSprite(id, canvases, size / 2, size - size / 8, false, Gfx::encWordRun));
         }
     }
     return out;
@@ -503,7 +507,7 @@ std::vector<std::unique_ptr<Gfx::TSprite>> SpellSprites(const std::set<int32_t>&
             frames.push_back(c);
         }
         // Animations are blended: their glow mixes with the map.
-        out.push_back(MakeSprite(id, frames, 24, 24, true));
+        out.push_back(MakeSprite(id, frames, 24, 24, true, Gfx::encLZRW1KH));
     }
     return out;
 }

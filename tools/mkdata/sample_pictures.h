@@ -36,9 +36,11 @@ private:
 constexpr uint16_t SamplePictureKey = 0xF81F;
 
 // A 16-bit sprite with the sample key from frames of equal size (transparent pixels become the
-// key), or a blended 32-bit ARGB sprite.
+// key), or a blended 32-bit ARGB sprite, its frames written in the given encoding (blended
+// sprites: raw or compressed). Compressed 16-bit frames are drawn opaque and only whole, so they
+// suit full-screen pictures.
 std::unique_ptr<Gfx::TSprite> MakeSprite(int32_t id, const std::vector<Canvas>& frames, int hotX, int hotY,
-                                         bool blended = false);
+                                         bool blended = false, uint8_t encoding = Gfx::encRaw);
 // The "GFXL" record of the sprites, in the given order.
 Bytes SpriteListRecord(uint32_t listID, const std::vector<std::unique_ptr<Gfx::TSprite>>& sprites);
 
