@@ -11,7 +11,9 @@
 #include <string>
 
 #include "common/temp_folder.h"
+#include "engine/d3d_framework.h"
 #include "engine/font.h"
+#include "engine/graphics_state.h"
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
 #include "foundation/archive.h"
@@ -20,6 +22,8 @@
 #include "foundation/global_data.h"
 #include "foundation/main_data.h"
 #include "platform/codepage.h"
+#include "platform/display.h"
+#include "platform/window.h"
 
 using namespace Data2;
 
@@ -91,6 +95,28 @@ void Override(const std::string& name, const std::string& utf8) {
     std::filesystem::create_directories(SampleSet::Get().Path() + "globals");
     Data::WriteLooseFile(SampleSet::Get().Path() + "globals/" + name, AsTable(utf8));
 }
+
+// A headless display framework for the sprites to move to, taken down after the definitions.
+class HeadlessDisplay {
+public:
+    HeadlessDisplay() {
+        Platform::SelectBackend(Platform::BackendKind::Headless);
+        Platform::SetDisplayDrivers(Platform::DefaultDisplayDrivers());
+        framework_ = std::make_unique<D3DFrame::TD3DFramework>(nullptr, "Thornvale", 3, 800, 600, 16, nullptr);
+        framework_->SelectFullScreen(-1);
+        D3DFrame::D3DFramework = framework_.get();
+        Gfx::ProbeDisplayFormat();
+    }
+    ~HeadlessDisplay() {
+        D3DFrame::D3DFramework = nullptr;
+        framework_.reset();
+        Platform::ResetDisplayDrivers();
+        Gfx::ResetGraphicsState();
+    }
+
+private:
+    std::unique_ptr<D3DFrame::TD3DFramework> framework_;
+};
 
 std::string MessageOf(const std::function<void()>& f) {
     try {
@@ -199,6 +225,31 @@ TEST(SampleSet, LoadsOnTheWorkerAndHoldsWhatTheTablesSay) {
         ASSERT_NE(g.Fonts[i], nullptr);
         EXPECT_EQ(GlobalData->FontTable().Descriptions()[g.IndexOfFont(kStandardFontIDs[i])].ReferenceCount, 1);
     }
+}
+
+TEST(SampleSet, WithADisplayBlendedPicturesAndSpellIconsMoveToVideoMemory) {
+    HeadlessDisplay display;  // outlives the definitions, which release their surfaces first
+    Loaded loaded;
+    CreateMainData();
+    CreateGlobalDataOnWorker();
+    auto moved = [](const Gfx::TSprite* s) {
+        return s->OnVideoMemory() && (s->Flags & Gfx::sfSystemCopyFreed) && s->Frames[0].PixelData.empty() &&
+               s->Frames[0].PixelBytes != 0;
+    };
+    const Gfx::TSprite* marker = MainData->CursorSprites[msClickMarker];
+    ASSERT_TRUE(marker->IsBlended());
+    EXPECT_TRUE(moved(marker));
+    EXPECT_FALSE(MainData->CursorSprites[msDefaultCursor]->OnVideoMemory());
+
+    const Gfx::TSprite* explored = GlobalData->InterfaceSprites[10];  // a blended fog tile
+    ASSERT_TRUE(explored->IsBlended());
+    EXPECT_TRUE(moved(explored));
+    EXPECT_FALSE(GlobalData->InterfaceSprites[600]->OnVideoMemory());  // keyed fog stays
+    EXPECT_FALSE(GlobalData->InterfaceSprites[1092]->OnVideoMemory());
+
+    const Gfx::TSprite* icon = GlobalData->SpellSpriteList().TryGetLoaded(141);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(moved(icon));
 }
 
 TEST(SampleSet, FontsAreSharedByReferenceCount) {
