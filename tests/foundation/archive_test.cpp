@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/error_message.h"
 #include "common/temp_folder.h"
 #include "foundation/archive.h"
 #include "foundation/archive_writer.h"
@@ -14,6 +15,8 @@
 using namespace Data;
 
 namespace {
+
+using TestSupport::MessageOf;
 
 TMemberBytes Text(const std::string& s) { return TMemberBytes(s.begin(), s.end()); }
 
@@ -28,16 +31,6 @@ std::vector<std::string> Listed(const TArchive& archive) {
     std::vector<std::string> names;
     for (int i = 0; i < archive.FileCount(); ++i) names.push_back(archive.GetFileName(i));
     return names;
-}
-
-template <typename E>
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return "(nothing raised)";
 }
 
 // A data folder in a fresh temporary folder; DataPath points at it for the test's length.

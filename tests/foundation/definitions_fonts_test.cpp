@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/error_message.h"
 #include "engine/font.h"
 #include "foundation/font_descriptions.h"
 #include "platform/exceptions.h"
@@ -12,6 +13,8 @@
 using namespace Data2;
 
 namespace {
+
+using TestSupport::MessageOf;
 
 Platform::MemoryStream Table(const std::string& text) {
     return Platform::MemoryStream(std::vector<uint8_t>(text.begin(), text.end()));
@@ -31,15 +34,6 @@ struct Fonts {
     }
     const TFontDescription& Of(int32_t id) { return table.Descriptions()[table.IndexOfFont(id)]; }
 };
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/error_message.h"
 #include "foundation/game_definitions_tables.h"
 #include "foundation/prototypes.h"
 #include "platform/exceptions.h"
@@ -14,6 +15,8 @@ using namespace GameData;
 using namespace Data2;
 
 namespace {
+
+using TestSupport::MessageOf;
 
 Platform::MemoryStream Table(const std::string& text) {
     return Platform::MemoryStream(std::vector<uint8_t>(text.begin(), text.end()));
@@ -80,15 +83,6 @@ std::vector<std::string> SkillTokens(const std::string& id = "5", const std::str
     for (int i = 0; i < 48; ++i) t.push_back(i == 8 ? "4" : "0");
     t.insert(t.end(), {"0", "0", "0", "0"});
     return t;
-}
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 }  // namespace

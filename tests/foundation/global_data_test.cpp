@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "common/error_message.h"
 #include "common/temp_folder.h"
 #include "engine/d3d_framework.h"
 #include "engine/font.h"
@@ -28,6 +29,8 @@
 using namespace Data2;
 
 namespace {
+
+using TestSupport::MessageOf;
 
 // One sample set for the whole file, written by the data tool.
 class SampleSet {
@@ -117,15 +120,6 @@ public:
 private:
     std::unique_ptr<D3DFrame::TD3DFramework> framework_;
 };
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 }  // namespace
 

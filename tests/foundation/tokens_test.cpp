@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "common/error_message.h"
 #include "foundation/data_object.h"
 #include "foundation/tokens.h"
 
 using namespace Data;
 
 namespace {
+
+using TestSupport::MessageOf;
 
 Platform::MemoryStream Table(const std::string& text) { return Platform::MemoryStream({text.begin(), text.end()}); }
 
@@ -19,16 +22,6 @@ std::vector<std::string> Tokens(const std::string& text, int count) {
     std::vector<std::string> out;
     for (int i = 0; i < count; ++i) out.push_back(ReadTokenString(s));
     return out;
-}
-
-template <typename E>
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return "(nothing raised)";
 }
 
 }  // namespace
