@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "archive_commands.h"
 #include "foundation/archive.h"
 #include "foundation/archive_writer.h"
 #include "platform/files.h"
@@ -34,20 +35,6 @@ Data::TMemberList ReadPlainFolder(const std::string& folder) {
         members.emplace_back(info.Name, file.Bytes());
     }
     return members;
-}
-
-// Opens ARCHIVE (a ".dat" file or an archive folder) the way the game does.
-std::unique_ptr<Data::TArchive> OpenArchive(const std::string& argument) {
-    std::string path = StripSlash(argument);
-    std::string name = Platform::ExtractFileName(path);
-    uint8_t mode = Data::TArchive::ModeFolder;
-    if (name.size() > 4 && Platform::SameNameNoCase(name.substr(name.size() - 4), ".dat")) {
-        name.resize(name.size() - 4);
-        mode = Data::TArchive::ModeDat;
-    }
-    Data::DataPath = Platform::ExtractFileDir(path);
-    if (Data::DataPath.empty()) Data::DataPath = "./";
-    return std::make_unique<Data::TArchive>(name, mode);
 }
 
 int Pack(const std::vector<std::string>& args) {
@@ -96,6 +83,19 @@ int Unpack(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+std::unique_ptr<Data::TArchive> OpenArchive(const std::string& argument) {
+    std::string path = StripSlash(argument);
+    std::string name = Platform::ExtractFileName(path);
+    uint8_t mode = Data::TArchive::ModeFolder;
+    if (name.size() > 4 && Platform::SameNameNoCase(name.substr(name.size() - 4), ".dat")) {
+        name.resize(name.size() - 4);
+        mode = Data::TArchive::ModeDat;
+    }
+    Data::DataPath = Platform::ExtractFileDir(path);
+    if (Data::DataPath.empty()) Data::DataPath = "./";
+    return std::make_unique<Data::TArchive>(name, mode);
+}
 
 MKDATA_COMMAND("pack", "[--folder] SRCDIR OUT",
                "scramble the plain files of SRCDIR into the archive OUT.dat (or, with --folder, the loose-file folder OUT)",

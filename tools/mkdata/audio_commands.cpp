@@ -4,10 +4,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include "archive_commands.h"
 #include "audio_files.h"
 #include "foundation/archive.h"
 #include "platform/files.h"
-#include "platform/paths.h"
 #include "platform/stream.h"
 #include "sound/audio_list.h"
 #include "sound/wav_stream.h"
@@ -69,18 +69,8 @@ int Wav2Mp3(const std::vector<std::string>& args) {
 std::unique_ptr<Astreams::TAudioList> OpenList(const std::vector<std::string>& args, size_t& next) {
     auto list = std::make_unique<Astreams::TAudioList>();
     if (args.size() == 4) {
-        std::string path = args[0];
-        while (path.size() > 1 && path.back() == '/') path.pop_back();
-        std::string name = Platform::ExtractFileName(path);
-        uint8_t mode = Data::TArchive::ModeFolder;
-        if (name.size() > 4 && Platform::SameNameNoCase(name.substr(name.size() - 4), ".dat")) {
-            name.resize(name.size() - 4);
-            mode = Data::TArchive::ModeDat;
-        }
-        Data::DataPath = Platform::ExtractFileDir(path);
-        if (Data::DataPath.empty()) Data::DataPath = "./";
-        Data::TArchive archive(name, mode);
-        list->Open(archive, args[1], false);
+        auto archive = OpenArchive(args[0]);
+        list->Open(*archive, args[1], false);
         next = 2;
     } else {
         list->OpenFromStream(new Platform::FileStream(args[0], Platform::FileMode::OpenRead), false);
