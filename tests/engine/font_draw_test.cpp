@@ -1,6 +1,7 @@
 // Glyph drawing on memory surfaces: the locked path, the cached path and the rectangles.
 #include <gtest/gtest.h>
 
+#include "common/headless_display.h"
 #include "engine/color_text.h"
 #include "engine/d3d_framework.h"
 #include "engine/font.h"
@@ -277,12 +278,7 @@ TEST_F(FontDraw, FilledAndFramedRectangles) {
 }
 
 TEST(FontOnFramework, TheGameDisplayDecidesConversionAndMakesTheCache) {
-    Platform::SelectBackend(Platform::BackendKind::Headless);
-    Platform::SetDisplayDrivers(Platform::DisplayDriversWithFormat(Platform::FormatRGB555));
-    auto framework = std::make_unique<D3DFrame::TD3DFramework>(nullptr, "Thornvale", 3, 800, 600, 16, nullptr);
-    framework->SelectFullScreen(-1);
-    D3DFrame::D3DFramework = framework.get();
-    Gfx::ProbeDisplayFormat();
+    TestSupport::HeadlessDisplay display(Platform::DisplayDriversWithFormat(Platform::FormatRGB555));
     EXPECT_FALSE(Gfx::DisplayIs565);
 
     TFont source;
@@ -300,8 +296,4 @@ TEST(FontOnFramework, TheGameDisplayDecidesConversionAndMakesTheCache) {
     EXPECT_EQ(font.CacheSurface->Format(), Platform::FormatRGB555);
 
     font.ReleaseCache();
-    D3DFrame::D3DFramework = nullptr;
-    framework.reset();
-    Platform::ResetDisplayDrivers();
-    Gfx::ResetGraphicsState();
 }

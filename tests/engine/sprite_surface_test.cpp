@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "common/headless_display.h"
 #include "engine/d3d_framework.h"
 #include "engine/graphics_state.h"
 #include "engine/pixel_rows.h"
@@ -20,24 +21,12 @@ constexpr uint16_t Key = 0xF81F;
 
 class SpriteSurfaceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SelectBackend(BackendKind::Headless);
-        Start(DefaultDisplayDrivers());
-    }
-    void TearDown() override {
-        D3DFrame::D3DFramework = nullptr;
-        framework_.reset();
-        ResetDisplayDrivers();
-        ResetGraphicsState();
-    }
+    void SetUp() override { Start(DefaultDisplayDrivers()); }
+    void TearDown() override { display_.reset(); }
     void Start(std::vector<DriverInfo> drivers) {
-        D3DFrame::D3DFramework = nullptr;
-        framework_.reset();
-        SetDisplayDrivers(std::move(drivers));
-        framework_ = std::make_unique<D3DFrame::TD3DFramework>(nullptr, "Thornvale", 3, 800, 600, 16, nullptr);
-        framework_->SelectFullScreen(-1);
-        D3DFrame::D3DFramework = framework_.get();
-        ProbeDisplayFormat();
+        display_.reset();
+        display_ = std::make_unique<TestSupport::HeadlessDisplay>(std::move(drivers));
+        framework_ = &display_->Framework();
     }
     Surface& Back() { return *framework_->GetBackBuffer(); }
     uint16_t At(Surface& s, int x, int y) {
@@ -62,7 +51,8 @@ protected:
         draw();
         framework_->GetDevice()->EndScene();
     }
-    std::unique_ptr<D3DFrame::TD3DFramework> framework_;
+    std::unique_ptr<TestSupport::HeadlessDisplay> display_;
+    D3DFrame::TD3DFramework* framework_ = nullptr;
 };
 
 std::vector<uint16_t> Keyed(int w, int h) {

@@ -11,10 +11,9 @@
 #include <string>
 
 #include "common/error_message.h"
+#include "common/headless_display.h"
 #include "common/temp_folder.h"
-#include "engine/d3d_framework.h"
 #include "engine/font.h"
-#include "engine/graphics_state.h"
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
 #include "foundation/archive.h"
@@ -23,8 +22,6 @@
 #include "foundation/global_data.h"
 #include "foundation/main_data.h"
 #include "platform/codepage.h"
-#include "platform/display.h"
-#include "platform/window.h"
 
 using namespace Data2;
 
@@ -98,28 +95,6 @@ void Override(const std::string& name, const std::string& utf8) {
     std::filesystem::create_directories(SampleSet::Get().Path() + "globals");
     Data::WriteLooseFile(SampleSet::Get().Path() + "globals/" + name, AsTable(utf8));
 }
-
-// A headless display framework for the sprites to move to, taken down after the definitions.
-class HeadlessDisplay {
-public:
-    HeadlessDisplay() {
-        Platform::SelectBackend(Platform::BackendKind::Headless);
-        Platform::SetDisplayDrivers(Platform::DefaultDisplayDrivers());
-        framework_ = std::make_unique<D3DFrame::TD3DFramework>(nullptr, "Thornvale", 3, 800, 600, 16, nullptr);
-        framework_->SelectFullScreen(-1);
-        D3DFrame::D3DFramework = framework_.get();
-        Gfx::ProbeDisplayFormat();
-    }
-    ~HeadlessDisplay() {
-        D3DFrame::D3DFramework = nullptr;
-        framework_.reset();
-        Platform::ResetDisplayDrivers();
-        Gfx::ResetGraphicsState();
-    }
-
-private:
-    std::unique_ptr<D3DFrame::TD3DFramework> framework_;
-};
 
 }  // namespace
 
@@ -222,7 +197,7 @@ TEST(SampleSet, LoadsOnTheWorkerAndHoldsWhatTheTablesSay) {
 }
 
 TEST(SampleSet, WithADisplayBlendedPicturesAndSpellIconsMoveToVideoMemory) {
-    HeadlessDisplay display;  // outlives the definitions, which release their surfaces first
+    TestSupport::HeadlessDisplay display;  // outlives the definitions, which release their surfaces first
     Loaded loaded;
     CreateMainData();
     CreateGlobalDataOnWorker();
