@@ -143,4 +143,37 @@ TEST_F(MessageDialogTest, DeletedAfterItsModalRunItLeavesNoActiveWindowBehind) {
     EXPECT_EQ(h.system->ActiveWindow, below);
 }
 
+TEST_F(MessageDialogTest, AskedAndDeletedFromAHandlerWhileItsMessageIsStillRouted) {
+    // The end-turn button's way: a button asks the question and deletes the dialog before its
+    // message has been carried to the windows below. A right release reaches every window.
+    auto* panel = new DXWin::TDXWindow(h.system.get(), 0, 0);
+    panel->SetBounds({0, 500, 800, 600});
+    auto* endTurn = new TTextButton(panel, panel);
+    endTurn->SetBounds({10, 10, 110, 30});  // inside the panel
+    auto* behind = new DXWin::TDXWindow(h.system.get(), DXWin::wfBackground, 0);
+    behind->SetBounds({0, 0, 800, 600});
+    int behindReleases = 0, answers = 0;
+    behind->OnMouseUp = [&](int button, uint32_t, int, int) { behindReleases += button == DXWin::mbRight; };
+    endTurn->OnMouseUp = [&](int button, uint32_t, int, int) {
+        if (button != DXWin::mbRight) return;
+        auto* d = new THorizYesNoDialog(h.system.get());
+        d->SetText("Ukon\xE8i\x9D kolo?");
+        h.script.push_back([&] { h.PostChar(13); });
+        if (d->ShowModal(false) == mrYes) ++answers;
+        delete d;
+    };
+    behind->Show();
+    panel->Show();
+    h.Tick();
+    h.MoveMouse(20, 520);
+    h.Press(20, 520, 1);
+    h.Release(20, 520, 1);
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(behindReleases, 1);
+    EXPECT_EQ(h.system->Windows.Count(), 2);
+    h.Tick(30);
+    h.Render();
+    EXPECT_NE(h.system->ActiveWindow, nullptr);
+}
+
 }  // namespace
