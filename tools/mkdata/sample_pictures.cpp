@@ -7,6 +7,7 @@
 
 #include "definitions_tables.h"
 #include "engine/gfx_encode.h"
+#include "engine/pixel_rows.h"
 #include "foundation/game_definitions_tables.h"
 #include "foundation/main_data.h"
 #include "platform/stream.h"
@@ -66,7 +67,7 @@ uint32_t PlayerColor(int index) {
 }
 
 static uint16_t To565(uint32_t argb) {
-    uint16_t p = uint16_t(((argb >> 8) & 0xF800) | ((argb >> 5) & 0x07E0) | ((argb >> 3) & 0x001F));
+    uint16_t p = Gfx::PackRGB565(argb);
     return p == SamplePictureKey ? uint16_t(p ^ 0x0020) : p;  // keep the key for transparency only
 }
 
