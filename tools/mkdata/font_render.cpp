@@ -49,10 +49,10 @@ Platform::SurfacePtr NewSurface(int w, int h) {
 void LoadFont(const std::string& name, Gfx::TFont& font) {
     bool number = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (number) {
-        const SampleFont* spec = FindSampleFont(std::stoi(name));
-        if (!spec) throw std::runtime_error("no sample font with ID " + name);
-        BuildSampleFont(*spec, font);
-        font.GlyphSpacing = -spec->extraAdvance;
+        const SampleFont* sample = FindSampleFont(std::stoi(name));
+        if (!sample) throw std::runtime_error("no sample font with ID " + name);
+        BuildSampleFont(*sample, font);
+        font.GlyphSpacing = -sample->extraAdvance;
         return;
     }
     Platform::FileStream in(name, Platform::FileMode::OpenRead);
@@ -89,13 +89,13 @@ Image RenderAll(const std::string& text) {
     std::vector<Line> lines(SampleFonts().size());
     int width = 0, height = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const SampleFont& spec = SampleFonts()[i];
-        BuildSampleFont(spec, lines[i].font);
-        lines[i].font.GlyphSpacing = -spec.extraAdvance;
+        const SampleFont& sample = SampleFonts()[i];
+        BuildSampleFont(sample, lines[i].font);
+        lines[i].font.GlyphSpacing = -sample.extraAdvance;
         char label[16];
-        std::snprintf(label, sizeof(label), "%d: ", spec.id);
+        std::snprintf(label, sizeof(label), "%d: ", sample.id);
         lines[i].text = label + text;
-        lines[i].background = spec.ink ? DarkWood : Parchment;
+        lines[i].background = sample.ink ? DarkWood : Parchment;
         width = std::max(width, lines[i].font.GetTextWidth(lines[i].text));
         height += lines[i].font.CellHeight + 4;
     }

@@ -58,14 +58,14 @@ const SampleFont* FindSampleFont(int id) {
     return nullptr;
 }
 
-void BuildSampleFont(const SampleFont& spec, Gfx::TFont& font) {
+void BuildSampleFont(const SampleFont& sample, Gfx::TFont& font) {
     RasterOptions options;
-    options.facePath = TrueTypeFolder() + "/" + spec.face;
-    options.pixelSize = spec.pixelSize;
-    options.extraAdvance = spec.extraAdvance;
-    options.ink = spec.ink;
+    options.facePath = TrueTypeFolder() + "/" + sample.face;
+    options.pixelSize = sample.pixelSize;
+    options.extraAdvance = sample.extraAdvance;
+    options.ink = sample.ink;
     RasterizeFont(options, font);
-    font.ID = spec.id;
+    font.ID = sample.id;
 }
 
 namespace {
@@ -87,8 +87,8 @@ void CheckFontTable(const DataSet& set) {
     Data::TDynamicArray<Data2::TFontDescription> fonts;
     Data2::ReadFontTable(table, fonts);
     for (const auto& d : fonts) {
-        const SampleFont* spec = FindSampleFont(d.ID);
-        if (!spec || std::string(spec->fileName) != d.FileName)
+        const SampleFont* sample = FindSampleFont(d.ID);
+        if (!sample || std::string(sample->fileName) != d.FileName)
             throw std::runtime_error("fonts.txt: font " + std::to_string(d.ID) + " (" + d.FileName +
                                      ") is not a font the data tool builds");
     }
@@ -96,22 +96,22 @@ void CheckFontTable(const DataSet& set) {
 
 void WriteFonts(DataSet& set) {
     CheckFontTable(set);
-    for (const auto& spec : SampleFonts()) {
+    for (const auto& sample : SampleFonts()) {
         Gfx::TFont font;
-        BuildSampleFont(spec, font);
-        set.AddMember("graphics", spec.fileName, FontRecord(font));
+        BuildSampleFont(sample, font);
+        set.AddMember("graphics", sample.fileName, FontRecord(font));
     }
 }
 
 int BuildFontCommand(const std::vector<std::string>& args) {
     if (args.size() != 2) throw std::runtime_error("usage: mkdata font-build ID OUT.fnt");
-    const SampleFont* spec = FindSampleFont(std::stoi(args[0]));
-    if (!spec) throw std::runtime_error("no sample font with ID " + args[0]);
+    const SampleFont* sample = FindSampleFont(std::stoi(args[0]));
+    if (!sample) throw std::runtime_error("no sample font with ID " + args[0]);
     Gfx::TFont font;
-    BuildSampleFont(*spec, font);
+    BuildSampleFont(*sample, font);
     Platform::FileStream out(args[1], Platform::FileMode::Create);
     font.SaveToStream(out);
-    std::printf("%s: font %d, cells %dx%d\n", args[1].c_str(), spec->id, font.CellWidth, font.CellHeight);
+    std::printf("%s: font %d, cells %dx%d\n", args[1].c_str(), sample->id, font.CellWidth, font.CellHeight);
     return 0;
 }
 

@@ -40,6 +40,6 @@ void RasterizeFont(const RasterOptions& options, Gfx::TFont& font);
 // The folder of the DejaVu fonts (THORNVALE_TTF_DIR overrides it).
 std::string TrueTypeFolder();
 // Builds a sample font from its table entry.
-void BuildSampleFont(const SampleFont& spec, Gfx::TFont& font);
+void BuildSampleFont(const SampleFont& sample, Gfx::TFont& font);
 
 }  // namespace MkData
