@@ -76,6 +76,13 @@ void TColorText::Layout(int width) {
                 if (i > 0) (*this)[i - 1]->Kind = c == '\n' ? ctkNewLine : ctkJustify;
                 ++p;
             } else {
+                // A run that opens with a space after a word that ran to the end of the previous
+                // run ("<B>brave<N> world"): that space still parts the two words.
+                if (i > 0 && (*this)[i - 1]->Kind == ctkLastPiece) {
+                    TColorTextNode* before = (*this)[i - 1];
+                    before->Kind = ctkSpace;
+                    x += TextWidth(before->Font, before->Text + " ") - TextWidth(before->Font, before->Text);
+                }
                 ++p;
             }
         }

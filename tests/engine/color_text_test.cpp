@@ -70,6 +70,24 @@ TEST_F(ColorText, BreakWithoutPendingWordMarksThePreviousNode) {
     Check(ct, {{"ab", 0, 0, 2}, {"cd", 0, 10, 0}});
 }
 
+TEST_F(ColorText, ASpaceOpeningARunPartsItFromTheWordBefore) {
+    TColorText ct;
+    ct.Add(&normal, 0, 0, 0, "Hello ", 0);
+    ct.Add(&bold, 0, 0, 0, "brave", 0);
+    ct.Add(&normal, 0, 0, 0, "  world ok\r", 0);
+    ct.Layout(200);
+    // "brave" gets one bold space after it, and the gap counts when the line is spread.
+    int s = 5 * 6 + 5 * 8 + 5 * 6 + 2 * 6;
+    int g = (200 - s) / 3;
+    Check(ct, {{"Hello", 0, 0, 4}, {"brave", g + 30, 0, 4}, {"world", 2 * g + 70, 0, 4}, {"ok", 200 - 12, 0, 2}});
+
+    TColorText glued;
+    glued.Add(&bold, 0, 0, 0, "bra", 0);
+    glued.Add(&normal, 0, 0, 0, "ve", 0);
+    glued.Layout(200);
+    Check(glued, {{"bra", 0, 0, 0}, {"ve", 24, 0, 0}});
+}
+
 TEST_F(ColorText, HeightClearAndMove) {
     TColorText a, b;
     EXPECT_EQ(a.GetHeight(), 0);
