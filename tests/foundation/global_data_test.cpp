@@ -44,9 +44,9 @@ private:
         std::string command = std::string(tool ? tool : "mkdata") + " all " + folder_.Path() + " >/dev/null";
         ok_ = std::system(command.c_str()) == 0;
         if (!ok_) throw std::runtime_error("mkdata all failed");
-        // The definitions never read the scenario archive, but start-up opens all four.
+        // The tool writes all four archives, even the scenario archive that nothing fills yet.
         if (!std::filesystem::exists(folder_.Path() + "scenario.dat"))
-            std::filesystem::create_directories(folder_.Path() + "scenario");
+            throw std::runtime_error("mkdata all wrote no scenario archive");
     }
     TestSupport::TempFolder folder_;
     bool ok_ = false;

@@ -7,7 +7,6 @@
 #include "archive_commands.h"
 #include "audio_files.h"
 #include "foundation/archive.h"
-#include "platform/files.h"
 #include "platform/stream.h"
 #include "sound/audio_list.h"
 #include "sound/wav_stream.h"

@@ -22,6 +22,8 @@ void CheckRelativePath(const std::string& path) {
 
 void WriteArchives(DataSet& set) {
     if (!Platform::CreateFolder(set.outDir)) throw std::runtime_error("cannot create " + set.outDir);
+    // Start-up opens all four archives, even one that no step has filled yet.
+    for (const char* name : {"globals", "graphics", "scenario", "sounds"}) set.archives[name];
     for (const auto& [name, files] : set.archives) {
         Data::TMemberList members(files.begin(), files.end());
         if (set.asFolders) {
