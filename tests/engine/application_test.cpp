@@ -35,7 +35,6 @@ TEST_F(ApplicationTest, SetTicksPerSecond) {
     app->SetTicksPerSecond(0);
     EXPECT_EQ(app->TicksPerSecond, 0);
     EXPECT_EQ(app->MsPerTick, 100);  // kept for the variable step
-    EXPECT_FALSE(app->ClockReset && false);
 }
 
 TEST_F(ApplicationTest, FixedStepTicksCatchUpAndRenderByTheRule) {
@@ -253,13 +252,24 @@ TEST_F(ApplicationTest, ExceptionsInMessageHandlingAreShownAndSurvived) {
     EXPECT_EQ(backend->ShownMessages()[0].icon, MessageBoxIcon::Error);
 }
 
-TEST_F(ApplicationTest, ExceptionsInTheUpdateHookLeaveTheLoop) {
-    Init();
-    app->StartWindowed(ShowCommand::Normal, 300, 170, 800, 600);
-    app->OnUpdate = [] { throw Exception("Broken tick."); };
-    clock.Set(0);
-    backend->SetIdleHandler([this] { clock.Advance(5); });
-    EXPECT_THROW(app->Run(), Exception);
+TEST_F(ApplicationTest, ExceptionsInTheFrameHooksLeaveTheLoop) {
+    const auto broken = [] { throw Exception("Broken frame."); };
+    for (int which = 0; which < 3; ++which) {
+        app = std::make_unique<TDXApplication>();
+        Init();
+        app->StartWindowed(ShowCommand::Normal, 300, 170, 800, 600);
+        if (which == 0) app->OnUpdate = broken;
+        if (which == 1) app->OnRender = broken;
+        if (which == 2) {
+            app->OnForcedFrame = broken;
+            app->FrameRequest = true;
+        }
+        clock.Set(0);
+        backend->SetIdleHandler([this] { clock.Advance(5); });
+        EXPECT_THROW(app->Run(), Exception) << which;
+        // Fatal, not shown and survived like a message handler's.
+        EXPECT_TRUE(backend->ShownMessages().empty()) << which;
+    }
 }
 
 TEST_F(ApplicationTest, RunDispatchesAndTicksUntilQuit) {
