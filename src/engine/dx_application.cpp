@@ -166,13 +166,7 @@ void TDXApplication::FrameStep() {
         if (!caughtUp && !overdue && !FrameRequest) return;
 
         LastRender = Now;
-        FPSFrames += 1;
-        FPSWindowLength = Platform::TimeDifference(Now, FPSWindowStart);
-        if (FPSWindowLength > 1000) {
-            FramesPerSecond = float(FPSFrames) * 1000.0f / float(FPSWindowLength);
-            FPSWindowStart += 1000;
-            FPSFrames = 0;
-        }
+        CountFrame();
         if (OnRender) OnRender();
         if (FrameRequest && OnForcedFrame) {
             OnForcedFrame();
@@ -196,6 +190,14 @@ void TDXApplication::FrameStep() {
     if (!(Flags & AF_EVERYIDLEPASS) && Platform::TimeDifference(Now, LastTick) < 10) return;
     StepLength = Platform::TimeDifference(Now, LastTick);
     LastTick = Now;
+    CountFrame();
+    if (!(Flags & AF_NOSTEPCAP) && StepLength > 50) StepLength = 50;
+    GameTime += StepLength;
+    if (OnUpdate) OnUpdate();
+    if (OnRender) OnRender();
+}
+
+void TDXApplication::CountFrame() {
     FPSFrames += 1;
     FPSWindowLength = Platform::TimeDifference(Now, FPSWindowStart);
     if (FPSWindowLength > 1000) {
@@ -203,10 +205,6 @@ void TDXApplication::FrameStep() {
         FPSWindowStart += 1000;
         FPSFrames = 0;
     }
-    if (!(Flags & AF_NOSTEPCAP) && StepLength > 50) StepLength = 50;
-    GameTime += StepLength;
-    if (OnUpdate) OnUpdate();
-    if (OnRender) OnRender();
 }
 
 intptr_t TDXApplication::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {

@@ -129,8 +129,11 @@ public:
     uint32_t ScreenshotCounter = 0;
 
 private:
-    // Returns false when the loop must end (the quit message was taken; it stays posted).
+    // Takes and dispatches one waiting message; false when none waits. quit is set instead of
+    // dispatching when the message was the quit message.
     bool PumpOne(bool& quit);
+    // One more frame in the frames-per-second window; the rate is measured once a second.
+    void CountFrame();
     intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
     void RefreshClientRect();
     // Internal steps of the switching.
