@@ -7,8 +7,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "common/thrown_message.h"
 #include "platform/exceptions.h"
 
+using TestSupport::ThrownMessage;
 using namespace DXApp;
 
 namespace {
@@ -20,15 +22,6 @@ void WaitUntilDone(TActionThread& t) {
 
 std::atomic<int> plainRuns{0};
 void PlainAction() { ++plainRuns; }
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Platform::Exception& e) {
-        return e.Message();
-    }
-    return "";
-}
 
 }  // namespace
 
@@ -92,9 +85,9 @@ TEST(ActionThread, RefusesWhileRunning) {
     });
     t.Start();
     EXPECT_TRUE(t.IsRunning());
-    EXPECT_EQ(MessageOf([&] { t.Start(); }), "TActionThread: Already running.");
-    EXPECT_EQ(MessageOf([&] { t.SetAction(PlainAction); }), "TActionThread: Cannot initialize when running.");
-    EXPECT_EQ(MessageOf([&] { t.SetActionMethod([] {}); }), "TActionThread: Cannot initialize when running.");
+    EXPECT_EQ(ThrownMessage([&] { t.Start(); }), "TActionThread: Already running.");
+    EXPECT_EQ(ThrownMessage([&] { t.SetAction(PlainAction); }), "TActionThread: Cannot initialize when running.");
+    EXPECT_EQ(ThrownMessage([&] { t.SetActionMethod([] {}); }), "TActionThread: Cannot initialize when running.");
     release = true;
     WaitUntilDone(t);
     EXPECT_TRUE(t.Success());
@@ -105,7 +98,7 @@ TEST(ActionThread, AFailedCreationLeavesItStartable) {
     int calls = 0;
     t.SetActionMethod([&] { ++calls; });
     TActionThread::FailNextThreadCreation();
-    EXPECT_EQ(MessageOf([&] { t.Start(); }), "TActionThread: Thread could not be created.");
+    EXPECT_EQ(ThrownMessage([&] { t.Start(); }), "TActionThread: Thread could not be created.");
     EXPECT_FALSE(t.IsRunning());
     t.Start();
     WaitUntilDone(t);

@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "common/thrown_message.h"
 #include "engine/d3d_framework.h"
 #include "platform/window.h"
 
+using TestSupport::ThrownMessage;
 using namespace D3DFrame;
 using namespace Platform;
 
@@ -32,15 +34,6 @@ Device3DInfo DeviceOf(const Guid& guid, bool hardware, const std::string& name) 
 
 DisplayMode Mode(int w, int h, const PixelFormat& f = FormatRGB565) { return DisplayMode{w, h, f}; }
 
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Platform::Exception& e) {
-        return e.Message();
-    }
-    return "";
-}
-
 }  // namespace
 
 TEST_F(D3DFrameworkTest, DefaultDriverOffersThreeSixteenBitModesAndASoftwareDevice) {
@@ -64,7 +57,7 @@ TEST_F(D3DFrameworkTest, DriversWithoutTheDefaultModeAreSkipped) {
     DriverInfo bad = BaseDriver();
     bad.modes = {Mode(640, 480), Mode(1024, 768)};
     SetDisplayDrivers({bad});
-    EXPECT_EQ(MessageOf([] { Make(); }), "No drivers or 3D devices were enumerated.");
+    EXPECT_EQ(ThrownMessage([] { Make(); }), "No drivers or 3D devices were enumerated.");
     try {
         Make();
     } catch (const DXWin::EDirectDrawError& e) {
@@ -159,7 +152,7 @@ TEST_F(D3DFrameworkTest, DevicesWithoutSixteenBitTargetsOrZBuffersAreSkipped) {
 
     d.devices = {only32};
     SetDisplayDrivers({d});
-    EXPECT_EQ(MessageOf([] { Make(); }), "No drivers or 3D devices were enumerated.");
+    EXPECT_EQ(ThrownMessage([] { Make(); }), "No drivers or 3D devices were enumerated.");
 }
 
 TEST_F(D3DFrameworkTest, FailingDriverStepsSkipTheDriver) {
@@ -242,7 +235,7 @@ TEST_F(D3DFrameworkTest, WindowedNeedsADriverThatRendersWindowed) {
     SetDisplayDrivers({d});
     auto fw = Make();
     EXPECT_EQ(fw->DefaultWindowedDriver, -1);
-    EXPECT_EQ(MessageOf([&] { fw->SelectWindowed(TRect{0, 0, 800, 600}); }), "Driver does not support windowed mode.");
+    EXPECT_EQ(ThrownMessage([&] { fw->SelectWindowed(TRect{0, 0, 800, 600}); }), "Driver does not support windowed mode.");
 }
 
 TEST_F(D3DFrameworkTest, TextureSizesFollowTheDeviceRules) {
@@ -299,17 +292,17 @@ TEST_F(D3DFrameworkTest, TextureFormatsAndTheirChoice) {
     EXPECT_FALSE(t->Caps().caps & SCAPS_SYSTEMMEMORY);
     // Compressed formats are not offered by the software display.
     const PixelFormat dxt5 = MakeFourCCFormat(MakeFourCC('D', 'X', 'T', '5'));
-    EXPECT_EQ(MessageOf([&] { fw->CreateTexture(10, 10, 0, &dxt5); }), "Create texture failed (DDERR_INVALIDPIXELFORMAT).");
+    EXPECT_EQ(ThrownMessage([&] { fw->CreateTexture(10, 10, 0, &dxt5); }), "Create texture failed (DDERR_INVALIDPIXELFORMAT).");
 
     d.devices[0].textureFormats = {FormatRGB565};
     SetDisplayDrivers({d});
     fw = Make();
     fw->SelectFullScreen(-1);
-    EXPECT_EQ(MessageOf([&] { fw->CreateTexture(10, 10, 0, nullptr); }), "Proper texture format not found.");
+    EXPECT_EQ(ThrownMessage([&] { fw->CreateTexture(10, 10, 0, nullptr); }), "Proper texture format not found.");
     d.devices[0].textureFormats = {luminance};
     SetDisplayDrivers({d});
     fw = Make();
-    EXPECT_EQ(MessageOf([&] { fw->SelectFullScreen(-1); }), "No texture formats enumerated.");
+    EXPECT_EQ(ThrownMessage([&] { fw->SelectFullScreen(-1); }), "No texture formats enumerated.");
 }
 
 TEST_F(D3DFrameworkTest, TextureCacheReachesTheDeviceOnlyOnChange) {
@@ -407,11 +400,11 @@ TEST_F(D3DFrameworkTest, HardwareFailuresFallBackOnlyWithTheFallbackFlag) {
     const TRect client{0, 0, 640, 480};
     SetDisplayDrivers(drivers(DDERR_GENERIC));
     auto fw = Make(3);
-    EXPECT_EQ(MessageOf([&] { fw->SelectWindowed(client); }),
+    EXPECT_EQ(ThrownMessage([&] { fw->SelectWindowed(client); }),
               "CreateDevice failed (DDERR_GENERIC).\n\nCould not create 3D device. The 3D hardware may not support "
               "rendering in the current display mode. Change display mode of your desktop or select software rasterizer.");
     // Full screen has no fallback for a failing device: the error passes on unchanged.
-    EXPECT_EQ(MessageOf([&] { fw->SelectFullScreen(-1); }), "CreateDevice failed (DDERR_GENERIC).");
+    EXPECT_EQ(ThrownMessage([&] { fw->SelectFullScreen(-1); }), "CreateDevice failed (DDERR_GENERIC).");
     fw = Make(3 | D3DF_SOFTWAREFALLBACK);
     fw->SelectWindowed(client);
     EXPECT_EQ(fw->Device, 1);
@@ -433,7 +426,7 @@ TEST_F(D3DFrameworkTest, HardwareFailuresFallBackOnlyWithTheFallbackFlag) {
         fw = Make(3);
         FailNextSurfaceCreations(1, DDERR_OUTOFVIDEOMEMORY);
         auto select = [&] { windowed ? fw->SelectWindowed(client) : fw->SelectFullScreen(-1); };
-        EXPECT_EQ(MessageOf(select), "CreateSurface failed (DDERR_OUTOFVIDEOMEMORY).\n\nNot enough video memory for hardware device.");
+        EXPECT_EQ(ThrownMessage(select), "CreateSurface failed (DDERR_OUTOFVIDEOMEMORY).\n\nNot enough video memory for hardware device.");
         fw = Make(3 | D3DF_SOFTWAREFALLBACK);
         FailNextSurfaceCreations(1, DDERR_OUTOFVIDEOMEMORY);
         select();
@@ -442,7 +435,7 @@ TEST_F(D3DFrameworkTest, HardwareFailuresFallBackOnlyWithTheFallbackFlag) {
         // Other failures pass on unchanged.
         FailNextSurfaceCreations(1, DDERR_GENERIC);
         fw = Make(3 | D3DF_SOFTWAREFALLBACK);
-        EXPECT_EQ(MessageOf(select), "CreateSurface failed (DDERR_GENERIC).");
+        EXPECT_EQ(ThrownMessage(select), "CreateSurface failed (DDERR_GENERIC).");
     }
     FailNextSurfaceCreations(0, DD_OK);
 }
