@@ -3,9 +3,7 @@
 
 #include <cstring>
 
-#include "engine/d3d_framework.h"
-#include "engine/graphics_state.h"
-#include "platform/display.h"
+#include "common/headless_display.h"
 #include "engine/sprite_fixtures.h"
 #include "foundation/archive_set.h"
 #include "foundation/global_data.h"
@@ -20,12 +18,6 @@ namespace {
 class EffectIcons : public ::testing::Test {
 protected:
     void SetUp() override {
-        Platform::SelectBackend(Platform::BackendKind::Headless);
-        Platform::SetDisplayDrivers(Platform::DefaultDisplayDrivers());
-        framework_ = std::make_unique<D3DFrame::TD3DFramework>(nullptr, "Thornvale", 3, 800, 600, 16, nullptr);
-        framework_->SelectFullScreen(-1);
-        D3DFrame::D3DFramework = framework_.get();
-        Gfx::ProbeDisplayFormat();
         spells_.SetLength(1);
         spells_[0].ID = 30;
         spells_[0].IconSprite = 0;  // no icon loaded: only the frame shows
@@ -35,10 +27,6 @@ protected:
     void TearDown() override {
         SetUnitDefinitions(nullptr);
         Data2::GlobalData = nullptr;
-        D3DFrame::D3DFramework = nullptr;
-        framework_.reset();
-        Platform::ResetDisplayDrivers();
-        Gfx::ResetGraphicsState();
     }
     static void Solid(Gfx::TSprite& s, uint16_t colour) {
         SpriteFixtures::Layout(s, 0, 0, 16, 0, 4, 4);
@@ -47,10 +35,10 @@ protected:
     }
     uint16_t At(int x, int y) {
         uint16_t v;
-        std::memcpy(&v, framework_->GetBackBuffer()->PixelAt(x, y), 2);
+        std::memcpy(&v, display_.Framework().GetBackBuffer()->PixelAt(x, y), 2);
         return v;
     }
-    std::unique_ptr<D3DFrame::TD3DFramework> framework_;
+    TestSupport::HeadlessDisplay display_;
     Data::TDynamicArray<TSpellPrototype> spells_;
     TUnitDefinitions definitions_;
 };
@@ -75,7 +63,7 @@ TEST_F(EffectIcons, OwnIconsAndSpellFramesLandInTheirSquares) {
     b->TurnsLeft = 1;
     unit.AddEffect(b);
 
-    unit.DrawEffectIcons(framework_->GetBackBuffer().get(), 0, 0, nullptr);
+    unit.DrawEffectIcons(display_.Framework().GetBackBuffer().get(), 0, 0, nullptr);
     EXPECT_EQ(At(10, 60), 0x1234);  // first square: x 6 .. 21, y 58 .. 73
     EXPECT_EQ(At(30, 56), 0x0F0F);  // frame around the second square, 20 .. 41 by 55 .. 76
     EXPECT_EQ(At(30, 65), 0x0F0F);  // the spell's icon is not loaded: the frame shows through
