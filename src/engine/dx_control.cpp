@@ -81,9 +81,7 @@ void TDXControl::KeyPress(char& ch) {
 void TDXControl::MouseDown(int button, uint32_t shift, int x, int y) {
     if (button == mbLeft) {
         Flags |= cfPressed;
-        // A press on the control that already has the focus keeps it without leaving and entering.
-        if (IsTabStop() && ParentWindow && TabIndex >= 0 && ParentWindow->FocusedTabIndex != TabIndex)
-            ParentWindow->SetFocusIndex(TabIndex);
+        if (IsTabStop() && ParentWindow && TabIndex >= 0) ParentWindow->SetFocusIndex(TabIndex);
     }
     if (OnMouseDown) OnMouseDown(button, shift, x, y);
 }

@@ -2,6 +2,9 @@
 // clicks, Tab and the shared key, focus order and hit tests.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/toolkit_harness.h"
 #include "engine/dx_group.h"
 #include "engine/dx_window.h"
@@ -262,8 +265,17 @@ TEST_F(FocusTest, TabMovesTheFocusOnceAndConsumesTheKey) {
 }
 
 TEST_F(FocusTest, APressOnAStopFocusesIt) {
+    std::vector<std::string> seen;
+    for (int i : {0, 2}) {
+        stops[i]->OnEnter = [&seen, i](TDXControl*) { seen.push_back("enter" + std::to_string(i)); };
+        stops[i]->OnExit = [&seen, i](TDXControl*) { seen.push_back("exit" + std::to_string(i)); };
+    }
     h.ClickAt(50, 95);
     EXPECT_EQ(Focused(), 2);
+    EXPECT_TRUE(stops[2]->IsFocused());
+    // A press on the focused stop moves the focus to it again: it leaves and enters.
+    h.ClickAt(50, 95);
+    EXPECT_EQ(seen, (std::vector<std::string>{"exit0", "enter2", "exit2", "enter2"}));
     EXPECT_TRUE(stops[2]->IsFocused());
 }
 
