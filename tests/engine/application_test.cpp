@@ -325,8 +325,14 @@ TEST_F(ApplicationTest, RunUntilEndsWhenQuitting) {
     app->StartWindowed(ShowCommand::Normal, 300, 170, 800, 600);
     bool closed = false;
     app->Quitting = true;
-    app->RunUntil(&closed, nullptr, nullptr);  // returns at once
-    SUCCEED();
+    backend->PostMessage(WM_USER + 3);
+    log.clear();
+    app->RunUntil(&closed, nullptr, nullptr);
+    // Returned before taking a message or stepping a frame.
+    EXPECT_TRUE(log.empty());
+    Message waiting;
+    ASSERT_TRUE(backend->PeekMessage(waiting, false));
+    EXPECT_EQ(waiting.message, uint32_t(WM_USER + 3));
 }
 
 TEST_F(ApplicationTest, InjectedInputEventsReachTheWindowProcedure) {
