@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "common/thrown_message.h"
+#include "common/error_message.h"
 #include "platform/exceptions.h"
 
-using TestSupport::ThrownMessage;
+using TestSupport::MessageOf;
 using namespace DXApp;
 
 namespace {
@@ -85,9 +85,9 @@ TEST(ActionThread, RefusesWhileRunning) {
     });
     t.Start();
     EXPECT_TRUE(t.IsRunning());
-    EXPECT_EQ(ThrownMessage([&] { t.Start(); }), "TActionThread: Already running.");
-    EXPECT_EQ(ThrownMessage([&] { t.SetAction(PlainAction); }), "TActionThread: Cannot initialize when running.");
-    EXPECT_EQ(ThrownMessage([&] { t.SetActionMethod([] {}); }), "TActionThread: Cannot initialize when running.");
+    EXPECT_EQ(MessageOf<Platform::Exception>([&] { t.Start(); }), "TActionThread: Already running.");
+    EXPECT_EQ(MessageOf<Platform::Exception>([&] { t.SetAction(PlainAction); }), "TActionThread: Cannot initialize when running.");
+    EXPECT_EQ(MessageOf<Platform::Exception>([&] { t.SetActionMethod([] {}); }), "TActionThread: Cannot initialize when running.");
     release = true;
     WaitUntilDone(t);
     EXPECT_TRUE(t.Success());
@@ -98,7 +98,7 @@ TEST(ActionThread, AFailedCreationLeavesItStartable) {
     int calls = 0;
     t.SetActionMethod([&] { ++calls; });
     TActionThread::FailNextThreadCreation();
-    EXPECT_EQ(ThrownMessage([&] { t.Start(); }), "TActionThread: Thread could not be created.");
+    EXPECT_EQ(MessageOf<Platform::Exception>([&] { t.Start(); }), "TActionThread: Thread could not be created.");
     EXPECT_FALSE(t.IsRunning());
     t.Start();
     WaitUntilDone(t);

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "common/thrown_message.h"
+#include "common/error_message.h"
 #include "engine/d3d_framework.h"
 #include "platform/window.h"
 
-using TestSupport::ThrownMessage;
+using TestSupport::MessageOf;
 using namespace D3DFrame;
 using namespace Platform;
 
@@ -57,7 +57,7 @@ TEST_F(D3DFrameworkTest, DriversWithoutTheDefaultModeAreSkipped) {
     DriverInfo bad = BaseDriver();
     bad.modes = {Mode(640, 480), Mode(1024, 768)};
     SetDisplayDrivers({bad});
-    EXPECT_EQ(ThrownMessage([] { Make(); }), "No drivers or 3D devices were enumerated.");
+    EXPECT_EQ(MessageOf<Platform::Exception>([] { Make(); }), "No drivers or 3D devices were enumerated.");
     try {
         Make();
     } catch (const DXWin::EDirectDrawError& e) {
@@ -152,7 +152,7 @@ TEST_F(D3DFrameworkTest, DevicesWithoutSixteenBitTargetsOrZBuffersAreSkipped) {
 
     d.devices = {only32};
     SetDisplayDrivers({d});
-    EXPECT_EQ(ThrownMessage([] { Make(); }), "No drivers or 3D devices were enumerated.");
+    EXPECT_EQ(MessageOf<Platform::Exception>([] { Make(); }), "No drivers or 3D devices were enumerated.");
 }
 
 TEST_F(D3DFrameworkTest, FailingDriverStepsSkipTheDriver) {
@@ -235,7 +235,7 @@ TEST_F(D3DFrameworkTest, WindowedNeedsADriverThatRendersWindowed) {
     SetDisplayDrivers({d});
     auto fw = Make();
     EXPECT_EQ(fw->DefaultWindowedDriver, -1);
-    EXPECT_EQ(ThrownMessage([&] { fw->SelectWindowed(TRect{0, 0, 800, 600}); }), "Driver does not support windowed mode.");
+    EXPECT_EQ(MessageOf<Platform::Exception>([&] { fw->SelectWindowed(TRect{0, 0, 800, 600}); }), "Driver does not support windowed mode.");
 }
 
 TEST_F(D3DFrameworkTest, TextureSizesFollowTheDeviceRules) {
@@ -292,17 +292,17 @@ TEST_F(D3DFrameworkTest, TextureFormatsAndTheirChoice) {
     EXPECT_FALSE(t->Caps().caps & SCAPS_SYSTEMMEMORY);
     // Compressed formats are not offered by the software display.
     const PixelFormat dxt5 = MakeFourCCFormat(MakeFourCC('D', 'X', 'T', '5'));
-    EXPECT_EQ(ThrownMessage([&] { fw->CreateTexture(10, 10, 0, &dxt5); }), "Create texture failed (DDERR_INVALIDPIXELFORMAT).");
+    EXPECT_EQ(MessageOf<Platform::Exception>([&] { fw->CreateTexture(10, 10, 0, &dxt5); }), "Create texture failed (DDERR_INVALIDPIXELFORMAT).");
 
     d.devices[0].textureFormats = {FormatRGB565};
     SetDisplayDrivers({d});
     fw = Make();
     fw->SelectFullScreen(-1);
-    EXPECT_EQ(ThrownMessage([&] { fw->CreateTexture(10, 10, 0, nullptr); }), "Proper texture format not found.");
+    EXPECT_EQ(MessageOf<Platform::Exception>([&] { fw->CreateTexture(10, 10, 0, nullptr); }), "Proper texture format not found.");
     d.devices[0].textureFormats = {luminance};
     SetDisplayDrivers({d});
     fw = Make();
-    EXPECT_EQ(ThrownMessage([&] { fw->SelectFullScreen(-1); }), "No texture formats enumerated.");
+    EXPECT_EQ(MessageOf<Platform::Exception>([&] { fw->SelectFullScreen(-1); }), "No texture formats enumerated.");
 }
 
 TEST_F(D3DFrameworkTest, TextureCacheReachesTheDeviceOnlyOnChange) {
@@ -400,11 +400,11 @@ TEST_F(D3DFrameworkTest, HardwareFailuresFallBackOnlyWithTheFallbackFlag) {
     const TRect client{0, 0, 640, 480};
     SetDisplayDrivers(drivers(DDERR_GENERIC));
     auto fw = Make(3);
-    EXPECT_EQ(ThrownMessage([&] { fw->SelectWindowed(client); }),
+    EXPECT_EQ(MessageOf<Platform::Exception>([&] { fw->SelectWindowed(client); }),
               "CreateDevice failed (DDERR_GENERIC).\n\nCould not create 3D device. The 3D hardware may not support "
               "rendering in the current display mode. Change display mode of your desktop or select software rasterizer.");
     // Full screen has no fallback for a failing device: the error passes on unchanged.
-    EXPECT_EQ(ThrownMessage([&] { fw->SelectFullScreen(-1); }), "CreateDevice failed (DDERR_GENERIC).");
+    EXPECT_EQ(MessageOf<Platform::Exception>([&] { fw->SelectFullScreen(-1); }), "CreateDevice failed (DDERR_GENERIC).");
     fw = Make(3 | D3DF_SOFTWAREFALLBACK);
     fw->SelectWindowed(client);
     EXPECT_EQ(fw->Device, 1);
@@ -426,7 +426,7 @@ TEST_F(D3DFrameworkTest, HardwareFailuresFallBackOnlyWithTheFallbackFlag) {
         fw = Make(3);
         FailNextSurfaceCreations(1, DDERR_OUTOFVIDEOMEMORY);
         auto select = [&] { windowed ? fw->SelectWindowed(client) : fw->SelectFullScreen(-1); };
-        EXPECT_EQ(ThrownMessage(select), "CreateSurface failed (DDERR_OUTOFVIDEOMEMORY).\n\nNot enough video memory for hardware device.");
+        EXPECT_EQ(MessageOf<Platform::Exception>(select), "CreateSurface failed (DDERR_OUTOFVIDEOMEMORY).\n\nNot enough video memory for hardware device.");
         fw = Make(3 | D3DF_SOFTWAREFALLBACK);
         FailNextSurfaceCreations(1, DDERR_OUTOFVIDEOMEMORY);
         select();
@@ -435,7 +435,7 @@ TEST_F(D3DFrameworkTest, HardwareFailuresFallBackOnlyWithTheFallbackFlag) {
         // Other failures pass on unchanged.
         FailNextSurfaceCreations(1, DDERR_GENERIC);
         fw = Make(3 | D3DF_SOFTWAREFALLBACK);
-        EXPECT_EQ(ThrownMessage(select), "CreateSurface failed (DDERR_GENERIC).");
+        EXPECT_EQ(MessageOf<Platform::Exception>(select), "CreateSurface failed (DDERR_GENERIC).");
     }
     FailNextSurfaceCreations(0, DD_OK);
 }
