@@ -15,11 +15,12 @@
 #include "engine/application_display.h"
 #include "engine/dx_application.h"
 #include "platform/exceptions.h"
+#include "platform/pixel_format.h"
 #include "platform/window.h"
 
 namespace {
 
-uint16_t Rgb565(int r, int g, int b) { return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
+uint16_t Rgb565(int r, int g, int b) { return Platform::PackRGB565Pixel(uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b)); }
 
 void Draw(DXApp::TMemoryDisplay& display, const DXApp::TDXApplication& app) {
     uint16_t* px = display.Pixels();
