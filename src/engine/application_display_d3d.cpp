@@ -6,8 +6,6 @@ namespace DXApp {
 
 namespace {
 
-D3DFrame::TRect ToTRect(const Platform::Rect& r) { return D3DFrame::TRect{r.left, r.top, r.right, r.bottom}; }
-
 class TD3DApplicationDisplay : public TApplicationDisplay {
 public:
     static D3DFrame::TD3DFramework& F() { return *D3DFrame::D3DFramework; }
@@ -16,10 +14,10 @@ public:
     bool IsWindowed() const override { return F().IsWindowed(); }
     void ReleaseAll() override { F().ReleaseAll(); }
     void SelectFullScreen(int mode) override { F().SelectFullScreen(mode); }
-    void SelectWindowed(const Platform::Rect& client) override { F().SelectWindowed(ToTRect(client)); }
+    void SelectWindowed(const Platform::Rect& client) override { F().SelectWindowed(client); }
     void CreateDeviceFullScreen(int mode) override { F().RecreateFullScreen(F().Device, mode); }
     void CreateDeviceWindowed(const Platform::Rect& client) override {
-        F().RecreateWindowed(F().Device, ToTRect(client));
+        F().RecreateWindowed(F().Device, client);
     }
     int CurrentMode() const override { return F().CurrentMode(); }
     void GetModeSize(int mode, int& width, int& height) const override {

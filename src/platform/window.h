@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/messages.h"
+#include "platform/pixel_format.h"
 
 namespace Platform {
 
@@ -23,15 +24,8 @@ namespace Platform {
 constexpr int kLogicalWidth = 800;
 constexpr int kLogicalHeight = 600;
 
-struct Rect {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-    int32_t Width() const { return right - left; }
-    int32_t Height() const { return bottom - top; }
-    bool operator==(const Rect&) const = default;
-};
+// The window's rectangles are the display layer's.
+using Rect = TRect;
 
 // Gets every message dispatched or sent to the window; returns the message's result.
 using WindowProcedure = std::function<intptr_t(uint32_t message, uintptr_t wParam, intptr_t lParam)>;
