@@ -16,6 +16,12 @@ constexpr int kFixedFrame = 3;
 constexpr int kSizingFrame = 4;
 constexpr int kCaption = 19;
 
+uint32_t WindowedStyle(uint32_t flags) {
+    return (flags & AF_FIXEDFRAME) ? (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX) : WS_OVERLAPPEDWINDOW;
+}
+
+int FrameWidth(uint32_t flags) { return (flags & AF_FIXEDFRAME) ? kFixedFrame : kSizingFrame; }
+
 // Clears busy however a step ends: a failure shown by the window procedure must not leave the
 // window deaf to sizing and activation.
 struct BusyScope {
@@ -27,7 +33,7 @@ struct BusyScope {
 }  // namespace
 
 Rect TDXApplication::WindowSizeFor(int left, int top, int width, int height) const {
-    const int frame = (Flags & AF_FIXEDFRAME) ? kFixedFrame : kSizingFrame;
+    const int frame = FrameWidth(Flags);
     return Rect{left, top, left + width + 2 * frame, top + height + 2 * frame + kCaption};
 }
 
@@ -46,7 +52,7 @@ void TDXApplication::StartFullScreen(int mode, int left, int top, int width, int
     BusyScope busy(Busy);
     ClockReset = true;
     SavedWindowRect = WindowSizeFor(left, top, width, height);
-    SavedStyle = (Flags & AF_FIXEDFRAME) ? (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX) : WS_OVERLAPPEDWINDOW;
+    SavedStyle = WindowedStyle(Flags);
     SavedExStyle = 0;
     SavedMode = -1;
 
@@ -67,10 +73,8 @@ void TDXApplication::StartWindowed(Platform::ShowCommand show, int left, int top
     try {
         BusyScope busy(Busy);
         ClockReset = true;
-        const uint32_t style =
-            (Flags & AF_FIXEDFRAME) ? (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX) : WS_OVERLAPPEDWINDOW;
-        ApplyWindowedStyle(style);
-        const int frame = (Flags & AF_FIXEDFRAME) ? kFixedFrame : kSizingFrame;
+        ApplyWindowedStyle(WindowedStyle(Flags));
+        const int frame = FrameWidth(Flags);
         if (Window) Window->SetWindowedBounds(left + frame, top + frame + kCaption, width, height);
         if ((Flags & AF_FIXEDFRAME) && show == Platform::ShowCommand::Maximized) show = Platform::ShowCommand::Normal;
         if (Window) {
@@ -106,7 +110,7 @@ void TDXApplication::EnterFullScreen(int mode) {
         SavedExStyle = 0;
         if (Window) {
             const Rect client = Window->GetClientRect();
-            const int frame = (Flags & AF_FIXEDFRAME) ? kFixedFrame : kSizingFrame;
+            const int frame = FrameWidth(Flags);
             SavedWindowRect = WindowSizeFor(client.left - frame, client.top - frame - kCaption, client.Width(),
                                             client.Height());
             Window->SetFullScreen(true);
