@@ -91,12 +91,11 @@ TEST_F(WindowSystemTest, AnActiveModalWindowTakesAllInputAndHoldsTheActivation) 
 }
 
 TEST_F(WindowSystemTest, KeysGoToTheActiveWindowAndBackgroundWindowsOnly) {
-    TDXWindow* back = Add("back", {0, 0, 800, 600}, wfBackground | cfVisible);
+    Add("back", {0, 0, 800, 600}, wfBackground | cfVisible);
     TDXWindow* idle = Add("idle", {0, 0, 100, 100});
     TDXWindow* active = Add("active", {200, 0, 300, 100});
     ShowNow(idle);
     ShowNow(active);
-    (void)back;
     h.log.clear();
     h.KeyDown('A');
     h.Char('a');
