@@ -143,14 +143,24 @@ TEST_F(ParchmentTest, RollersTurnOneFramePerSevenPixelsInOppositeDirections) {
     }
 }
 
-TEST_F(ParchmentTest, RollerWithoutAnimationFramesIsDrawnWithoutDividingByZero) {
-    // One frame that is only the base: no frame to animate.
+TEST_F(ParchmentTest, RollerWithoutAnimationFramesDrawsNothingAndTheParchmentStillShows) {
+    // One frame that is only the base: nothing to turn through, and nothing to divide by.
+    defs.SetInterfaceSprite(kVertParchmentSprite, WidgetTest::SolidSprite(100, 400, {0x7777}));
+    defs.SetInterfaceSprite(kVertRollerSprite, WidgetTest::SolidSprite(120, 20, {0x5555}, 2));
+    defs.SetInterfaceSprite(kHorizParchmentSprite, WidgetTest::SolidSprite(400, 100, {0x7777}));
     defs.SetInterfaceSprite(kHorizRollerSprite, WidgetTest::SolidSprite(20, 120, {0x5555}, 2));
-    THorizScrollWindow w(nullptr, 0);
-    w.UnrolledLength = 100;
-    auto s = WidgetTest::FilledSurface(800, 600, 0);
-    w.Draw(s.get(), w.GetScreenRect());
-    SUCCEED();
+    TVertScrollWindow vertical(nullptr, 0);
+    THorizScrollWindow sideways(nullptr, 0);
+    for (TScrollWindow* w : {static_cast<TScrollWindow*>(&vertical), static_cast<TScrollWindow*>(&sideways)}) {
+        w->SetPosition(100, 100);
+        w->UnrolledLength = 100;
+        auto s = WidgetTest::FilledSurface(800, 600, 0);
+        w->Draw(s.get(), w->GetScreenRect());
+        TRect band;
+        w->GetVisibleRect(band);
+        EXPECT_EQ(WidgetTest::CountNot(*s, band, 0x7777), 0) << w->Width;
+        EXPECT_EQ(WidgetTest::CountNot(*s, {0, 0, 800, 600}, 0), band.Width() * band.Height()) << w->Width;
+    }
 }
 
 }  // namespace
