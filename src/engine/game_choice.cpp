@@ -1,7 +1,5 @@
 #include "engine/game_choice.h"
 
-#include "engine/font.h"
-#include "engine/game_label.h"
 #include "engine/pixel_rows.h"
 
 namespace Main {
@@ -25,13 +23,13 @@ TGameChoice::TGameChoice(DXWin::TDXGroup* owner, DXWin::TDXWindow* parent)
 
 void TGameChoice::Draw(Platform::Surface* surface, const TRect& rect) {
     if (OnDraw) OnDraw(surface, rect);
-    const TRect clip = ProvidedClip(ClipProvider, *this);
+    const TRect clip = ProvidedClip(*this);
     if (!Font) return;
     const std::optional<uint32_t> playerColor = CurrentPlayerColor();
     if (!playerColor) return;
     // Fonts take RGB565 and convert it for a 555 display themselves.
     const uint32_t color = Gfx::PackRGB565(IsHot() ? *playerColor : kChoiceColor);
-    DrawLabelText(surface, *this, *Font, Text, WordWrap, clip, color);
+    DrawClippedText(surface, *this, clip, color);
 }
 
 }  // namespace Main

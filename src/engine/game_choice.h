@@ -4,14 +4,9 @@
 
 #include <functional>
 #include <optional>
-#include <string>
 
 #include "engine/dx_button.h"
-#include "engine/game_widgets.h"
-
-namespace Gfx {
-class TFont;
-}
+#include "engine/game_label.h"
 
 namespace Main {
 
@@ -26,20 +21,12 @@ using TCurrentPlayerColorSource = std::function<std::optional<uint32_t>()>;
 void SetCurrentPlayerColorSource(TCurrentPlayerColorSource source);
 std::optional<uint32_t> CurrentPlayerColor();
 
-class TGameChoice : public DXWin::TDXButton {
+class TGameChoice : public DXWin::TDXButton, public TClippedText {
 public:
     TGameChoice(DXWin::TDXGroup* owner, DXWin::TDXWindow* parent);
 
     void Draw(Platform::Surface* surface, const TRect& rect) override;
 
-    void SetText(const std::string& text) { Text = text; }
-    void SetFont(Gfx::TFont* font) { Font = font; }
-    void SetClipHandler(TClipProvider provider) { ClipProvider = std::move(provider); }
-
-    std::string Text;
-    Gfx::TFont* Font = nullptr;
-    TClipProvider ClipProvider;
-    bool WordWrap = false;
     // What the talk dialog sends when the line is clicked: kFirstAnswer + the line's number.
     int32_t Answer = 0;
 };

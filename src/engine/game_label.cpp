@@ -4,31 +4,31 @@
 
 namespace Main {
 
-TGameLabel::TGameLabel(DXWin::TDXGroup* owner, DXWin::TDXWindow* parent, uint32_t flags)
-    : DXWin::TDXControl(owner, parent, flags | DXWin::cfEnabled | DXWin::cfVisible) {}
-
-TRect ProvidedClip(const TClipProvider& provider, const DXWin::TDXControl& control) {
-    // Without a provider, calling it would throw out of the frame; the label's own rectangle
+TRect TClippedText::ProvidedClip(const DXWin::TDXControl& control) const {
+    // Without a provider, calling it would throw out of the frame; the control's own rectangle
     // is what it would be drawn in anyway.
     TRect clip = control.GetScreenRect();
-    if (provider) provider(clip);
+    if (ClipProvider) ClipProvider(clip);
     return clip;
 }
 
-void DrawLabelText(Platform::Surface* surface, const DXWin::TDXControl& control, Gfx::TFont& font,
-                   const std::string& text, bool wordWrap, const TRect& clip, uint32_t color) {
+void TClippedText::DrawClippedText(Platform::Surface* surface, const DXWin::TDXControl& control, const TRect& clip,
+                                   uint32_t color) const {
+    if (!Font) return;
     const TRect screen = control.GetScreenRect();
-    if (wordWrap)
-        font.DrawTextWrapped(surface, screen, &clip, color, text);
+    if (WordWrap)
+        Font->DrawTextWrapped(surface, screen, &clip, color, Text);
     else
-        font.DrawText(surface, screen.left, &clip, color, text, screen.top);
+        Font->DrawText(surface, screen.left, &clip, color, Text, screen.top);
 }
+
+TGameLabel::TGameLabel(DXWin::TDXGroup* owner, DXWin::TDXWindow* parent, uint32_t flags)
+    : DXWin::TDXControl(owner, parent, flags | DXWin::cfEnabled | DXWin::cfVisible) {}
 
 void TGameLabel::Draw(Platform::Surface* surface, const TRect& rect) {
     if (OnDraw) OnDraw(surface, rect);
-    const TRect clip = ProvidedClip(ClipProvider, *this);
-    if (!Font) return;
-    DrawLabelText(surface, *this, *Font, Text, WordWrap, clip, 0);
+    const TRect clip = ProvidedClip(*this);
+    DrawClippedText(surface, *this, clip, 0);
 }
 
 }  // namespace Main

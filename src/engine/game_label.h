@@ -13,12 +13,10 @@ class TFont;
 
 namespace Main {
 
-class TGameLabel : public DXWin::TDXControl {
+// What labels and answer lines share: a text in a font, drawn inside the rectangle that the
+// owner's clip provider fills.
+class TClippedText {
 public:
-    TGameLabel(DXWin::TDXGroup* owner, DXWin::TDXWindow* parent, uint32_t flags = 0);
-
-    void Draw(Platform::Surface* surface, const TRect& rect) override;
-
     void SetText(const std::string& text) { Text = text; }
     void SetFont(Gfx::TFont* font) { Font = font; }
     void SetClipHandler(TClipProvider provider) { ClipProvider = std::move(provider); }
@@ -27,15 +25,22 @@ public:
     std::string Text;
     Gfx::TFont* Font = nullptr;
     TClipProvider ClipProvider;
-    // Off: the text's own line breaks only; on: wrapped to the label's width as it is drawn.
+    // Off: the text's own line breaks only; on: wrapped to the control's width as it is drawn.
     bool WordWrap = false;
+
+protected:
+    // The provider's clip, or the control's own rectangle without one.
+    TRect ProvidedClip(const DXWin::TDXControl& control) const;
+    // Wrapped into the control's screen rectangle, or from its top-left (with a font).
+    void DrawClippedText(Platform::Surface* surface, const DXWin::TDXControl& control, const TRect& clip,
+                         uint32_t color) const;
 };
 
-// The clip a label or answer line draws in: the provider's, or its own rectangle without one.
-TRect ProvidedClip(const TClipProvider& provider, const DXWin::TDXControl& control);
+class TGameLabel : public DXWin::TDXControl, public TClippedText {
+public:
+    TGameLabel(DXWin::TDXGroup* owner, DXWin::TDXWindow* parent, uint32_t flags = 0);
 
-// Draws text like a label: wrapped into the control's screen rectangle or from its top-left.
-void DrawLabelText(Platform::Surface* surface, const DXWin::TDXControl& control, Gfx::TFont& font,
-                   const std::string& text, bool wordWrap, const TRect& clip, uint32_t color);
+    void Draw(Platform::Surface* surface, const TRect& rect) override;
+};
 
 }  // namespace Main

@@ -9,6 +9,26 @@
 
 namespace Main {
 
+namespace {
+
+// The text's extent in font 3 and the display's size, which place the tip and its background.
+struct TTipMetrics {
+    Gfx::TFont* font;
+    int w, h;
+    int displayWidth, displayHeight;
+};
+TTipMetrics MetricsOf(const std::string& text) {
+    TTipMetrics m{GlobalFont(3), 0, 0, 0, 0};
+    if (m.font) {
+        m.w = m.font->GetMaxLineWidth(text);
+        m.h = m.font->GetTextHeight(text);
+    }
+    DXWin::CurrentDisplaySize(m.displayWidth, m.displayHeight);
+    return m;
+}
+
+}  // namespace
+
 void TGameTooltip::SetVisible(bool visible) {
     Shown = visible;
     UpdatePosition();
@@ -27,36 +47,27 @@ void TGameTooltip::SetPosition(int mouseX, int mouseY) {
 
 void TGameTooltip::UpdatePosition() {
     if (!Shown) return;
-    Gfx::TFont* font = GlobalFont(3);
-    const int w = font ? font->GetMaxLineWidth(Text) : 0;
-    const int h = font ? font->GetTextHeight(Text) : 0;
-    int displayWidth = 0, displayHeight = 0;
-    DXWin::CurrentDisplaySize(displayWidth, displayHeight);
-
+    const TTipMetrics m = MetricsOf(Text);
     TipX = MouseX;
     TipY = MouseY + kTooltipOffsetY;
-    if (TipX + w + 2 > displayWidth - 1) TipX = displayWidth - w - 3;
+    if (TipX + m.w + 2 > m.displayWidth - 1) TipX = m.displayWidth - m.w - 3;
     if (TipX <= 0) TipX = 1;
     // No room below the pointer: above it.
-    if (TipY + h + 2 > displayHeight - 1) TipY = MouseY - h - 3;
+    if (TipY + m.h + 2 > m.displayHeight - 1) TipY = MouseY - m.h - 3;
     if (TipY <= 0) TipY = 1;
 }
 
 void TGameTooltip::Draw(Platform::Surface* surface) {
     if (!Shown) return;
-    Gfx::TFont* font = GlobalFont(3);
-    const int w = font ? font->GetMaxLineWidth(Text) : 0;
-    const int h = font ? font->GetTextHeight(Text) : 0;
-    int displayWidth = 0, displayHeight = 0;
-    DXWin::CurrentDisplaySize(displayWidth, displayHeight);
+    const TTipMetrics m = MetricsOf(Text);
     // A tip at the left edge starts its background 3 pixels off the screen, and a stretched
     // picture that does not lie wholly on the screen is not drawn at all: keep it on the screen.
-    const Platform::TRect background = Platform::IntersectRect({TipX - 3, TipY, TipX + w + 2, TipY + h + 1},
-                                                               {0, 0, displayWidth, displayHeight});
+    const Platform::TRect background = Platform::IntersectRect({TipX - 3, TipY, TipX + m.w + 2, TipY + m.h + 1},
+                                                               {0, 0, m.displayWidth, m.displayHeight});
     Data2::TMainData* mainData = Data2::MainData;
     if (Gfx::TSprite* sprite = mainData ? mainData->CursorSprites[Data2::msTooltipBackground] : nullptr)
         sprite->DrawStretched(surface, 0, background, nullptr, true);
-    if (font) font->DrawText(surface, TipX, nullptr, 0xFFFF, Text, TipY);
+    if (m.font) m.font->DrawText(surface, TipX, nullptr, 0xFFFF, Text, TipY);
 }
 
 }  // namespace Main
