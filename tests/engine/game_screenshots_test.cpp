@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "common/headless_display.h"
 #include "common/temp_folder.h"
 #include "engine/book_window.h"
 #include "engine/briefing.h"
-#include "engine/d3d_framework.h"
 #include "engine/font.h"
 #include "engine/game_choice.h"
 #include "engine/game_label.h"
@@ -30,8 +30,6 @@
 #include "foundation/global_data.h"
 #include "foundation/main_data.h"
 #include "platform/codepage.h"
-#include "platform/display.h"
-#include "platform/window.h"
 
 using namespace Main;
 
@@ -63,12 +61,7 @@ std::string Cp(const char* utf8) { return Platform::Utf8ToCp1250(utf8); }
 class GameScreenshots : public ::testing::Test {
 protected:
     void SetUp() override {
-        Platform::SelectBackend(Platform::BackendKind::Headless);
-        Platform::SetDisplayDrivers(Platform::DefaultDisplayDrivers());
-        framework_ = std::make_unique<D3DFrame::TD3DFramework>(nullptr, "Thornvale", 3, 800, 600, 16, nullptr);
-        framework_->SelectFullScreen(-1);
-        D3DFrame::D3DFramework = framework_.get();
-        Gfx::ProbeDisplayFormat();
+        display_ = std::make_unique<TestSupport::HeadlessDisplay>();
         Data::DataPath = SampleSet::Get().Path();
         Data2::OpenArchives();
         Data2::CreateMainData();
@@ -80,13 +73,10 @@ protected:
         Data2::FreeGlobalData();
         Data2::FreeMainData();
         Data2::CloseArchives();
-        D3DFrame::D3DFramework = nullptr;
-        framework_.reset();
-        Platform::ResetDisplayDrivers();
-        Gfx::ResetGraphicsState();
+        display_.reset();
     }
 
-    Platform::Surface& Back() { return *framework_->GetBackBuffer(); }
+    Platform::Surface& Back() { return *display_->Framework().GetBackBuffer(); }
     void Clear() {
         Platform::BltFx fx;
         fx.fillColor = kTable;
@@ -94,9 +84,9 @@ protected:
     }
     // Draws inside one 3D scene, as the render hook does.
     void Scene(const std::function<void()>& draw) {
-        framework_->GetDevice()->BeginScene();
+        display_->Framework().GetDevice()->BeginScene();
         draw();
-        framework_->GetDevice()->EndScene();
+        display_->Framework().GetDevice()->EndScene();
     }
     void DrawWindow(DXWin::TDXWindow& w) { w.Draw(&Back(), w.GetScreenRect()); }
     uint16_t At(int x, int y) {
@@ -117,8 +107,49 @@ protected:
         MkData::SaveImage(image, std::string(THORNVALE_BINARY_DIR "/") + name);
     }
 
-    std::unique_ptr<D3DFrame::TD3DFramework> framework_;
+    std::unique_ptr<TestSupport::HeadlessDisplay> display_;
 };
+
+TEST_F(GameScreenshots, SampleDataHoldsWhatTheWidgetsFetchAtTheirSizes) {
+    Data2::TGlobalData& g = *Data2::GlobalData;
+    for (int id : {3, 4, 6, 7, 8}) EXPECT_NE(GlobalFont(id), nullptr) << "font " << id;
+    for (int sound : {isScrollOpen, isScrollClose, isClick}) EXPECT_NE(g.Sounds[sound], nullptr) << sound;
+    EXPECT_NE(Data2::MainData->CursorSprites[Data2::msTooltipBackground], nullptr);
+    struct Case {
+        int position;
+        int minWidth, minHeight, minFrames;
+    } cases[] = {
+        // The sideways parchment takes the widest question; rollers turn through frames.
+        {kHorizParchmentSprite, kYesNoMaxWidth, 1, 1},
+        {kHorizRollerSprite, 1, 1, 2},
+        {kVertParchmentSprite, 1, 1, 1},
+        {kVertRollerSprite, 1, 1, 2},
+        {kBookSprite, 568, 456, 4},
+    };
+    for (const Case& c : cases) {
+        const Gfx::TSprite* sprite = InterfaceSprite(c.position);
+        ASSERT_NE(sprite, nullptr) << c.position;
+        EXPECT_GE(sprite->Width, c.minWidth) << c.position;
+        EXPECT_GE(sprite->Height, c.minHeight) << c.position;
+        EXPECT_GE(AnimationFrameCount(sprite), c.minFrames) << c.position;
+    }
+    // Rollers reach across their parchments.
+    EXPECT_GE(InterfaceSprite(kHorizRollerSprite)->Height, InterfaceSprite(kHorizParchmentSprite)->Height);
+    EXPECT_GE(InterfaceSprite(kVertRollerSprite)->Width, InterfaceSprite(kVertParchmentSprite)->Width);
+    Gfx::TSpriteList& pictures = g.WindowPictureList();
+    Gfx::TSprite* background = pictures.TryGet(uint32_t(g.WindowPictureIDs[kBriefingBackgroundPicture]));
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->Width, 800);
+    EXPECT_EQ(background->Height, 600);
+    pictures.Release(background);
+    for (int position : {kBriefingBottomOrnamentPicture, kBriefingTopOrnamentPicture}) {
+        Gfx::TSprite* ornament = pictures.TryGet(uint32_t(g.WindowPictureIDs[position]));
+        ASSERT_NE(ornament, nullptr) << position;
+        // Wide enough to cover the text rectangle from 140 pixels in.
+        EXPECT_GE(140 + ornament->Width, kBriefingTextRect.right) << position;
+        pictures.Release(ornament);
+    }
+}
 
 TEST_F(GameScreenshots, DialogsButtonsAndTooltip) {
     THorizYesNoDialog question(nullptr);
@@ -170,13 +201,30 @@ TEST_F(GameScreenshots, DialogsButtonsAndTooltip) {
     check.AutoSize();
     check.SetPosition(330, 560);
     Data2::TMainData& m = *Data2::MainData;
+    // Up at the top, down at the bottom (the scrolling cursors), a ring for the thumb.
+    Gfx::TSprite* up = m.CursorSprites[17];
+    Gfx::TSprite* down = m.CursorSprites[13];
+    Gfx::TSprite* ring = m.CursorSprites[2];
     TSpriteScrollBar bar(nullptr, true, 32, 32);
     bar.SetBounds({560, 330, 592, 590});
-    bar.SetSprites(m.CursorSprites[13], m.CursorSprites[13], m.CursorSprites[13], m.CursorSprites[13],
-                   m.CursorSprites[17], m.CursorSprites[17], m.CursorSprites[17], m.CursorSprites[17],
-                   m.CursorSprites[26], m.CursorSprites[26], m.CursorSprites[26], nullptr, nullptr);
+    bar.SetSprites(up, up, up, up, down, down, down, down, ring, ring, ring, nullptr, nullptr);
     bar.Maximum = 10;
     bar.Position = 4;
+    TIconTextButton iconButton(nullptr, nullptr);
+    iconButton.SetFont(GlobalFont(4));
+    iconButton.MenuCaption = Cp("Kúzla");
+    iconButton.SetBounds({630, 340, 780, 380});
+    iconButton.Icon = ring;
+    iconButton.IconX = 20;
+    iconButton.IconY = 20;
+    iconButton.CaptionX = 44;
+    iconButton.CenterCaptionVertically();
+    iconButton.Enable();
+    TTextLabel textLabel(nullptr, nullptr);
+    textLabel.Font = GlobalFont(3);
+    textLabel.Color = 0xF0E0B0;
+    textLabel.Caption = Cp("Zlato: 1200");
+    textLabel.SetBounds({630, 400, 780, 420});
 
     TGameTooltip tip;
     tip.SetText(Cp("Ukončí kolo"));
@@ -189,7 +237,7 @@ TEST_F(GameScreenshots, DialogsButtonsAndTooltip) {
         DrawWindow(info);
         DrawWindow(unrolling);
         for (DXWin::TDXControl* c : std::initializer_list<DXWin::TDXControl*>{
-                 &spriteButton, &menuButton, &hotButton, &textButton, &check, &bar})
+                 &spriteButton, &menuButton, &hotButton, &textButton, &check, &bar, &iconButton, &textLabel})
             c->Draw(&Back(), c->GetScreenRect());
         tip.Draw(&Back());
     });
@@ -206,6 +254,10 @@ TEST_F(GameScreenshots, DialogsButtonsAndTooltip) {
     EXPECT_EQ(Painted({unrolling.X, 340, band.left - 20, 400}), 0);
     EXPECT_GT(Painted(band), 0);
     EXPECT_GT(Painted({tip.TipX - 3, tip.TipY, tip.TipX + 40, tip.TipY + 10}), 0);
+    EXPECT_GT(Painted(bar.ThumbRect()), 0);
+    EXPECT_GT(Painted({634, 344, 666, 376}), 0);  // the icon, its centre on (650, 360)
+    EXPECT_GT(Painted({674, 340, 780, 380}), 0);  // and the caption beside it
+    EXPECT_GT(Painted(textLabel.GetScreenRect()), 0);
 }
 
 TEST_F(GameScreenshots, TooltipAtTheLeftEdgeKeepsItsBackground) {
