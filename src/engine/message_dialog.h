@@ -23,7 +23,7 @@ constexpr int32_t mrNo = 7;
 constexpr int kYesNoMaxWidth = 572;
 
 // Modal and centred.
-constexpr uint32_t kDialogFlags = 0x110000;
+constexpr uint32_t kDialogFlags = DXWin::wfModal | DXWin::wfCentered;
 
 class THorizYesNoDialog : public THorizScrollWindow {
 public:
