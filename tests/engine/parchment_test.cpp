@@ -141,6 +141,20 @@ TEST_F(ParchmentTest, RollersTurnOneFramePerSevenPixelsInOppositeDirections) {
             EXPECT_EQ(PixelOf(*s, 150, 50 + a - 11), 0) << c.unrolled;
         }
     }
+
+    // Sideways the left roller turns backwards and the right one forwards.
+    defs.SetInterfaceSprite(kHorizParchmentSprite, WidgetTest::SolidSprite(200, 100, {0x7777}));
+    defs.SetInterfaceSprite(kHorizRollerSprite, WidgetTest::SolidSprite(20, 120, colors));
+    THorizScrollWindow side(nullptr, 0);
+    side.SetPosition(100, 50);
+    for (const Case& c : cases) {
+        side.UnrolledLength = c.unrolled;
+        const int a = (200 - c.unrolled) / 2;
+        auto s = WidgetTest::FilledSurface(400, 400, 0);
+        side.Draw(s.get(), side.GetScreenRect());
+        EXPECT_EQ(PixelOf(*s, 100 + a - 10, 45), colors[size_t(c.bottom)]) << c.unrolled;
+        EXPECT_EQ(PixelOf(*s, 100 + a + c.unrolled + 9, 45), colors[size_t(c.top)]) << c.unrolled;
+    }
 }
 
 TEST_F(ParchmentTest, RollerWithoutAnimationFramesDrawsNothingAndTheParchmentStillShows) {
