@@ -57,6 +57,40 @@ TEST_F(MessageDialogTest, QuestionWiderThanTheWindowIsNotDrawn) {
     EXPECT_EQ(middle(), 0);
 }
 
+TEST_F(MessageDialogTest, ButtonsAndMessageShowOnlyInTheUnrolledBand) {
+    auto* question = new THorizYesNoDialog(h.system.get());
+    question->SetText(std::string(40, 'q'));  // 300 pixels wide
+    auto* info = new THorizInfoDialog(h.system.get());
+    info->SetText(std::string(16, 'm'));  // 96 pixels of text in a 296-pixel window
+    auto inkOf = [](DXWin::TDXWindow& w, DXWin::TDXControl& c) {
+        auto s = WidgetTest::FilledSurface(800, 600, 0xFFFF);
+        w.Draw(s.get(), w.GetScreenRect());
+        return CountNot(*s, c.GetScreenRect(), 0xFFFF);
+    };
+    question->Show();
+    info->Show();
+    h.Tick();
+    TRect band;
+    question->GetVisibleRect(band);
+    for (TTextButton* b : {question->YesButton, question->NoButton}) {
+        EXPECT_TRUE(b->UseClipRect);
+        EXPECT_EQ(b->ClipRect, band);
+    }
+    // The band is still narrow around the middle: the buttons and the text beside it do not show.
+    EXPECT_LT(band.Width(), 50);
+    EXPECT_EQ(inkOf(*question, *question->YesButton), 0);
+    EXPECT_EQ(inkOf(*question, *question->NoButton), 0);
+    TRect clip;
+    info->MessageLabel->ClipProvider(clip);
+    info->GetVisibleRect(band);
+    EXPECT_EQ(clip, band);
+    EXPECT_LT(inkOf(*info, *info->MessageLabel), 96 * 12);
+    h.Tick(60);
+    EXPECT_GT(inkOf(*question, *question->YesButton), 0);
+    EXPECT_GT(inkOf(*question, *question->NoButton), 0);
+    EXPECT_EQ(inkOf(*info, *info->MessageLabel), 96 * 12);  // font 4 fills its cells
+}
+
 TEST_F(MessageDialogTest, AnswersByClickAndByKey) {
     struct Case {
         const char* how;
