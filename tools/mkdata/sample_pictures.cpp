@@ -196,6 +196,18 @@ Canvas Landscape(int w, int h, int seed) {
     return c;
 }
 
+// Colours multiplied by their alpha, as a premultiplied sprite stores them.
+Canvas MultipliedByAlpha(Canvas c) {
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x) {
+            uint32_t& p = c.At(x, y);
+            const uint32_t a = p >> 24;
+            auto channel = [&](int shift) { return (((p >> shift) & 0xFF) * a + 127) / 255 << shift; };
+            p = a << 24 | channel(16) | channel(8) | channel(0);
+        }
+    return c;
+}
+
 // A blended sprite whose colours are already multiplied by their alpha: drawn over the screen
 // rather than added to it.
 std::unique_ptr<Gfx::TSprite> Premultiplied(std::unique_ptr<Gfx::TSprite> sprite) {
@@ -301,7 +313,7 @@ std::vector<std::unique_ptr<Gfx::TSprite>> MenuSprites(const std::set<int32_t>& 
             // alpha lays it over the screen (the other blended rule adds it).
             Canvas c(256, 64, 0xE82B1D0E);
             c.FrameRect(0, 0, 256, 64, 2, 0xFFD8B040);
-            out.push_back(Premultiplied(MakeSprite(id, {c}, 0, 0, true)));
+            out.push_back(Premultiplied(MakeSprite(id, {MultipliedByAlpha(c)}, 0, 0, true)));
         } else if (slot == 0) {  // wait cursor: an hourglass
             Canvas c(32, 32);
             c.FillTriangle(6, 2, 26, 2, 16, 16, kBlack);
@@ -420,7 +432,7 @@ std::vector<std::unique_ptr<Gfx::TSprite>> WindowPictures(const std::set<int32_t
         if (id == 10) {  // briefing: bottom ornament
             out.push_back(MakeSprite(id, {Ornament(350, 60)}, 0, 0, false, Gfx::encWordRun));
         } else if (id == 11) {  // briefing: top ornament, blended so that it is drawn as a texture
-            out.push_back(Premultiplied(MakeSprite(id, {Ornament(350, 40)}, 0, 0, true, Gfx::encLZRW1KH)));
+            out.push_back(Premultiplied(MakeSprite(id, {MultipliedByAlpha(Ornament(350, 40))}, 0, 0, true, Gfx::encLZRW1KH)));
         } else if (id == 9 || (id >= 201 && id <= 299)) {
             out.push_back(MakeSprite(id, {Landscape(800, 600, id)}, 0, 0, false, Gfx::encLZRW1KH));
         } else if (id >= 101 && id <= 199) {
