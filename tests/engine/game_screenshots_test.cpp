@@ -1,12 +1,12 @@
 // Every widget of the game drawn headless on the sample data set, as the game would show it,
 // and written as PNG pictures beside the build for looking at. The checks read the frames where
 // each widget must have painted.
+#include "common/sample_data.h"
 #include "../../tools/mkdata/image_file.cpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -37,23 +37,12 @@ namespace {
 
 constexpr uint16_t kTable = 0x2965;  // dark green-grey under the widgets
 
-class SampleSet {
-public:
+struct SampleSet {
     static SampleSet& Get() {
         static SampleSet set;
         return set;
     }
-    const std::string& Path() const { return folder_.Path(); }
-
-private:
-    SampleSet() {
-        const char* tool = std::getenv("THORNVALE_MKDATA");
-        std::string command = std::string(tool ? tool : "mkdata") + " all " + folder_.Path() + " >/dev/null";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("mkdata all failed");
-        if (!std::filesystem::exists(folder_.Path() + "scenario.dat"))
-            std::filesystem::create_directories(folder_.Path() + "scenario");
-    }
-    TestSupport::TempFolder folder_;
+    const std::string& Path() const { return TestSupport::SampleDataFolder(); }
 };
 
 std::string Cp(const char* utf8) { return Platform::Utf8ToCp1250(utf8); }

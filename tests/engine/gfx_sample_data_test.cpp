@@ -3,25 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <set>
 #include <utility>
 
+#include "common/sample_data.h"
 #include "engine/sprite_list.h"
 #include "foundation/archive.h"
 #include "platform/bitmap.h"
 
-namespace fs = std::filesystem;
 
 TEST(GfxSampleData, EverySpriteListLoadsAndDraws) {
-    const char* tool = std::getenv("THORNVALE_MKDATA");
-    if (!tool) GTEST_SKIP() << "THORNVALE_MKDATA not set";
-    fs::path dir = fs::path(THORNVALE_BINARY_DIR) / "gfx_sample_data_test";
-    fs::remove_all(dir);
-    ASSERT_EQ(std::system((std::string(tool) + " all " + dir.string() + " > /dev/null").c_str()), 0);
-
     const std::string saved = Data::DataPath;
-    Data::DataPath = dir.string() + "/";
+    Data::DataPath = TestSupport::SampleDataFolder();
     {
         Data::TArchive graphics("graphics");
         int lists = 0;
@@ -56,5 +49,4 @@ TEST(GfxSampleData, EverySpriteListLoadsAndDraws) {
         EXPECT_EQ(encodings, expected);
     }
     Data::DataPath = saved;
-    fs::remove_all(dir);
 }

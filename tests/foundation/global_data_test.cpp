@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "common/sample_data.h"
 #include "common/error_message.h"
 #include "common/headless_display.h"
 #include "common/temp_folder.h"
@@ -30,26 +31,19 @@ namespace {
 using TestSupport::MessageOf;
 
 // One sample set for the whole file, written by the data tool.
-class SampleSet {
-public:
+struct SampleSet {
     static SampleSet& Get() {
         static SampleSet set;
         return set;
     }
-    const std::string& Path() const { return folder_.Path(); }
+    const std::string& Path() const { return TestSupport::SampleDataFolder(); }
 
 private:
     SampleSet() {
-        const char* tool = std::getenv("THORNVALE_MKDATA");
-        std::string command = std::string(tool ? tool : "mkdata") + " all " + folder_.Path() + " >/dev/null";
-        ok_ = std::system(command.c_str()) == 0;
-        if (!ok_) throw std::runtime_error("mkdata all failed");
         // The tool writes all four archives, even the scenario archive that nothing fills yet.
-        if (!std::filesystem::exists(folder_.Path() + "scenario.dat"))
+        if (!std::filesystem::exists(Path() + "scenario.dat"))
             throw std::runtime_error("mkdata all wrote no scenario archive");
     }
-    TestSupport::TempFolder folder_;
-    bool ok_ = false;
 };
 
 std::string SourceText(const std::string& name) {

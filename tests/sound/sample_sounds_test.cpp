@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
+#include "common/sample_data.h"
 #include "foundation/archive.h"
 #include "sound/audio_list.h"
 #include "sound/ds_framework.h"
@@ -15,19 +15,14 @@ namespace {
 class SampleSounds : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir = (std::filesystem::temp_directory_path() / ("thornvale_sounds_" + std::to_string(getpid()))).string();
-        std::filesystem::remove_all(dir);
-        const char* tool = std::getenv("THORNVALE_MKDATA");
-        ASSERT_NE(tool, nullptr);
-        std::string command = std::string(tool) + " all '" + dir + "' --folders >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        Data::DataPath = dir + "/";
+        // Loose-file folders, so that the lists are also read in folder mode.
+        dir = TestSupport::SampleDataFolder(true);
+        Data::DataPath = dir;
         archive = new Data::TArchive("sounds");
     }
     static void TearDownTestSuite() {
         delete archive;
         archive = nullptr;
-        std::filesystem::remove_all(dir);
     }
     static std::string dir;
     static Data::TArchive* archive;
