@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/font_descriptions.h"
-#include "foundation/game_definitions_tables.h"
-#include "foundation/prototypes.h"
+#include "definitions/font_descriptions.h"
+#include "definitions/game_definitions_tables.h"
+#include "definitions/prototypes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

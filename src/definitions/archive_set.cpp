@@ -1,4 +1,4 @@
-#include "foundation/archive_set.h"
+#include "definitions/archive_set.h"
 
 #include <chrono>
 #include <memory>
@@ -7,8 +7,8 @@
 #include "engine/action_thread.h"
 #include "foundation/archive.h"
 #include "foundation/base.h"
-#include "foundation/global_data.h"
-#include "foundation/main_data.h"
+#include "definitions/global_data.h"
+#include "definitions/main_data.h"
 
 namespace Data2 {
 

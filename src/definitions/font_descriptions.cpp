@@ -1,11 +1,11 @@
-#include "foundation/font_descriptions.h"
+#include "definitions/font_descriptions.h"
 
 #include <memory>
 
 #include "engine/font.h"
 #include "foundation/data_object.h"
-#include "foundation/game_definitions_tables.h"
-#include "foundation/game_definitions_tokens.h"
+#include "definitions/game_definitions_tables.h"
+#include "definitions/game_definitions_tokens.h"
 
 namespace Data2 {
 

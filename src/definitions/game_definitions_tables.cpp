@@ -1,7 +1,7 @@
-#include "foundation/game_definitions_tables.h"
+#include "definitions/game_definitions_tables.h"
 
 #include "foundation/data_object.h"
-#include "foundation/game_definitions_tokens.h"
+#include "definitions/game_definitions_tokens.h"
 
 namespace Data2 {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/rule_constants.h"
+#include "definitions/rule_constants.h"
 #include "platform/stream.h"
 
 namespace Data2 {

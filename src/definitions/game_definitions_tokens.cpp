@@ -1,4 +1,4 @@
-#include "foundation/game_definitions_tokens.h"
+#include "definitions/game_definitions_tokens.h"
 
 #include "foundation/tokens.h"
 

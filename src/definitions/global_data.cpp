@@ -1,4 +1,4 @@
-#include "foundation/global_data.h"
+#include "definitions/global_data.h"
 
 #include <memory>
 #include <string>
@@ -8,8 +8,8 @@
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
 #include "foundation/archive.h"
-#include "foundation/archive_set.h"
-#include "foundation/main_data.h"
+#include "definitions/archive_set.h"
+#include "definitions/main_data.h"
 #include "sound/audio_list.h"
 
 namespace Data2 {

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "foundation/containers.h"
-#include "foundation/font_descriptions.h"
-#include "foundation/game_definitions_tables.h"
-#include "foundation/prototypes.h"
-#include "foundation/rule_constants.h"
+#include "definitions/font_descriptions.h"
+#include "definitions/game_definitions_tables.h"
+#include "definitions/prototypes.h"
+#include "definitions/rule_constants.h"
 
 namespace Gfx {
 class TSprite;

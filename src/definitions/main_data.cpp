@@ -1,11 +1,11 @@
-#include "foundation/main_data.h"
+#include "definitions/main_data.h"
 
 #include <memory>
 
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
 #include "foundation/archive.h"
-#include "foundation/archive_set.h"
+#include "definitions/archive_set.h"
 #include "foundation/data_object.h"
 
 namespace Data2 {

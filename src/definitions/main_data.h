@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "foundation/game_definitions_tables.h"
+#include "definitions/game_definitions_tables.h"
 
 namespace Gfx {
 class TSprite;

@@ -1,9 +1,9 @@
-#include "foundation/prototypes.h"
+#include "definitions/prototypes.h"
 
 
 #include "foundation/data_object.h"
-#include "foundation/game_definitions_tables.h"
-#include "foundation/game_definitions_tokens.h"
+#include "definitions/game_definitions_tables.h"
+#include "definitions/game_definitions_tokens.h"
 
 namespace GameData {
 

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "foundation/containers.h"
-#include "foundation/skill_prototype.h"
-#include "foundation/spell_prototype.h"
-#include "foundation/unit_prototype.h"
+#include "definitions/skill_prototype.h"
+#include "definitions/spell_prototype.h"
+#include "definitions/unit_prototype.h"
 #include "platform/stream.h"
 
 namespace GameData {

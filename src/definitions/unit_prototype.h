@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "foundation/definition_types.h"
+#include "definitions/definition_types.h"
 #include "world/unit_stats.h"
 
 namespace GameData {

@@ -1,6 +1,6 @@
-#include "engine/book_window.h"
+#include "widgets/book_window.h"
 
-#include "engine/game_widgets.h"
+#include "widgets/game_widgets.h"
 #include "engine/sprite.h"
 
 namespace Main {

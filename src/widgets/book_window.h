@@ -3,7 +3,7 @@
 // from it and draw their pages only inside GetVisibleRect.
 #pragma once
 
-#include "engine/game_window.h"
+#include "widgets/game_window.h"
 
 namespace Gfx {
 class TSprite;

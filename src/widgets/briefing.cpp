@@ -1,12 +1,12 @@
-#include "engine/briefing.h"
+#include "widgets/briefing.h"
 
 #include "engine/font.h"
-#include "engine/game_widgets.h"
+#include "widgets/game_widgets.h"
 #include "engine/graphics_state.h"
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
-#include "foundation/archive_set.h"
-#include "foundation/global_data.h"
+#include "definitions/archive_set.h"
+#include "definitions/global_data.h"
 #include "platform/messages.h"
 
 namespace Main {

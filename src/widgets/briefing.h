@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/color_text.h"
-#include "engine/game_window.h"
+#include "widgets/game_window.h"
 
 namespace Gfx {
 class TSprite;

@@ -1,4 +1,4 @@
-#include "engine/game_choice.h"
+#include "widgets/game_choice.h"
 
 #include "engine/pixel_rows.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "engine/dx_button.h"
-#include "engine/game_label.h"
+#include "widgets/game_label.h"
 
 namespace Main {
 

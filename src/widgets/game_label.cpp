@@ -1,4 +1,4 @@
-#include "engine/game_label.h"
+#include "widgets/game_label.h"
 
 #include "engine/font.h"
 

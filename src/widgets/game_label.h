@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/dx_control.h"
-#include "engine/game_widgets.h"
+#include "widgets/game_widgets.h"
 
 namespace Gfx {
 class TFont;

@@ -1,11 +1,11 @@
-#include "engine/game_tooltip.h"
+#include "widgets/game_tooltip.h"
 
 #include "engine/dx_window.h"
 #include "engine/font.h"
-#include "engine/game_widgets.h"
+#include "widgets/game_widgets.h"
 #include "engine/sprite.h"
-#include "foundation/archive_set.h"
-#include "foundation/main_data.h"
+#include "definitions/archive_set.h"
+#include "definitions/main_data.h"
 
 namespace Main {
 

@@ -1,9 +1,9 @@
-#include "engine/game_widgets.h"
+#include "widgets/game_widgets.h"
 
 #include "engine/dx_application.h"
 #include "engine/sprite.h"
-#include "foundation/archive_set.h"
-#include "foundation/global_data.h"
+#include "definitions/archive_set.h"
+#include "definitions/global_data.h"
 
 namespace Main {
 

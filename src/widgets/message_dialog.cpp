@@ -1,12 +1,12 @@
-#include "engine/message_dialog.h"
+#include "widgets/message_dialog.h"
 
 #include <algorithm>
 
 #include "engine/font.h"
-#include "engine/game_label.h"
-#include "engine/game_widgets.h"
+#include "widgets/game_label.h"
+#include "widgets/game_widgets.h"
 #include "engine/sprite.h"
-#include "engine/text_button.h"
+#include "widgets/text_button.h"
 
 namespace Main {
 

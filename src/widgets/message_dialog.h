@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/parchment.h"
+#include "widgets/parchment.h"
 
 namespace Main {
 

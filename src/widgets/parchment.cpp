@@ -1,6 +1,6 @@
-#include "engine/parchment.h"
+#include "widgets/parchment.h"
 
-#include "engine/game_widgets.h"
+#include "widgets/game_widgets.h"
 #include "engine/sprite.h"
 
 namespace Main {

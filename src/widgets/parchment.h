@@ -4,7 +4,7 @@
 // to GetVisibleRect, so their text shows as the parchment opens.
 #pragma once
 
-#include "engine/game_window.h"
+#include "widgets/game_window.h"
 
 namespace Gfx {
 class TSprite;

@@ -1,9 +1,9 @@
-#include "engine/sprite_button.h"
+#include "widgets/sprite_button.h"
 
 #include "engine/font.h"
-#include "engine/game_widgets.h"
+#include "widgets/game_widgets.h"
 #include "engine/sprite.h"
-#include "engine/text_button.h"
+#include "widgets/text_button.h"
 
 namespace Main {
 

@@ -1,4 +1,4 @@
-#include "engine/text_button.h"
+#include "widgets/text_button.h"
 
 #include "engine/font.h"
 #include "engine/pixel_rows.h"

@@ -8,9 +8,9 @@
 
 #include "foundation/containers.h"
 #include "foundation/data_object.h"
-#include "foundation/skill_prototype.h"
-#include "foundation/spell_prototype.h"
-#include "foundation/unit_prototype.h"
+#include "definitions/skill_prototype.h"
+#include "definitions/spell_prototype.h"
+#include "definitions/unit_prototype.h"
 #include "platform/pixel_format.h"
 #include "world/after_effect.h"
 #include "world/unit_stats.h"

@@ -1,8 +1,8 @@
 // Drawing the row of effect icons onto a display surface.
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
-#include "foundation/archive_set.h"
-#include "foundation/global_data.h"
+#include "definitions/archive_set.h"
+#include "definitions/global_data.h"
 #include "world/unit.h"
 
 namespace GameData {

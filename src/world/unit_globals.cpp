@@ -1,8 +1,8 @@
 #include "world/unit_globals.h"
 
 #include "engine/sprite_list.h"
-#include "foundation/archive_set.h"
-#include "foundation/global_data.h"
+#include "definitions/archive_set.h"
+#include "definitions/global_data.h"
 
 namespace GameData {
 

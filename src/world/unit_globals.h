@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "foundation/containers.h"
-#include "foundation/rule_constants.h"
-#include "foundation/skill_prototype.h"
-#include "foundation/spell_prototype.h"
-#include "foundation/unit_prototype.h"
+#include "definitions/rule_constants.h"
+#include "definitions/skill_prototype.h"
+#include "definitions/spell_prototype.h"
+#include "definitions/unit_prototype.h"
 
 namespace Gfx {
 class TSprite;

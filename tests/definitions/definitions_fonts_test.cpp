@@ -6,7 +6,7 @@
 
 #include "common/error_message.h"
 #include "engine/font.h"
-#include "foundation/font_descriptions.h"
+#include "definitions/font_descriptions.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 

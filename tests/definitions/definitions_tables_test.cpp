@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/error_message.h"
-#include "foundation/game_definitions_tables.h"
-#include "foundation/prototypes.h"
+#include "definitions/game_definitions_tables.h"
+#include "definitions/prototypes.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 

@@ -18,10 +18,10 @@
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
 #include "foundation/archive.h"
-#include "foundation/archive_set.h"
+#include "definitions/archive_set.h"
 #include "foundation/archive_writer.h"
-#include "foundation/global_data.h"
-#include "foundation/main_data.h"
+#include "definitions/global_data.h"
+#include "definitions/main_data.h"
 #include "platform/codepage.h"
 
 using namespace Data2;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/toolkit_harness.h"
-#include "engine/book_window.h"
+#include "widgets/book_window.h"
 #include "game_widgets_fixture.h"
 
 using namespace Main;

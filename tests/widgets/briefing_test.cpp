@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/toolkit_harness.h"
-#include "engine/briefing.h"
+#include "widgets/briefing.h"
 #include "engine/pixel_rows.h"
 #include "foundation/tokens.h"
 #include "game_widgets_fixture.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/font.h"
-#include "engine/game_widgets.h"
+#include "widgets/game_widgets.h"
 #include "engine/sprite.h"
-#include "font_fixture.h"
-#include "foundation/archive_set.h"
-#include "foundation/global_data.h"
+#include "engine/font_fixture.h"
+#include "definitions/archive_set.h"
+#include "definitions/global_data.h"
 #include "platform/surface.h"
 
 namespace WidgetTest {

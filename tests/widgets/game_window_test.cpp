@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/game_choice.h"
-#include "engine/game_label.h"
-#include "engine/game_tooltip.h"
+#include "widgets/game_choice.h"
+#include "widgets/game_label.h"
+#include "widgets/game_tooltip.h"
 #include "engine/graphics_state.h"
 #include "engine/pixel_rows.h"
 #include "game_widgets_fixture.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "common/toolkit_harness.h"
-#include "engine/game_label.h"
-#include "engine/message_dialog.h"
-#include "engine/text_button.h"
+#include "widgets/game_label.h"
+#include "widgets/message_dialog.h"
+#include "widgets/text_button.h"
 #include "game_widgets_fixture.h"
 #include "platform/messages.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/toolkit_harness.h"
-#include "engine/sprite_button.h"
+#include "widgets/sprite_button.h"
 #include "game_widgets_fixture.h"
 
 using namespace Main;

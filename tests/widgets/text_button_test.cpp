@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/pixel_rows.h"
-#include "engine/text_button.h"
+#include "widgets/text_button.h"
 #include "game_widgets_fixture.h"
 
 using namespace Main;

@@ -5,8 +5,8 @@
 
 #include "common/headless_display.h"
 #include "engine/sprite_fixtures.h"
-#include "foundation/archive_set.h"
-#include "foundation/global_data.h"
+#include "definitions/archive_set.h"
+#include "definitions/global_data.h"
 #include "platform/window.h"
 #include "world/unit.h"
 #include "world/unit_globals.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/archive_set.h"
-#include "foundation/global_data.h"
+#include "definitions/archive_set.h"
+#include "definitions/global_data.h"
 #include "world/unit.h"
 
 // Without tables of their own, the unit rules read the global data.

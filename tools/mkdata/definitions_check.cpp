@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "definitions_tables.h"
-#include "foundation/game_definitions_tables.h"
+#include "definitions/game_definitions_tables.h"
 #include "platform/stream.h"
 
 namespace MkData {

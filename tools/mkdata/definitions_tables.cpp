@@ -6,10 +6,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "foundation/font_descriptions.h"
-#include "foundation/game_definitions_tables.h"
-#include "foundation/game_definitions_tokens.h"
-#include "foundation/prototypes.h"
+#include "definitions/font_descriptions.h"
+#include "definitions/game_definitions_tables.h"
+#include "definitions/game_definitions_tokens.h"
+#include "definitions/prototypes.h"
 #include "platform/codepage.h"
 #include "platform/stream.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "foundation/font_descriptions.h"
+#include "definitions/font_descriptions.h"
 #include "platform/stream.h"
 #include "registry.h"
 

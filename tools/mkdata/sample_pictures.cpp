@@ -8,8 +8,8 @@
 #include "definitions_tables.h"
 #include "engine/gfx_encode.h"
 #include "engine/pixel_rows.h"
-#include "foundation/game_definitions_tables.h"
-#include "foundation/main_data.h"
+#include "definitions/game_definitions_tables.h"
+#include "definitions/main_data.h"
 #include "platform/stream.h"
 
 namespace MkData {

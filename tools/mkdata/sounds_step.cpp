@@ -7,7 +7,7 @@
 
 #include "audio_files.h"
 #include "definitions_tables.h"
-#include "foundation/game_definitions_tables.h"
+#include "definitions/game_definitions_tables.h"
 #include "platform/stream.h"
 #include "sounds_catalog.h"
 
