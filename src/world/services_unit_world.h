@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "world/world_constants.h"
+
 namespace GameData {
 
 class TMapObject;
@@ -12,18 +14,6 @@ class TGroup;
 class TCity;
 class TPlayer;
 class TUnit;
-
-// Map-object kinds that the unit rules tell apart.
-constexpr int16_t kMapObjectGroup = 2;
-constexpr int16_t kMapObjectBuilding = 3;
-constexpr int16_t kMapObjectCity = 6;
-
-// A group whose camp is unfolded.
-constexpr int32_t kDeploymentCamp = 2;
-// A computer-controlled player.
-constexpr int32_t kControllerComputer = 1;
-// Relation byte of an enemy.
-constexpr int32_t kRelationEnemy = 1;
 
 class TUnitWorld {
 public:

@@ -1,0 +1,69 @@
+// TFog: a player's fog of war, one byte per map cell (unexplored, explored, visible now), what the
+// player's groups and areas see, the player's minimap overlay and the edge tiles that the map view
+// draws between fogged and clear cells.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/containers.h"
+#include "foundation/data_object.h"
+#include "world/area.h"
+#include "world/group.h"
+
+namespace Gfx {
+class TSprite;
+}
+
+namespace GameData {
+
+class TPlayer;
+class TScenario;
+class TGroup;
+class TArea;
+
+// Cell states.
+constexpr uint8_t kFogUnexplored = 0;
+constexpr uint8_t kFogExplored = 1;
+constexpr uint8_t kFogVisible = 2;
+
+class TFog : public Data::TDataObject {
+public:
+    explicit TFog(TPlayer* player);
+    ~TFog() override;
+    TFog(const TFog&) = delete;
+    TFog& operator=(const TFog&) = delete;
+
+    TPlayer* Player = nullptr;
+    TScenario* Scenario = nullptr;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    std::vector<uint8_t> Cells;
+    std::unique_ptr<Gfx::TSprite> Minimap;
+    Data::TObjectList<TGroup> SightGroups{false};
+    Data::TObjectList<TArea> SightAreas{false};
+    std::vector<int16_t> SightBudget;
+    std::vector<int8_t> Horizon;
+
+    void Assign(const Data::TDataObject& source) override;
+    void LoadFromStream(Platform::Stream& stream) override;
+    void SaveToStream(Platform::Stream& stream) const override;
+    void Clear() override;
+
+    uint8_t GetCell(int32_t column, int32_t row, uint8_t defaultValue) const;
+    void GatherSightSources();
+    void Recompute();
+    void DropSightSources();
+    void DrawMinimap();
+    void RevealArea(const TArea& area, uint8_t level);
+    void HideArea(const TArea& area);
+    bool IsAreaVisible(const TArea& area) const;
+    bool IsAreaExplored(const TArea& area) const;
+    void EdgeTiles(int32_t column, int32_t row, Gfx::TSprite*& first, Gfx::TSprite*& second) const;
+    void ResetCells();
+    void ComputeGroupSight(const TGroup& group);
+    bool PropagateSight(int32_t source, int32_t origin, int32_t target, int32_t secondSource);
+};
+
+}  // namespace GameData

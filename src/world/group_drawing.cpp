@@ -1,0 +1,14 @@
+#include "world/group.h"
+
+namespace GameData {
+
+Gfx::TSprite* TGroup::GetSprite() const { return nullptr; }
+int32_t TGroup::GetFrame() const { return Frame; }
+Platform::TRect TGroup::GetBounds() const { return {}; }
+Platform::TRect TGroup::GetSelectionBounds() const { return {}; }
+void TGroup::DrawMarkerOnBitmap(Platform::Bitmap&, int32_t, const Platform::TRect&, int32_t) {}
+void TGroup::DrawMarkerOnSurface(Platform::Surface*, int32_t, const Platform::TRect&, int32_t) {}
+void TGroup::DrawOverlayOnBitmap(Platform::Bitmap&, int32_t, const Platform::TRect&, int32_t) {}
+void TGroup::DrawOverlayOnSurface(Platform::Surface*, int32_t, const Platform::TRect&, int32_t) {}
+
+}  // namespace GameData

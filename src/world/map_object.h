@@ -1,0 +1,90 @@
+// TMapObject: the base of everything that stands on the adventure map. It holds the position,
+// name, draw layer and selection, the stored base record, and the virtual slots through which the
+// scenario draws, ticks, hit-tests and stamps every object without knowing its kind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/data_object.h"
+#include "platform/pixel_format.h"
+#include "world/world_constants.h"
+
+namespace Gfx {
+class TSprite;
+}
+namespace Platform {
+class Bitmap;
+class Surface;
+}  // namespace Platform
+
+namespace GameData {
+
+class TScenario;
+
+class TMapObject : public Data::TDataObject {
+public:
+    explicit TMapObject(TScenario* scenario);
+    ~TMapObject() override;
+    TMapObject(const TMapObject&) = delete;
+    TMapObject& operator=(const TMapObject&) = delete;
+
+    int16_t Kind = kMapObjectNone;
+    int16_t X = 0;
+    int16_t Y = 0;
+    std::string DisplayName;
+    uint8_t Selected = 0;
+    TScenario* Scenario = nullptr;  // not owned
+    Platform::TRect LastDrawnExtent;
+    int32_t LastDrawnFrame = 0;
+    Gfx::TSprite* LastDrawnSprite = nullptr;
+    uint8_t LastDrawnSelection = 0;
+    uint8_t ForceRedraw = 0;
+    int16_t DrawLayer = kDefaultDrawLayer;
+
+    // Slots in their order.
+    void Assign(const Data::TDataObject& source) override;
+    void LoadFromStream(Platform::Stream& stream) override;
+    void SaveToStream(Platform::Stream& stream) const override;
+    void Clear() override;
+    virtual Gfx::TSprite* GetSprite() const = 0;
+    virtual int32_t GetFrame() const;
+    virtual void ApplyToMap();
+    virtual void Tick();
+    virtual Platform::TRect GetBounds() const;
+    virtual Platform::TRect GetSelectionBounds() const;
+    virtual bool HitTest(int32_t x, int32_t y) const;
+    virtual void DrawOnBitmap(Platform::Bitmap& target, int32_t viewLeft, const Platform::TRect& clip,
+                              int32_t viewTop);
+    virtual void DrawOnSurface(Platform::Surface* target, int32_t viewLeft, const Platform::TRect& clip,
+                               int32_t viewTop);
+    virtual void DrawMarkerOnBitmap(Platform::Bitmap& target, int32_t viewLeft, const Platform::TRect& clip,
+                                    int32_t viewTop);
+    virtual void DrawMarkerOnSurface(Platform::Surface* target, int32_t viewLeft, const Platform::TRect& clip,
+                                     int32_t viewTop);
+    virtual void DrawOverlayOnBitmap(Platform::Bitmap& target, int32_t viewLeft, const Platform::TRect& clip,
+                                     int32_t viewTop);
+    virtual void DrawOverlayOnSurface(Platform::Surface* target, int32_t viewLeft, const Platform::TRect& clip,
+                                      int32_t viewTop);
+    virtual void Select();
+    virtual void Deselect();
+
+    // The sprite's rectangle around the hot spot; empty without a sprite.
+    Platform::TRect GetSpriteRect() const;
+    // The sprite rectangle, with the selection bounds when selected or a group.
+    Platform::TRect GetDrawnExtent() const;
+    bool IntersectsRect(const Platform::TRect& rect) const;
+    void StoreDrawState();
+    bool NeedsRedraw() const;
+    bool IsOnMap() const;
+
+    int32_t Column() const { return X / 40; }
+    int32_t Row() const { return Y / 40; }
+};
+
+// The facing of a step by the signs of dx and dy; 0 for the same position.
+int GetStepDirection(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The facing by angle: each facing covers the 45-degree sector centred on it.
+int GetDirection(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+}  // namespace GameData

@@ -1,0 +1,123 @@
+// TPlayer: one player of a scenario: who controls it, its gold, colour, name and picture, its
+// relations, its fog and computer brain, its selection, diary and bestiary, and the one-action
+// mailbox and notification queue through which its worker thread and the main thread meet.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/containers.h"
+#include "foundation/data_object.h"
+#include "world/area.h"
+#include "world/player_action.h"
+#include "world/world_constants.h"
+
+namespace Gfx {
+class TSprite;
+}
+namespace AIHandler {
+class TAIHandler;
+}
+
+namespace GameData {
+
+class TScenario;
+class TFog;
+class TMapObject;
+class TGroup;
+class TCity;
+class TUnit;
+
+// Raised inside a worker thread to unwind it when its stop flag is set.
+class EThreadTermination {};
+
+class TPlayer : public Data::TDataObject {
+public:
+    explicit TPlayer(TScenario* scenario);
+    ~TPlayer() override;
+    TPlayer(const TPlayer&) = delete;
+    TPlayer& operator=(const TPlayer&) = delete;
+
+    TScenario* Scenario = nullptr;
+    uint8_t Controller = kControllerHuman;
+    int32_t Gold = 0;
+    uint8_t Color = 0;
+    std::string Name;
+    int32_t PictureKey = 0;
+    std::unique_ptr<TFog> Fog;
+    uint8_t Relations[kMaxPlayers] = {};
+    uint8_t WalkStoppedShort = 0;
+    uint8_t Discovery = 0;
+    uint8_t UnitDiscovered = 0;
+    uint8_t LocationDiscovered = 0;
+    TPlayerAction Mailbox{};
+    int32_t Result = arDone;
+    Data::TObjectList<TArea> RevealedAreas{false};
+    std::thread WorkerThread;
+    std::atomic<uint8_t> StopFlag{0};
+    std::unique_ptr<AIHandler::TAIHandler> AI;
+    std::mutex Lock;
+    Data::TDynamicArray<TNotification*> Notifications;  // owned, oldest first
+    TMapObject* SelectedObject = nullptr;
+    int32_t RememberedSelection = 0;
+    std::unique_ptr<TArea> ArrivalArea;
+    std::vector<std::string> Notes;
+    std::vector<std::string> ConversationTexts;
+    Data::TDynamicArray<int32_t> SeenPrototypes;
+
+    void LoadFromStream(Platform::Stream& stream) override;
+    void SaveToStream(Platform::Stream& stream) const override;
+    void Clear() override;
+
+    // Mailbox (player.cpp).
+    void PostAction(bool send, const TPlayerAction& action);
+    void TakeAction(TPlayerAction& action);
+    void SetResult(int32_t code);
+    int32_t GetResult();
+    void PostResult(int32_t code);
+    int32_t WaitResult();
+    void WaitActionTaken();
+
+    // Notifications (player.cpp).
+    void AddNotification(TNotification* notification);
+    TNotification* PopNotification();
+    TNotification* GetNotification(int index);
+    int GetNotificationCount();
+    void ClearNotifications();
+
+    // Relations, selection getters and visibility (player.cpp).
+    int32_t GetRelation(const TPlayer* other) const;
+    int32_t GetRelationToGroup(const TGroup* group) const;
+    int32_t GetRelationToCity(const TCity* city) const;
+    TGroup* GetSelectedGroup() const;
+    TCity* GetSelectedCity() const;
+    TGroup* GetActiveGroup() const;
+    void ClearStopFlags();
+    bool CanSee(const TMapObject* object) const;
+    bool IsObjectDrawn(const TMapObject* object) const;
+    void UpdateDiscoveries(bool report);
+
+    // Selection, sight and seen units (player_sight.cpp).
+    void SelectObject(TMapObject* object);
+    void UpdateFog();
+    Gfx::TSprite* GetPictureSprite() const;
+    bool IsPresentInCity(const TCity* city) const;
+    bool IsCellVisible(int32_t column, int32_t row) const;
+    void AddSeenPrototype(const TUnit* unit);
+    void RecordSeenPrototypes();
+
+    // Turns and the worker thread (player_turns.cpp).
+    void BeginTurn();
+    void EndTurn();
+    void StopThread();
+    void WaitThread();
+    static int ThreadEntry(TPlayer* player);
+    void ThreadMain();
+};
+
+}  // namespace GameData

@@ -1,0 +1,3 @@
+#include "world/scenario.h"
+
+namespace GameData {}  // namespace GameData
