@@ -12,6 +12,8 @@ namespace DSFrame {
 
 using Astreams::MillisecondsToFrames;
 
+TDSFramework* DSFramework = nullptr;
+
 int32_t VolumeToAttenuation(int32_t volume) {
     volume = std::clamp(volume, 0, 100);
     double x = double(100 - volume) * 0.63246;
@@ -391,6 +393,10 @@ void TDSFramework::QueueTrack(int track, TAudioList* list, uint32_t audioID, int
     t.RequestLoop = loop;
     t.CurrentAudioID = audioID;
     FadeOutTrack(track);
+}
+
+void TDSFramework::DropRequest(int track) {
+    if (ValidTrack(track)) Tracks_[size_t(track)].RequestPending = false;
 }
 
 // ---- refilling

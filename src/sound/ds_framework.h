@@ -127,6 +127,8 @@ public:
     void PlayStream(int track, TAudioStream* stream, int32_t volume, int32_t startFrame, bool fadeIn, bool loop);
     void QueueTrack(int track, TAudioList* list, uint32_t audioID, int32_t volume, int32_t startFrame, bool fadeIn,
                     bool loop);
+    // Forgets the track's queued request, so that a fade-out ends the track's sound for good.
+    void DropRequest(int track);
 
     // One refill pass; the update thread runs it under the lock, tests may call it directly.
     void UpdateTracks();
@@ -178,5 +180,8 @@ private:
     std::atomic<bool> StopFlag_{false};
     std::function<uint32_t()> Clock_;
 };
+
+// The global sound framework; null when the game runs without sound.
+extern TDSFramework* DSFramework;
 
 }  // namespace DSFrame
