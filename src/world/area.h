@@ -30,6 +30,8 @@ public:
     bool ContainsCell(int32_t column, int32_t row) const;
     // Index of the nearest cell by squared distance, the first on ties; -1 when empty.
     int FindNearestCell(int32_t column, int32_t row) const;
+    // Every cell lies on a map of that size.
+    bool LiesWithin(int32_t width, int32_t height) const;
 };
 
 }  // namespace GameData

@@ -40,6 +40,7 @@ public:
 
 protected:
     void ReleaseCorpseSprite();
+    int32_t SpriteID = 0;  // of the sprite held
 };
 
 class TNaturalCorpse : public TCorpse {
@@ -76,6 +77,8 @@ public:
 
 private:
     void ReleaseAnimationSprite();
+    void TakeSprite(int32_t spriteID, bool mustExist);
+    int32_t SpriteID = 0;  // of the sprite held
 };
 
 }  // namespace GameData

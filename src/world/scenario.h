@@ -98,9 +98,9 @@ public:
     Platform::TRect LastClipRect;
     uint32_t LastDrawFlags = 0;
     std::shared_ptr<Platform::Surface> WeatherSurface;
-    Data::TDataList<TRainDrop> RainDrops{true};
-    Data::TDataList<TSnowFlake> SnowFlakes{true};
-    Data::TDataList<TSandSeed> SandSeeds{true};
+    Data::TDataList<TRainDrop> RainDrops{false};  // particles store no ID: kept in stored order
+    Data::TDataList<TSnowFlake> SnowFlakes{false};
+    Data::TDataList<TSandSeed> SandSeeds{false};
     int32_t RainTarget = 0, SnowTarget = 0, SandTarget = 0;
     int32_t RainActive = 0, SnowActive = 0, SandActive = 0;
     int32_t WeatherKind = kWeatherNone;
@@ -277,6 +277,9 @@ public:
 
     // Map spells (the combat subsystem).
     void ApplySpell(int32_t casterSlot, int32_t spellID, int32_t column, int32_t row);
+
+private:
+    void StopCurrentWorker();
 };
 
 // Comparison of the draw order: layer ascending, then y ascending, then x descending.

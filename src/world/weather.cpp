@@ -1,15 +1,369 @@
 #include "world/weather.h"
 
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/graphics_state.h"
+#include "definitions/archive_set.h"
+#include "definitions/global_data.h"
+#include "platform/surface.h"
+#include "world/scenario.h"
+#include "engine/dx_application.h"
+#include "session/game_settings.h"
+#include "session/game_sound.h"
+#include "sound/ds_framework.h"
+
 namespace GameData {
 
-void TRainDrop::LoadFromStream(Platform::Stream&) {}
-void TRainDrop::SaveToStream(Platform::Stream&) const {}
-void TRainDrop::Clear() {}
-void TSnowFlake::LoadFromStream(Platform::Stream&) {}
-void TSnowFlake::SaveToStream(Platform::Stream&) const {}
-void TSnowFlake::Clear() {}
-void TSandSeed::LoadFromStream(Platform::Stream&) {}
-void TSandSeed::SaveToStream(Platform::Stream&) const {}
-void TSandSeed::Clear() {}
+namespace {
+
+// Weather is cosmetic: it draws from the run-time generator, never from the game's.
+int32_t Roll() { return std::rand(); }
+
+// Particles move freely; every pixel they touch wraps into the 256 x 256 tile, also from
+// negative positions.
+void PutPixel(const Platform::SurfaceDesc& tile, int32_t x, int32_t y, uint32_t color) {
+    auto* row = static_cast<uint8_t*>(tile.surface) + size_t(y & 255) * size_t(tile.pitch);
+    reinterpret_cast<uint16_t*>(row)[x & 255] = uint16_t(color);
+}
+
+uint32_t DisplayRGB(int32_t r, int32_t g, int32_t b) {
+    return Gfx::RGBToDisplayColor(uint32_t((r & 255) << 16 | (g & 255) << 8 | (b & 255)));
+}
+
+int16_t ReadState(Platform::Stream& stream, int16_t highest) {
+    int16_t state = stream.ReadValue<int16_t>();
+    Data::CheckData(state >= 0 && state <= highest);
+    return state;
+}
+
+// The stored particle fields, in record order (which differs from the order of the fields).
+template <typename T>
+void ReadCommon(Platform::Stream& stream, T& p) {
+    p.X = stream.ReadValue<int16_t>();
+    p.Y = stream.ReadValue<int16_t>();
+    p.Height = stream.ReadValue<int16_t>();
+    p.FallStep = stream.ReadValue<int16_t>();
+    p.Ground = stream.ReadValue<int16_t>();
+}
+
+template <typename T>
+void WriteCommon(Platform::Stream& stream, const T& p) {
+    stream.WriteValue<int16_t>(p.X);
+    stream.WriteValue<int16_t>(p.Y);
+    stream.WriteValue<int16_t>(p.Height);
+    stream.WriteValue<int16_t>(p.FallStep);
+    stream.WriteValue<int16_t>(p.Ground);
+}
+
+template <typename T>
+void ClearParticle(T& p, int16_t freeState) {
+    p.X = p.Y = p.Height = p.Ground = p.FallStep = 0;
+    p.DrawX = p.DrawY = 0;
+    p.Color = 0;
+    p.State = freeState;
+}
+
+}  // namespace
+
+// Rain drops.
+
+void TRainDrop::LoadFromStream(Platform::Stream& stream) {
+    ReadCommon(stream, *this);
+    State = ReadState(stream, kRainFree);
+    DrawX = stream.ReadValue<int16_t>();
+    DrawY = stream.ReadValue<int16_t>();
+    Color = stream.ReadValue<uint32_t>();
+}
+
+void TRainDrop::SaveToStream(Platform::Stream& stream) const {
+    WriteCommon(stream, *this);
+    stream.WriteValue<int16_t>(State);
+    stream.WriteValue<int16_t>(DrawX);
+    stream.WriteValue<int16_t>(DrawY);
+    stream.WriteValue<uint32_t>(Color);
+}
+
+void TRainDrop::Clear() { ClearParticle(*this, kRainFree); }
+
+void TRainDrop::Start(int16_t x, int16_t y, int16_t height, int16_t fallStep, uint32_t color) {
+    X = x;
+    Y = y;
+    Height = height;
+    Ground = 0;
+    FallStep = fallStep;
+    Color = color;
+    State = kParticleFalling;
+    int32_t h = Height - Ground;
+    DrawX = int16_t(X + h / 10);
+    DrawY = int16_t(Y - h / 3);
+}
+
+void TRainDrop::Step() {
+    if (State == kParticleFalling) {
+        Height = int16_t(Height - FallStep);
+        int32_t h = Height - Ground;
+        DrawX = int16_t(X + h / 10);
+        DrawY = int16_t(Y - h / 3);
+        if (Height <= Ground) {
+            State = kRainSplashing;
+            Height = 0;
+        }
+    } else if (State == kRainSplashing) {
+        // A splash lasts 15 ticks.
+        if (++Height > 14) State = kRainFree;
+    }
+}
+
+void TRainDrop::Draw(const Platform::SurfaceDesc& tile) const {
+    if (State == kParticleFalling) {
+        for (int i = 0; i < 6; ++i) PutPixel(tile, DrawX + i / 3, DrawY - i, Color);
+    } else if (State == kRainSplashing) {
+        int32_t k = Height / 6;
+        for (int i = 0; i < 3; ++i) {
+            int32_t dx = GameData::Roll() % (k + 1) - k / 2;
+            int32_t dy = GameData::Roll() % (k + 1) - k / 2;
+            PutPixel(tile, X + dx, Y + dy, Color);
+        }
+    }
+}
+
+// Snow flakes.
+
+void TSnowFlake::LoadFromStream(Platform::Stream& stream) {
+    ReadCommon(stream, *this);
+    State = ReadState(stream, kSnowFree);
+    Phase = stream.ReadValue<int16_t>();
+    DrawX = stream.ReadValue<int16_t>();
+    DrawY = stream.ReadValue<int16_t>();
+    Color = stream.ReadValue<uint32_t>();
+}
+
+void TSnowFlake::SaveToStream(Platform::Stream& stream) const {
+    WriteCommon(stream, *this);
+    stream.WriteValue<int16_t>(State);
+    stream.WriteValue<int16_t>(Phase);
+    stream.WriteValue<int16_t>(DrawX);
+    stream.WriteValue<int16_t>(DrawY);
+    stream.WriteValue<uint32_t>(Color);
+}
+
+void TSnowFlake::Clear() {
+    ClearParticle(*this, kSnowFree);
+    Phase = 0;
+}
+
+static void PlaceFlake(TSnowFlake& f) {
+    int32_t h = f.Height - f.Ground;
+    f.DrawX = int16_t(std::sin((h + f.Phase) * 0.015) * 4 + f.X);
+    f.DrawY = int16_t(f.Y - h / 3);
+}
+
+void TSnowFlake::Start(int16_t x, int16_t y, int16_t height, int16_t fallStep, int16_t phase, uint32_t color) {
+    X = x;
+    Y = y;
+    Height = height;
+    Ground = 0;
+    FallStep = fallStep;
+    Phase = phase;
+    Color = color;
+    State = kParticleFalling;
+    PlaceFlake(*this);
+}
+
+void TSnowFlake::Step() {
+    if (State == kParticleFalling) {
+        Height = int16_t(Height - FallStep);
+        PlaceFlake(*this);
+        if (Height <= Ground) {
+            State = kSnowLying;
+            DrawX = X;
+            DrawY = Y;
+            Height = 0;
+        }
+    } else if (State == kSnowLying) {
+        ++Height;
+        int32_t grey = 255 - Height;
+        Color = DisplayRGB(grey, grey, grey);
+        if (Height >= 100) State = kSnowFree;
+    }
+}
+
+void TSnowFlake::Draw(const Platform::SurfaceDesc& tile) const {
+    if (State != kSnowFree) PutPixel(tile, DrawX, DrawY, Color);
+}
+
+// Sand seeds.
+
+void TSandSeed::LoadFromStream(Platform::Stream& stream) {
+    ReadCommon(stream, *this);
+    State = ReadState(stream, kSandFree);
+    Phase = stream.ReadValue<int16_t>();
+    DrawX = stream.ReadValue<int16_t>();
+    DrawY = stream.ReadValue<int16_t>();
+    Color = stream.ReadValue<uint32_t>();
+}
+
+void TSandSeed::SaveToStream(Platform::Stream& stream) const {
+    WriteCommon(stream, *this);
+    stream.WriteValue<int16_t>(State);
+    stream.WriteValue<int16_t>(Phase);
+    stream.WriteValue<int16_t>(DrawX);
+    stream.WriteValue<int16_t>(DrawY);
+    stream.WriteValue<uint32_t>(Color);
+}
+
+void TSandSeed::Clear() {
+    ClearParticle(*this, kSandFree);
+    Phase = 0;
+}
+
+static void PlaceSeed(TSandSeed& s) {
+    int32_t h = s.Height - s.Ground;
+    s.DrawX = int16_t(std::sin((h + s.Phase) * 0.02) * 50 + (3 * s.Height + s.X - 3 * s.Ground));
+    s.DrawY = int16_t(std::sin((h + s.Phase) * 0.005) * 4 + (s.Height + s.Y - s.Ground));
+}
+
+void TSandSeed::Start(int16_t x, int16_t y, int16_t height, int16_t fallStep, int16_t phase, uint32_t color) {
+    X = x;
+    Y = y;
+    Height = height;
+    Ground = 0;
+    FallStep = fallStep;
+    Phase = phase;
+    Color = color;
+    State = kParticleFalling;
+    PlaceSeed(*this);
+}
+
+void TSandSeed::Step() {
+    if (State != kParticleFalling) return;
+    Height = int16_t(Height - FallStep);
+    PlaceSeed(*this);
+    if (Height <= Ground) {
+        State = kSandFree;
+        DrawX = X;
+        DrawY = Y;
+        Height = 0;
+    }
+}
+
+void TSandSeed::Draw(const Platform::SurfaceDesc& tile) const {
+    if (State == kParticleFalling) PutPixel(tile, DrawX, DrawY, Color);
+}
+
+// The scenario's weather.
+
+namespace {
+
+// How the target of one pool moves on this tick: up while its weather lasts, down after.
+int32_t NextTarget(int32_t target, bool ownWeather, int32_t tick, int32_t kind) {
+    if (kind == kWeatherRain) {
+        if (ownWeather) return tick % 4 == 0 && target < kRainPoolSize ? target + 1 : target;
+        return tick % 2 == 0 && target > 0 ? target - 1 : target;
+    }
+    if (kind == kWeatherSnow) {
+        if (ownWeather) return tick % 2 == 0 && target < kSnowPoolSize ? target + 1 : target;
+        return tick % 2 == 0 && target > 0 ? target - 1 : target;
+    }
+    if (ownWeather) return target < kSandPoolSize ? target + 1 : target;
+    return target > 2 ? target - 2 : 0;
+}
+
+// One weather step of a pool: the particles move (from the last to the first), then free ones
+// start until the target is met or the pool ends.
+template <typename T, typename StartFn>
+void StepPool(TScenario& s, Data::TDataList<T>& pool, int32_t kind, int32_t& target, int32_t& active,
+              int16_t freeState, StartFn start) {
+    bool own = s.WeatherKind == kind;
+    if (!own && active == 0) return;
+    target = NextTarget(target, own, s.TickCounter, kind);
+    int32_t count = 0;
+    for (int i = pool.Count() - 1; i >= 0; --i) {
+        T* p = pool[i];
+        if (p->State == freeState) continue;
+        p->Step();
+        if (p->State != freeState) ++count;
+    }
+    for (int i = 0; i < pool.Count() && count < target; ++i)
+        if (pool[i]->State == freeState) {
+            start(*pool[i]);
+            ++count;
+        }
+    active = count;
+}
+
+template <typename T>
+void DrawPool(TScenario& s, Data::TDataList<T>& pool, int32_t active) {
+    if (!s.WeatherSurface || active == 0) return;
+    Platform::SurfaceDesc tile;
+    if (s.WeatherSurface->Lock(nullptr, tile, 0) != Platform::DD_OK) return;
+    for (const T* p : pool) p->Draw(tile);
+    s.WeatherSurface->Unlock();
+}
+
+int16_t StartCoordinate() { return int16_t(Roll() % 256); }
+int16_t StartHeight() { return int16_t(300 + Roll() % 300); }
+
+}  // namespace
+
+void TScenario::SetWeather(int32_t kind) {
+    // Scripts may name any number; one that is no weather means none.
+    if (kind < kWeatherNone || kind > kWeatherOverlay) kind = kWeatherNone;
+    if (kind == WeatherKind) return;
+    WeatherKind = kind;
+    StopAmbientSound(true);
+}
+
+void TScenario::StepRain() {
+    StepPool(*this, RainDrops, kWeatherRain, RainTarget, RainActive, kRainFree, [](TRainDrop& p) {
+        int16_t x = StartCoordinate(), y = StartCoordinate(), height = StartHeight();
+        int16_t fall = int16_t(4 + Roll() % 3);
+        int32_t a = 160 + Roll() % 64, b = Roll() % 20, c = Roll() % 50;
+        p.Start(x, y, height, fall, DisplayRGB(a - b - c, a - b, a));
+    });
+}
+
+void TScenario::StepSnow() {
+    StepPool(*this, SnowFlakes, kWeatherSnow, SnowTarget, SnowActive, kSnowFree, [](TSnowFlake& p) {
+        int16_t x = StartCoordinate(), y = StartCoordinate(), height = StartHeight();
+        int16_t fall = int16_t(1 + Roll() % 3);
+        int16_t phase = int16_t(Roll() % 100);
+        p.Start(x, y, height, fall, phase, Gfx::RGBToDisplayColor(0xFFFFFF));
+    });
+}
+
+void TScenario::StepSand() {
+    StepPool(*this, SandSeeds, kWeatherSand, SandTarget, SandActive, kSandFree, [](TSandSeed& p) {
+        int16_t x = StartCoordinate(), y = StartCoordinate(), height = StartHeight();
+        int16_t phase = int16_t(Roll() % 100);
+        int32_t l = 25 + Roll() % 5;
+        p.Start(x, y, height, 1, phase, DisplayRGB(l * 224 / 30, l * 192 / 30, l * 152 / 30));
+    });
+}
+
+void TScenario::DrawRain() { DrawPool(*this, RainDrops, RainActive); }
+void TScenario::DrawSnow() { DrawPool(*this, SnowFlakes, SnowActive); }
+void TScenario::DrawSand() { DrawPool(*this, SandSeeds, SandActive); }
+
+void TScenario::UpdateWeatherSound() {
+    int32_t sfx = Main::GameSettings.SFXVolume;
+    if (!DSFrame::DSFramework || sfx <= 0 || FightRunning || CityScreenOpen) return;
+    Data2::TGlobalData* g = Data2::GlobalData;
+    if (!g) return;
+    const Data2::TWeatherSound& thunder = g->WeatherSounds[Data2::wtThunder];
+    uint32_t now = DXApp::Application ? uint32_t(DXApp::Application->GameTime) : 0;
+    if (WeatherKind == kWeatherRain && thunder.SoundID != 0 && now % 3000 == 0 && Roll() % 7 == 0) {
+        int32_t v = thunder.Volume * sfx / 100, half = v / 2;
+        PlaySoundByID(&g->EffectList(), thunder.SoundID, half + (half > 0 ? Roll() % half : 0));
+    }
+    if (IsAmbientSoundPlaying()) return;
+    int loop = WeatherKind == kWeatherRain   ? Data2::wtRain
+               : WeatherKind == kWeatherSnow ? Data2::wtSnow
+               : WeatherKind == kWeatherSand ? Data2::wtSandStorm
+                                             : -1;
+    if (loop < 0 || g->WeatherSounds[loop].SoundID == 0) return;
+    PlayAmbientSound(g->WeatherSounds[loop].SoundID, g->WeatherSounds[loop].Volume * sfx / 100, true, true, true);
+}
 
 }  // namespace GameData
