@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "definitions_tables.h"
+#include "sprite_frames.h"
 #include "engine/gfx_encode.h"
 #include "engine/pixel_rows.h"
 #include "definitions/game_definitions_tables.h"
@@ -13,53 +14,6 @@
 #include "platform/stream.h"
 
 namespace MkData {
-
-Canvas::Canvas(int width, int height, uint32_t fill)
-    : width_(width), height_(height), pixels_(size_t(width) * height, fill) {}
-
-void Canvas::FillRect(int x, int y, int w, int h, uint32_t argb) {
-    for (int j = std::max(0, y); j < std::min(height_, y + h); ++j)
-        for (int i = std::max(0, x); i < std::min(width_, x + w); ++i) At(i, j) = argb;
-}
-
-void Canvas::FrameRect(int x, int y, int w, int h, int t, uint32_t argb) {
-    FillRect(x, y, w, t, argb);
-    FillRect(x, y + h - t, w, t, argb);
-    FillRect(x, y, t, h, argb);
-    FillRect(x + w - t, y, t, h, argb);
-}
-
-void Canvas::FillEllipse(int cx, int cy, int rx, int ry, uint32_t argb) {
-    if (rx <= 0 || ry <= 0) return;
-    for (int j = -ry; j <= ry; ++j)
-        for (int i = -rx; i <= rx; ++i)
-            if (double(i) * i / (double(rx) * rx) + double(j) * j / (double(ry) * ry) <= 1.0) {
-                int x = cx + i, y = cy + j;
-                if (x >= 0 && y >= 0 && x < width_ && y < height_) At(x, y) = argb;
-            }
-}
-
-void Canvas::Line(int x0, int y0, int x1, int y1, int t, uint32_t argb) {
-    int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-    for (int s = 0; s <= steps; ++s) {
-        int x = steps ? x0 + (x1 - x0) * s / steps : x0;
-        int y = steps ? y0 + (y1 - y0) * s / steps : y0;
-        FillRect(x - t / 2, y - t / 2, t, t, argb);
-    }
-}
-
-void Canvas::FillTriangle(int x0, int y0, int x1, int y1, int x2, int y2, uint32_t argb) {
-    auto edge = [](int ax, int ay, int bx, int by, int px, int py) {
-        return int64_t(bx - ax) * (py - ay) - int64_t(by - ay) * (px - ax);
-    };
-    int minX = std::max(0, std::min({x0, x1, x2})), maxX = std::min(width_ - 1, std::max({x0, x1, x2}));
-    int minY = std::max(0, std::min({y0, y1, y2})), maxY = std::min(height_ - 1, std::max({y0, y1, y2}));
-    for (int y = minY; y <= maxY; ++y)
-        for (int x = minX; x <= maxX; ++x) {
-            int64_t a = edge(x0, y0, x1, y1, x, y), b = edge(x1, y1, x2, y2, x, y), c = edge(x2, y2, x0, y0, x, y);
-            if ((a >= 0 && b >= 0 && c >= 0) || (a <= 0 && b <= 0 && c <= 0)) At(x, y) = argb;
-        }
-}
 
 uint32_t PlayerColor(int index) {
     static const uint32_t colors[5] = {0xFF909090, 0xFF2850D0, 0xFFD02828, 0xFF28A040, 0xFFE0C020};
@@ -83,6 +37,9 @@ std::unique_ptr<Gfx::TSprite> MakeSprite(int32_t id, const std::vector<Canvas>& 
     sprite->HotX = int16_t(hotX);
     sprite->HotY = int16_t(hotY);
     if (!blended) sprite->ColorKey = SamplePictureKey;
+    bool shadows = false;
+    for (const Canvas& c : frames) shadows = shadows || (!blended && c.HasShadow());
+    if (shadows) sprite->ShadowKey = 0;
     sprite->Frames.clear();
     std::vector<uint8_t> pixels(size_t(w) * h * (blended ? 4 : 2));
     for (const Canvas& c : frames) {
@@ -98,7 +55,14 @@ std::unique_ptr<Gfx::TSprite> MakeSprite(int32_t id, const std::vector<Canvas>& 
                     pixels[(size_t(y) * w + x) * 2 + 1] = uint8_t(p >> 8);
                 }
             }
-        sprite->Frames.push_back(Gfx::EncodeFrame(*sprite, pixels.data()));
+        // A shadow pixel under a visible one would darken the picture itself.
+        std::vector<uint8_t> dark;
+        if (shadows) {
+            dark.assign(size_t(w) * h, 0);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) dark[size_t(y) * w + x] = c.Shadow(x, y) && (c.Get(x, y) >> 24) < 128;
+        }
+        sprite->Frames.push_back(Gfx::EncodeFrame(*sprite, pixels.data(), shadows ? dark.data() : nullptr));
     }
     return sprite;
 }
@@ -193,18 +157,6 @@ Canvas Landscape(int w, int h, int seed) {
     }
     c.FillEllipse(w * 4 / 5, h / 5, h / 12, h / 12, 0xFFF0D060);
     c.FrameRect(0, 0, w, h, 6, kWood);
-    return c;
-}
-
-// Colours multiplied by their alpha, as a premultiplied sprite stores them.
-Canvas MultipliedByAlpha(Canvas c) {
-    for (int y = 0; y < c.Height(); ++y)
-        for (int x = 0; x < c.Width(); ++x) {
-            uint32_t& p = c.At(x, y);
-            const uint32_t a = p >> 24;
-            auto channel = [&](int shift) { return (((p >> shift) & 0xFF) * a + 127) / 255 << shift; };
-            p = a << 24 | channel(16) | channel(8) | channel(0);
-        }
     return c;
 }
 
