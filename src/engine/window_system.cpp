@@ -155,10 +155,12 @@ void TDXWindowSystem::RemoveWindow(TDXWindow* window) {
     const int i = Windows.IndexOf(window);
     if (i >= 0) Windows.Extract(i);
     window->WindowSystem = nullptr;
-    // A window destroyed while active must not stay behind as the active window.
+    // A window destroyed while active must not stay behind as the active window. It is reached
+    // from its own destructor, its derived parts already gone: it is not called back (no
+    // Deactivate, so no OnExit of its focused control), only its flags are cleared.
     if (ActiveWindow == window) {
         ActiveWindow = nullptr;
-        window->Deactivate();
+        window->Flags &= ~(wfActive | wfActivateRequest | wfDeactivateRequest);
         ActivateFirstVisibleExcept(window);
         RefreshHover();
     }

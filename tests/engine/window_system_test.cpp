@@ -169,6 +169,29 @@ TEST_F(WindowSystemTest, DestroyingTheActiveWindowLeavesNoDanglingActiveWindow) 
     h.ClickAt(50, 50);
 }
 
+TEST_F(WindowSystemTest, DeletingTheActiveWindowDoesNotCallBackIntoIt) {
+    // A window of its own kind whose focused stop reads the window's member when it loses the
+    // focus: by the time the toolkit's window destructor runs, that member is gone.
+    struct TNamedWindow : TDXWindow {
+        TNamedWindow(TDXWindowSystem* system, Log& log) : TDXWindow(system, 0, 0), name("named") {
+            auto* stop = new TDXControl(this, this, cfEnabled | cfVisible | cfTabStop);
+            stop->OnExit = [this, &log](TDXControl*) { log.push_back(name + ".Unfocus"); };
+        }
+        std::string name;
+    };
+    TDXWindow* other = Add("other", {0, 0, 100, 100});
+    auto* named = new TNamedWindow(h.system.get(), h.log);
+    ShowNow(other);
+    ShowNow(named);
+    ASSERT_EQ(h.system->ActiveWindow, named);
+    ASSERT_TRUE(named->FocusedControl()->IsFocused());
+    h.log.clear();
+    delete named;
+    EXPECT_EQ(Count(h.log, "named.Unfocus"), 0);
+    EXPECT_EQ(h.system->ActiveWindow, other);
+    EXPECT_TRUE(other->IsActive());
+}
+
 TEST_F(WindowSystemTest, RoutingSurvivesAModalLoopOpenedByAHandler) {
     TDXWindow* first = Add("first", {0, 0, 200, 200});
     TDXWindow* second = Add("second", {300, 0, 500, 200});
