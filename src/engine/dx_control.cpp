@@ -1,8 +1,24 @@
 #include "engine/dx_control.h"
 
+#include <cstddef>
+#include <new>
+#include <utility>
+#include <vector>
+
 #include "engine/dx_group.h"
 #include "engine/dx_window.h"
 #include "platform/window.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define THORNVALE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define THORNVALE_ASAN 1
+#endif
+#endif
+#ifdef THORNVALE_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace DXWin {
 
@@ -14,7 +30,52 @@ bool IsButtonRelease(uint32_t m) {
     return m == Platform::WM_LBUTTONUP || m == Platform::WM_RBUTTONUP || m == Platform::WM_MBUTTONUP;
 }
 
+// Routing passes under way, and the storage of controls deleted meanwhile (main thread only).
+int routingDepth = 0;
+std::vector<std::pair<void*, std::size_t>>& ParkedStorage() {
+    static std::vector<std::pair<void*, std::size_t>> parked;
+    return parked;
+}
+
+void Poison(void* storage, std::size_t size, bool poison) {
+#ifdef THORNVALE_ASAN
+    if (poison)
+        __asan_poison_memory_region(storage, size);
+    else
+        __asan_unpoison_memory_region(storage, size);
+#else
+    (void)storage;
+    (void)size;
+    (void)poison;
+#endif
+}
+
 }  // namespace
+
+TRoutingPass::TRoutingPass() { ++routingDepth; }
+
+TRoutingPass::~TRoutingPass() {
+    if (--routingDepth > 0) return;
+    std::vector<std::pair<void*, std::size_t>> parked;
+    parked.swap(ParkedStorage());
+    for (auto [storage, size] : parked) {
+        Poison(storage, size, false);
+        ::operator delete(storage, size);
+    }
+}
+
+void* TDXControl::operator new(std::size_t size) { return ::operator new(size); }
+
+void TDXControl::operator delete(void* storage, std::size_t size) {
+    if (!storage) return;
+    if (routingDepth == 0) {
+        ::operator delete(storage, size);
+        return;
+    }
+    // A later use of the deleted control is still found by the address sanitizer.
+    Poison(storage, size, true);
+    ParkedStorage().emplace_back(storage, size);
+}
 
 uint32_t KeyShiftState(intptr_t lParam) {
     uint32_t shift = 0;

@@ -4,8 +4,10 @@
 // own widgets) or from an owner setting the closures of a plain instance (most screens).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 
 #include "platform/messages.h"
@@ -72,9 +74,24 @@ uint32_t MouseShiftState(uintptr_t wParam);
 // unless the message is a mouse move (disabled controls still track the mouse).
 bool ReceivesMessage(const TDXControl* control, uint32_t message);
 
+// Marks a routing pass (a group handing a message to its children) for as long as it lives.
+// While any pass runs, the storage of a deleted control is kept and freed when the outermost
+// pass ends: a pass that snapshotted its children must never meet a new control at the address
+// of one deleted by a handler.
+class TRoutingPass {
+public:
+    TRoutingPass();
+    ~TRoutingPass();
+    TRoutingPass(const TRoutingPass&) = delete;
+    TRoutingPass& operator=(const TRoutingPass&) = delete;
+};
+
 class TDXControl {
 public:
     TDXControl(TDXGroup* owner, TDXWindow* parent, uint32_t flags);
+    // Freed at once, or parked while a routing pass runs (TRoutingPass).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* storage, std::size_t size);
     TDXControl(const TDXControl&) = delete;
     TDXControl& operator=(const TDXControl&) = delete;
 

@@ -1,5 +1,7 @@
 #include "engine/dx_group.h"
 
+#include <vector>
+
 namespace DXWin {
 
 TDXGroup::TDXGroup(TDXGroup* owner, TDXWindow* parent, uint32_t flags) : TDXControl(owner, parent, flags) {}
@@ -20,13 +22,17 @@ void TDXGroup::Draw(Platform::Surface* surface, const TRect& rect) {
 }
 
 void TDXGroup::HandleMessage(uint32_t& message, uintptr_t& wParam, bool& handled, intptr_t& lParam) {
+    TRoutingPass pass;
     bool childHandled = handled;
     TDXControl::HandleMessage(message, wParam, handled, lParam);
-    // Index-based and re-checked each step: a handler may add or take out children meanwhile.
-    for (int i = Children.Count() - 1; i >= 0; --i) {
-        if (i >= Children.Count()) continue;
-        TDXControl* child = Children[i];
-        if (child && ReceivesMessage(child, message)) child->HandleMessage(message, wParam, childHandled, lParam);
+    // A handler may add or delete children: route over the children as they were, each once,
+    // skipping those that have left the group meanwhile. A deleted child's storage outlives the
+    // pass, so no new child can take its address and be taken for it.
+    const std::vector<TDXControl*> children(Children.begin(), Children.end());
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        TDXControl* child = *it;
+        if (!child || Children.IndexOf(child) < 0) continue;
+        if (ReceivesMessage(child, message)) child->HandleMessage(message, wParam, childHandled, lParam);
     }
 }
 

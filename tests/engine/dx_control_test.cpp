@@ -117,6 +117,40 @@ TEST_F(ControlTest, AGroupBlockedOnArrivalBlocksItsChildrenUnlessOneHoldsCapture
     EXPECT_EQ(h.log, (Log{"cover.MouseDown(0,20,20)", "inner.Enter", "inner.MouseDown(0,10,10)"}));
 }
 
+TEST_F(ControlTest, AHandlerThatReplacesAChildBelowLeavesTheRestOfTheRoutingAsItWas) {
+    // b lies above a. Each of b's handlers deletes the child below it and puts a new one in
+    // its place: b must get each message once and keep its hot state, and the new control,
+    // added during the routing, gets nothing of it (also when it could take the old address).
+    TDXControl* below = a;
+    int made = 0;
+    auto replaceBelow = [&] {
+        delete below;
+        below = Make(window, 10, 10, 100, 50);
+        h.Watch(below, "new" + std::to_string(++made));
+    };
+    b->OnMouseDown = [&](int, uint32_t, int, int) {
+        h.log.push_back("b.MouseDown");
+        replaceBelow();
+    };
+    b->OnKeyDown = [&](uint32_t&, uint32_t) {
+        h.log.push_back("b.KeyDown");
+        replaceBelow();
+    };
+    h.MoveMouse(160, 140);
+    h.log.clear();
+    h.Press(160, 140);
+    EXPECT_EQ(h.log, (Log{"b.MouseDown"}));
+    EXPECT_TRUE(b->IsHot());
+    h.Release(160, 140);
+    h.log.clear();
+    h.KeyDown('A');  // the first new control lies on top now and hears the key first
+    EXPECT_EQ(h.log, (Log{"new1.KeyDown(65)", "b.KeyDown"}));
+    EXPECT_EQ(window->Children.Count(), 2);
+    EXPECT_EQ(window->Children[0], b);
+    EXPECT_EQ(window->Children[1], below);
+    a = nullptr;
+}
+
 TEST_F(ControlTest, WheelStepsOf120OnlyOnTheHotControl) {
     struct Case {
         std::vector<int> deltas;
