@@ -1,6 +1,9 @@
 #include "engine/font.h"
 
 #include <cstring>
+#include <mutex>
+
+#include "platform/display.h"
 
 namespace Gfx {
 
@@ -11,6 +14,12 @@ Data::TObjectList<TFont>& FontCacheList() {
     return list;
 }
 
+std::vector<TFont*> FontCacheSnapshot() {
+    std::lock_guard<std::recursive_mutex> lock(Platform::DisplayLock());
+    const auto& list = FontCacheList();
+    return std::vector<TFont*>(list.begin(), list.end());
+}
+
 TFont::TFont() = default;
 
 TFont::~TFont() {
@@ -18,6 +27,7 @@ TFont::~TFont() {
     ReleaseCache();
     // A font whose cache was destroyed for a display change is still listed; the list must never
     // keep a deleted font.
+    std::lock_guard<std::recursive_mutex> lock(Platform::DisplayLock());
     FontCacheList().Remove(this);
 }
 

@@ -113,7 +113,10 @@ struct TFontDisplay {
 TFontDisplay& FontDisplay();
 
 // Every font that has a cache, so caches can follow display changes and lost surfaces.
-// The list does not own its fonts.
+// The list does not own its fonts. Fonts are cached on the loading worker too: the list changes
+// and is walked only under the display's lock (Platform::DisplayLock).
 Data::TObjectList<TFont>& FontCacheList();
+// The listed fonts as they are now, taken under the display's lock.
+std::vector<TFont*> FontCacheSnapshot();
 
 }  // namespace Gfx

@@ -1,4 +1,5 @@
 // Glyph drawing and the glyph cache.
+#include <mutex>
 #include <unordered_set>
 
 #include "engine/d3d_framework.h"
@@ -6,6 +7,7 @@
 #include "engine/graphics_state.h"
 #include "engine/pixel_rows.h"
 #include "engine/rect_draw.h"
+#include "platform/display.h"
 #include "platform/exceptions.h"
 
 namespace Gfx {
@@ -105,11 +107,14 @@ void TFont::CreateCache(uint32_t color, uint32_t key) {
     CacheColor = color;
     CacheKey = key;
     BuildCache();
+    std::lock_guard<std::recursive_mutex> lock(Platform::DisplayLock());
     FontCacheList().Add(this);
 }
 
 void TFont::BuildCache() {
-    ReleaseCache();
+    // Only the old surface goes: the font stays listed, so RecreateAllSurfaces can build every
+    // listed cache without taking fonts off the list it walks.
+    DestroyCache();
     const TFontDisplay display = CurrentDisplay();
     if (!display.createOffscreenSurface || Pixels.empty()) return;
 
@@ -149,6 +154,7 @@ void TFont::DestroyCache() {
 void TFont::ReleaseCache() {
     if (!Cached) return;
     DestroyCache();
+    std::lock_guard<std::recursive_mutex> lock(Platform::DisplayLock());
     FontCacheList().Remove(this);
 }
 

@@ -237,19 +237,19 @@ void TSprite::MoveToSurface(bool freeSystemCopy) {
 void ReleaseAllSurfaces() {
     std::lock_guard<std::recursive_mutex> lock(DisplayLock());
     for (TSprite* s : Owners()) s->DestroySurfaces();
-    for (TFont* f : FontCacheList()) f->DestroyCache();
+    for (TFont* f : FontCacheSnapshot()) f->DestroyCache();
 }
 
 void RecreateAllSurfaces() {
     std::lock_guard<std::recursive_mutex> lock(DisplayLock());
     for (TSprite* s : Owners()) s->CreateSurfaces();
-    for (TFont* f : FontCacheList()) f->BuildCache();
+    for (TFont* f : FontCacheSnapshot()) f->BuildCache();
 }
 
 void RestoreAllSurfaces() {
     std::lock_guard<std::recursive_mutex> lock(DisplayLock());
     for (TSprite* s : Owners()) s->RestoreSurfaces();
-    for (TFont* f : FontCacheList()) f->RestoreCache();
+    for (TFont* f : FontCacheSnapshot()) f->RestoreCache();
 }
 
 // ---- drawing from video memory ----

@@ -1,12 +1,17 @@
 // Glyph drawing on memory surfaces: the locked path, the cached path and the rectangles.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "common/headless_display.h"
 #include "engine/color_text.h"
 #include "engine/d3d_framework.h"
 #include "engine/font.h"
 #include "engine/graphics_state.h"
 #include "engine/rect_draw.h"
+#include "engine/sprite.h"
 #include "font_fixture.h"
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -188,6 +193,41 @@ TEST_F(FontDraw, CacheLifecycleFollowsTheGlobalList) {
     f.CreateCache(0, 0);
     EXPECT_FALSE(f.Cached);
     EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(FontDraw, RecreatingAllSurfacesRebuildsEveryListedCache) {
+    // Straight to the rebuild, without destroying the caches first: no font leaves the list.
+    TFont fonts[3];
+    for (TFont& f : fonts) {
+        f.CopyFrom(font);
+        f.CreateCache(0x0800, 0);
+    }
+    ASSERT_EQ(Gfx::FontCacheList().Count(), 3);
+    Gfx::RecreateAllSurfaces();
+    EXPECT_EQ(Gfx::FontCacheList().Count(), 3);
+    for (TFont& f : fonts) {
+        EXPECT_TRUE(f.Cached);
+        EXPECT_GE(Gfx::FontCacheList().IndexOf(&f), 0);
+    }
+}
+
+TEST_F(FontDraw, FontsAreCachedAndReleasedOnSeveralThreadsAtOnce) {
+    constexpr int kPerThread = 40;
+    std::vector<std::unique_ptr<TFont>> made[2];
+    auto work = [&](std::vector<std::unique_ptr<TFont>>& fonts) {
+        for (int i = 0; i < kPerThread; ++i) {
+            fonts.push_back(std::make_unique<TFont>());
+            fonts.back()->CopyFrom(font);
+            fonts.back()->CreateCache(0x0800, 0);
+        }
+        for (int i = 0; i < kPerThread; i += 2) fonts[size_t(i)].reset();
+    };
+    std::thread worker(work, std::ref(made[0]));
+    work(made[1]);
+    worker.join();
+    EXPECT_EQ(Gfx::FontCacheList().Count(), kPerThread);
+    for (auto& fonts : made) fonts.clear();
+    EXPECT_EQ(Gfx::FontCacheList().Count(), 0);
 }
 
 TEST_F(FontDraw, A555DisplayConvertsGlyphsKeyAndColour) {
