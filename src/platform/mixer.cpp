@@ -18,6 +18,13 @@ struct MixerVoice {
     int32_t gain = 1 << 15;  // Q15
     uint64_t phase = 0;      // 32.32 frames into the ring
     uint64_t step = 1ull << 32;
+    // The piece handed out by Lock: written there without the mixer's lock, copied into the ring
+    // under it by Unlock. The mixer reads the ring at any frame (a looping buffer's last frame
+    // blends with frame 0), so the writer never touches the ring itself.
+    std::vector<uint8_t> staging;
+    uint32_t lockOffset = 0;
+    uint32_t lockFirst = 0;
+    bool locked = false;
 };
 
 // ---- buffers
@@ -69,17 +76,38 @@ int32_t SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_
     if (mixer_->failLocks_) return DSERR_BUFFERLOST;
     if (offset >= size || bytes > size || bytes == 0) return DSERR_INVALIDPARAM;
     uint32_t first = std::min(bytes, size - offset);
-    *part1 = voice_->ring.data() + offset;
+    if (first < bytes && (!part2 || !size2)) return DSERR_INVALIDPARAM;
+    MixerVoice& v = *voice_;
+    std::lock_guard<std::mutex> lock(mixer_->mutex_);
+    // The piece starts as the ring holds it, so a caller may read before it writes. A new lock
+    // replaces one that was never unlocked.
+    v.staging.resize(bytes);
+    std::memcpy(v.staging.data(), v.ring.data() + offset, first);
+    if (first < bytes) std::memcpy(v.staging.data() + first, v.ring.data(), bytes - first);
+    v.lockOffset = offset;
+    v.lockFirst = first;
+    v.locked = true;
+    *part1 = v.staging.data();
     *size1 = first;
     if (first < bytes) {
-        if (!part2 || !size2) return DSERR_INVALIDPARAM;
-        *part2 = voice_->ring.data();
+        *part2 = v.staging.data() + first;
         *size2 = bytes - first;
     }
     return DS_OK;
 }
 
-int32_t SoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) { return DS_OK; }
+int32_t SoundBuffer::Unlock(void* part1, uint32_t size1, void* part2, uint32_t size2) {
+    MixerVoice& v = *voice_;
+    std::lock_guard<std::mutex> lock(mixer_->mutex_);
+    if (!v.locked || part1 != v.staging.data() || size1 > v.lockFirst) return DSERR_INVALIDPARAM;
+    const uint32_t second = uint32_t(v.staging.size()) - v.lockFirst;
+    if (size2 > 0 && (part2 != v.staging.data() + v.lockFirst || size2 > second)) return DSERR_INVALIDPARAM;
+    // Only the bytes the caller says it wrote reach the ring.
+    std::memcpy(v.ring.data() + v.lockOffset, v.staging.data(), size1);
+    if (size2 > 0) std::memcpy(v.ring.data(), v.staging.data() + v.lockFirst, size2);
+    v.locked = false;
+    return DS_OK;
+}
 
 int32_t SoundBuffer::Play(bool looping) {
     std::lock_guard<std::mutex> lock(mixer_->mutex_);

@@ -68,7 +68,9 @@ public:
     int32_t SetCurrentPosition(uint32_t byteOffset);
     int32_t GetCurrentPosition(uint32_t* playCursor, uint32_t* writeCursor) const;
     // Gives the ring piece [offset, offset + bytes) as one or two pointers (the second from 0).
-    // Only the part already played may be written while the buffer plays.
+    // Only the part already played may be written while the buffer plays. The pointers lead to
+    // a copy of the piece: Unlock, with the sizes written, puts it into the ring, so the mixer
+    // never reads memory that is being written.
     int32_t Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2, uint32_t* size2);
     int32_t Unlock(void* part1, uint32_t size1, void* part2, uint32_t size2);
     int32_t Play(bool looping);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "platform/sound_device.h"
 
@@ -108,4 +111,41 @@ TEST(Mixer, RefusesBadBuffersAndLocks) {
     EXPECT_EQ(m->BufferCount(), 1);
     b.reset();
     EXPECT_EQ(m->BufferCount(), 0);
+}
+
+TEST(Mixer, WritingTheRingWhileItPlaysIsRaceFree) {
+    // A looping buffer at another rate than the output blends its last frame with frame 0 while
+    // the writer refills the ring from 0 on, as the update thread does. Run under the thread
+    // sanitizer, this shows any unguarded access; here it also checks that what Unlock commits
+    // is what plays.
+    auto m = std::make_shared<Mixer>(44100);
+    auto b = Make(*m, {22050, 16, 2}, 64);
+    b->Play(true);
+    std::atomic<bool> stop{false};
+    std::thread mixing([&] {
+        int16_t out[2 * 37];
+        while (!stop) m->Mix(out, 37);
+    });
+    for (int round = 0; round < 2000; ++round) {
+        void *p1, *p2;
+        uint32_t n1, n2;
+        ASSERT_EQ(b->Lock(0, 64 * 4, &p1, &n1, &p2, &n2), DS_OK);
+        std::vector<int16_t> frames(2 * 64, int16_t(round % 100));
+        std::memcpy(p1, frames.data(), n1);
+        ASSERT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
+    }
+    stop = true;
+    mixing.join();
+    int16_t out[2];
+    m->Mix(out, 1);
+    EXPECT_EQ(out[0], 1999 % 100);
+
+    // Unlock takes only what it handed out, and only the sizes given reach the ring.
+    void *p1, *p2;
+    uint32_t n1, n2;
+    ASSERT_EQ(b->Lock(8, 8, &p1, &n1, &p2, &n2), DS_OK);
+    int16_t other = 0;
+    EXPECT_EQ(b->Unlock(&other, 2, nullptr, 0), DSERR_INVALIDPARAM);
+    EXPECT_EQ(b->Unlock(p1, n1 + 4, nullptr, 0), DSERR_INVALIDPARAM);
+    EXPECT_EQ(b->Unlock(p1, 0, nullptr, 0), DS_OK);
 }
