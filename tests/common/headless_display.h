@@ -15,8 +15,11 @@ namespace TestSupport {
 
 class HeadlessDisplay {
 public:
-    explicit HeadlessDisplay(std::vector<Platform::DriverInfo> drivers = Platform::DefaultDisplayDrivers()) {
-        Platform::SelectBackend(Platform::BackendKind::Headless);
+    // keepBackend: draw through the headless back end already in place (a toolkit harness's)
+    // instead of starting a fresh one.
+    explicit HeadlessDisplay(std::vector<Platform::DriverInfo> drivers = Platform::DefaultDisplayDrivers(),
+                             bool keepBackend = false) {
+        if (!keepBackend) Platform::SelectBackend(Platform::BackendKind::Headless);
         Platform::SetDisplayDrivers(std::move(drivers));
         framework_ = std::make_unique<D3DFrame::TD3DFramework>(nullptr, "Thornvale", 3, 800, 600, 16, nullptr);
         framework_->SelectFullScreen(-1);

@@ -92,6 +92,7 @@ DefinitionNeeds ReadNeeds(const DataSet& set) {
         auto s = table(dfVideoTable);
         char names[kVideoNames][kVideoNameSize];
         ReadVideoTable(s, names);
+        for (const auto& name : names) needs.videos.emplace_back(name);
     }
     {
         auto s = table(dfInterfaceSpriteTable);

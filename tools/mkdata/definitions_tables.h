@@ -23,6 +23,7 @@ struct DefinitionNeeds {
     std::set<int32_t> menuSprites, interfaceSprites, windowPictures, unitSprites, spellSprites;
     std::set<int32_t> effectSounds, music;
     std::vector<std::pair<int32_t, std::string>> fonts;  // ID, file name
+    std::vector<std::string> videos;                     // the nine video file names, by use
     int32_t badgeCellWidth = 0, badgeCellHeight = 0;
 };
 
