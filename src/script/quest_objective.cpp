@@ -1,17 +1,109 @@
 #include "script/quest_objective.h"
 
+#include "world/scenario.h"
+
 namespace GameData {
 
 TCheck::TCheck(TQuestObjective* owner) : Owner(owner) {}
 TCheck::~TCheck() = default;
-void TCheck::LoadFromStream(Platform::Stream&) {}
-void TCheck::SaveToStream(Platform::Stream&) const {}
-void TCheck::Clear() {}
+
+void TCheck::LoadFromStream(Platform::Stream& stream) {
+    Clear();
+    for (int32_t& local : Locals) local = stream.ReadValue<int32_t>();
+    Data::ReadString(stream, Script);
+}
+
+void TCheck::SaveToStream(Platform::Stream& stream) const {
+    for (int32_t local : Locals) stream.WriteValue<int32_t>(local);
+    Data::WriteString(stream, Script);
+}
+
+void TCheck::Clear() {
+    for (int32_t& local : Locals) local = 0;
+    Script.clear();
+    Result = 0;
+}
 
 TQuestObjective::TQuestObjective() = default;
 TQuestObjective::~TQuestObjective() = default;
-void TQuestObjective::LoadFromStream(Platform::Stream& stream) { Data::TDataObject::LoadFromStream(stream); }
-void TQuestObjective::SaveToStream(Platform::Stream& stream) const { Data::TDataObject::SaveToStream(stream); }
-void TQuestObjective::Clear() {}
+
+void TQuestObjective::LoadFromStream(Platform::Stream& stream) {
+    Data::TDataObject::LoadFromStream(stream);
+    Data::ReadString(stream, Name);
+    Type = stream.ReadValue<int32_t>();
+    HeroID = stream.ReadValue<int32_t>();
+    State = stream.ReadValue<int32_t>();
+    Player = stream.ReadValue<int32_t>();
+    Hidden = stream.ReadValue<uint8_t>();
+    Data::ReadString(stream, Text);
+    FinalConversation = stream.ReadValue<int32_t>();
+    Check.LoadFromStream(stream);
+    Data::ReadString(stream, HeroName);
+    Serial = stream.ReadValue<int32_t>();
+    Check.ID = ID;
+}
+
+void TQuestObjective::SaveToStream(Platform::Stream& stream) const {
+    Data::TDataObject::SaveToStream(stream);
+    Data::WriteString(stream, Name);
+    stream.WriteValue<int32_t>(Type);
+    stream.WriteValue<int32_t>(HeroID);
+    stream.WriteValue<int32_t>(State);
+    stream.WriteValue<int32_t>(Player);
+    stream.WriteValue<uint8_t>(Hidden);
+    Data::WriteString(stream, Text);
+    stream.WriteValue<int32_t>(FinalConversation);
+    Check.SaveToStream(stream);
+    Data::WriteString(stream, HeroName);
+    stream.WriteValue<int32_t>(Serial);
+}
+
+void TQuestObjective::Clear() {
+    Type = 1;
+    HeroID = 0;
+    State = kQuestNotGiven;
+    Player = 1;
+    Hidden = 0;
+    FinalConversation = 0;
+    Serial = 0;
+    Text.clear();
+    Name.clear();
+    HeroName.clear();
+    Check.Clear();
+}
+
+// The condition language comes with the scripts; until then every check is undecided.
+int32_t TCheck::Run() {
+    Result = 0;
+    return Result;
+}
+
+void TQuestObjective::UpdatePlayer(bool raise) {
+    if (Type != 1 || !Scenario) return;
+    if (TUnit* hero = Scenario->Units.FindByID(HeroID)) {
+        TPlayer* owner = hero->GetPlayer();
+        Player = owner ? Scenario->PlayerIndex(owner) : -1;
+    } else if (raise) {
+        throw Platform::Exception("Hero not in scenario! ID=" + std::to_string(HeroID));
+    }
+}
+
+void TQuestObjective::Evaluate() {
+    if (State != kQuestActive) return;
+    if (Type == 1 && (!Scenario || !Scenario->Units.FindByID(HeroID))) {
+        State = kQuestFailed;
+        return;
+    }
+    int32_t result = Check.Run();
+    if (result > 0)
+        State = kQuestDone;
+    else if (result < 0)
+        State = kQuestFailed;
+}
+
+void TQuestObjective::SetScenario(TScenario* scenario) {
+    Scenario = scenario;
+    Check.SetScenario(scenario);
+}
 
 }  // namespace GameData

@@ -37,6 +37,8 @@ public:
     void SaveToStream(Platform::Stream& stream) const override;
     void Clear() override;
     void SetScenario(TScenario* scenario) { Scenario = scenario; }
+    // Runs the script and gives its verdict: > 0 done, < 0 failed, 0 undecided.
+    int32_t Run();
 };
 
 class TQuestObjective : public Data::TDataObject {
@@ -64,7 +66,9 @@ public:
     void Clear() override;
 
     void SetScenario(TScenario* scenario);
-    void UpdatePlayer();
+    // A quest follows its hero's owner; without the hero in the scenario, raise says whether to
+    // raise "Hero not in scenario! ID=%d".
+    void UpdatePlayer(bool raise = false);
     void Evaluate();
 };
 

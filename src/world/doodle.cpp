@@ -9,6 +9,8 @@
 #include "world/rule_helpers.h"
 #include "world/scenario.h"
 #include "definitions/archive_set.h"
+#include "definitions/game_definitions_tokens.h"
+#include "foundation/tokens.h"
 #include "definitions/global_data.h"
 #include "session/game_settings.h"
 #include "sound/audio_list.h"
@@ -181,6 +183,42 @@ void TDoodle::UpdateSound() {
 void TDoodle::StopSound() {
     if (SoundTrack != -1 && DSFrame::DSFramework) DSFrame::DSFramework->FadeOutTrackLocked(SoundTrack);
     SoundTrack = -1;
+}
+
+void ReadDoodlePrototypes(Platform::Stream& stream, Data::TDynamicArray<TDoodlePrototype>& table) {
+    namespace T = Data2::Tokens;
+    int32_t n = T::Int(stream);
+    // Every record is at least 12 tokens of one byte and a separator.
+    Data::CheckData(n >= 0 && int64_t(n) <= stream.Remaining() / 24);
+    table.Clear();
+    table.SetLength(n);
+    for (TDoodlePrototype& p : table) {
+        p.ID = T::Int(stream);
+        p.SpriteID = T::Int(stream);
+        p.Chance = int16_t(T::Int(stream));
+        p.AnimationMode = int16_t(T::Int(stream));
+        p.TicksPerFrame = int16_t(T::Int(stream));
+        p.FootprintMode = int16_t(T::Int(stream));
+        p.Height = int16_t(T::Int(stream));
+        p.MovementCost = int16_t(T::Int(stream));
+        p.DrawLayer = int16_t(T::Int(stream));
+        p.SoundID = T::Int(stream);
+        p.SoundVolume = T::Int(stream);
+        T::Chars(stream, p.Name);
+        p.Loaded = 1;
+    }
+}
+
+void WriteDoodlePrototypes(Platform::Stream& stream, const Data::TDynamicArray<TDoodlePrototype>& table) {
+    std::string text = std::to_string(table.Count()) + "\n";
+    for (const TDoodlePrototype& p : table) {
+        for (int32_t v : {p.ID, p.SpriteID, int32_t(p.Chance), int32_t(p.AnimationMode), int32_t(p.TicksPerFrame),
+                          int32_t(p.FootprintMode), int32_t(p.Height), int32_t(p.MovementCost), int32_t(p.DrawLayer),
+                          p.SoundID, p.SoundVolume})
+            text += std::to_string(v) + " ";
+        text += Data::FormatToken(p.Name) + "\n";
+    }
+    stream.WriteBuffer(text.data(), int64_t(text.size()));
 }
 
 }  // namespace GameData

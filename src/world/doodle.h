@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "foundation/containers.h"
 #include "world/map_object.h"
 
 namespace GameData {
@@ -35,6 +36,11 @@ struct TDoodlePrototype {
     char Name[kDoodleNameSize];
     uint8_t Loaded;  // 1 once the record has been read
 };
+
+// The prototype table: a token table of a count and 12 tokens per record (a name of at most 79
+// characters last). The writer spells it so that the reader gives the same records back.
+void ReadDoodlePrototypes(Platform::Stream& stream, Data::TDynamicArray<TDoodlePrototype>& table);
+void WriteDoodlePrototypes(Platform::Stream& stream, const Data::TDynamicArray<TDoodlePrototype>& table);
 
 class TDoodle : public TMapObject {
 public:

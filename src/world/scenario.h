@@ -280,6 +280,8 @@ public:
 
 private:
     void StopCurrentWorker();
+    void CheckCells() const;
+    void RaiseNextObjectID();
 };
 
 // Comparison of the draw order: layer ascending, then y ascending, then x descending.
