@@ -1,16 +1,15 @@
-// Speed of the per-frame display paths, each measured against a plain memcpy of the same bytes in
-// the same run: the counter "vs_memcpy" is how many memcpys of the frame one operation costs.
+// Speed of the per-frame display paths, each measured against a warm copy of the 800x600 frame in
+// the same run (frame_baseline.h): the counter "vs_memcpy" is how many such copies one operation
+// costs.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
-#include <vector>
 
 #include "engine/d3d_framework.h"
+#include "frame_baseline.h"
 #include "platform/window.h"
 
 using namespace Platform;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -25,29 +24,9 @@ struct Display {
     std::unique_ptr<D3DFrame::TD3DFramework> framework;
 };
 
-// Runs op and a memcpy of bytes alternately and reports their ratio.
-template <typename Op>
-void AgainstMemcpy(benchmark::State& state, size_t bytes, Op op) {
-    std::vector<uint8_t> from(bytes, 0x5A), to(bytes);
-    double opSeconds = 0, copySeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        op();
-        const auto t1 = Clock::now();
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        opSeconds += std::chrono::duration<double>(t1 - t0).count();
-        copySeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    state.counters["vs_memcpy"] = copySeconds > 0 ? opSeconds / copySeconds : 0;
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-}
-
 void BM_PresentBackBuffer(benchmark::State& state) {
     Display d;
-    AgainstMemcpy(state, 800 * 600 * 2, [&] { d.framework->Present(); });
+    BenchSupport::AgainstFrameCopy(state, [&] { d.framework->Present(); });
 }
 BENCHMARK(BM_PresentBackBuffer);
 
@@ -65,7 +44,7 @@ void BM_KeyedBlitFullScreen(benchmark::State& state) {
     ColorKey key{0xF81F, 0xF81F};
     sprite->SetColorKey(CKEY_SRCBLT, &key);
     SurfacePtr back = d.framework->GetBackBuffer();
-    AgainstMemcpy(state, 800 * 600 * 2,
+    BenchSupport::AgainstFrameCopy(state,
                   [&] { back->Blt(nullptr, sprite.get(), nullptr, BLT_WAIT | BLT_KEYSRC, nullptr); });
 }
 BENCHMARK(BM_KeyedBlitFullScreen);
@@ -94,7 +73,7 @@ void BM_BlendedQuadFullScreen(benchmark::State& state) {
         quad[i].u = xs[i] / float(texture->Width());
         quad[i].v = ys[i] / float(texture->Height());
     }
-    AgainstMemcpy(state, 800 * 600 * 2, [&] { device->DrawPrimitive(PT_TRIANGLEFAN, FVF_TLVERTEX, quad, 4, 0); });
+    BenchSupport::AgainstFrameCopy(state, [&] { device->DrawPrimitive(PT_TRIANGLEFAN, FVF_TLVERTEX, quad, 4, 0); });
 }
 BENCHMARK(BM_BlendedQuadFullScreen);
 

@@ -1,14 +1,13 @@
 // Software drawing of a screen's worth of typical map sprites into the 800x600 back buffer, set
-// against a plain copy of the frame in the same run.
+// against a warm copy of the frame in the same run (frame_baseline.h).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "engine/gfx_encode.h"
 #include "engine/sprite.h"
+#include "frame_baseline.h"
 #include "platform/bitmap.h"
 
 namespace {
@@ -57,42 +56,19 @@ struct Scene {
     }
 };
 
-double MemcpyFrameSeconds() {
-    std::vector<uint8_t> a(size_t(ScreenW) * ScreenH * 2, 1), b(a.size());
-    const int rounds = 200;
-    auto start = std::chrono::steady_clock::now();
-    for (int r = 0; r < rounds; ++r) {
-        std::memcpy(b.data(), a.data(), a.size());
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
-}
-
 void BM_MemcpyFrame(benchmark::State& state) {
-    std::vector<uint8_t> a(size_t(ScreenW) * ScreenH * 2, 1), b(a.size());
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), a.size());
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
+    BenchSupport::FrameCopy copy;
+    for (auto _ : state) copy.Copy();
 }
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawMapFrame(benchmark::State& state) {
     Scene scene;
     Platform::Bitmap screen(ScreenW, ScreenH);
-    const double copy = MemcpyFrameSeconds();
-    auto start = std::chrono::steady_clock::now();
-    int64_t frames = 0;
-    for (auto _ : state) {
+    BenchSupport::AgainstFrameCopy(state, [&] {
         scene.Draw(screen);
         benchmark::DoNotOptimize(screen.Bits());
-        ++frames;
-    }
-    double perFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(frames);
-    state.counters["memcpy_us"] = copy * 1e6;
-    state.counters["frame_in_memcpys"] = perFrame / copy;
+    });
 }
 BENCHMARK(BM_DrawMapFrame)->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/pixel_copy.h"
+
 namespace Gfx {
 
 namespace {
@@ -30,9 +32,7 @@ inline uint32_t Load32(const void* p) {
 }
 inline void Store32(void* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
-inline void Fill16(uint8_t* target, int count, uint16_t value) {
-    for (int i = 0; i < count; ++i) Store16(target + 2 * i, value);
-}
+inline void Fill16(uint8_t* target, int count, uint16_t value) { Platform::FillPixels16(target, count, value); }
 
 // Runs of one row, handed out one at a time with their bounds checked.
 enum class RunKind { Literal, Repeat, Transparent };
@@ -176,6 +176,85 @@ bool DecodeRuns(Reader& reader, uint8_t* target, int skip, int count, bool skipK
     return !overflow;
 }
 
+// Whole rows, the common case, in one pass without clipping arithmetic. They answer false for a
+// row that breaks the format or describes more or fewer pixels than the decoders accept; the
+// caller then decodes it the careful way, which writes the same pixels and answers null.
+template <bool Keyed>
+bool DecodeByteRunRowFast(const uint8_t* p, const uint8_t* end, uint8_t* t, int width, uint32_t key,
+                          const uint8_t*& next) {
+    int left = width;
+    while (p < end) {
+        const int c = int8_t(*p++);
+        if (c == 0) {
+            next = p;
+            return left == 0;
+        }
+        if (c > 0) {
+            if (c > left || end - p < 2 * c) return false;
+            std::memcpy(t, p, size_t(2 * c));
+            p += 2 * c;
+            t += 2 * c;
+            left -= c;
+        } else {
+            const int n = -c;
+            if (n > left || end - p < 2) return false;
+            const uint16_t v = Load16(p);
+            p += 2;
+            if (!Keyed || uint32_t(v) != key) Fill16(t, n, v);
+            t += 2 * n;
+            left -= n;
+        }
+    }
+    return false;
+}
+
+bool DecodeWordRunRowKeyedFast(const uint8_t* row, const uint8_t* end, uint8_t* t, int width,
+                               const uint8_t*& next) {
+    if (end - row < 2) return false;
+    const uint16_t length = Load16(row);
+    if (length < 2 || end - row < length) return false;
+    const uint8_t* rowEnd = row + length;
+    const uint8_t* p = row + 2;
+    if (length == 2) {
+        next = rowEnd;
+        return true;
+    }
+    int left = width;
+    for (;;) {
+        if (rowEnd - p < 2) return false;
+        const int8_t control[2] = {int8_t(p[0]), int8_t(p[1])};
+        p += 2;
+        for (int half = 0; half < 2; ++half) {
+            const int c = control[half];
+            if (c == 0) {
+                // A low byte of 0 is padding; a high byte of 0 ends the row.
+                if (half == 0) continue;
+                next = rowEnd;
+                return true;
+            }
+            if (c > 0) {
+                if (c > left || rowEnd - p < 2 * c) return false;
+                std::memcpy(t, p, size_t(2 * c));
+                p += 2 * c;
+                t += 2 * c;
+                left -= c;
+            } else if (c >= -32 || c == -128) {
+                const int n = -c;
+                if (n > left || rowEnd - p < 2) return false;
+                Fill16(t, n, Load16(p));
+                p += 2;
+                t += 2 * n;
+                left -= n;
+            } else {
+                const int n = -c - 32;
+                if (n > left) return false;
+                t += 2 * n;
+                left -= n;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 uint16_t PackRGB565(uint32_t c) {
@@ -229,10 +308,7 @@ void CopyRowKeyed16(const void* source, void* target, int count, uint32_t key) {
         if (count > 0) std::memcpy(t, s, size_t(count) * 2);
         return;
     }
-    for (int i = 0; i < count; ++i) {
-        uint16_t v = Load16(s + 2 * i);
-        if (v != key) Store16(t + 2 * i, v);
-    }
+    Platform::CopyPixelsKeyed16(s, t, count, uint16_t(key));
 }
 
 void CopyRowKeyed24(const void* source, void* target, int count, uint32_t key) {
@@ -282,6 +358,8 @@ void TintRowKeyed32(const void* source, void* target, int count, uint32_t key, u
 }
 
 const uint8_t* DecodeByteRunRow(const uint8_t* row, const uint8_t* end, void* target, int width) {
+    const uint8_t* next;
+    if (DecodeByteRunRowFast<false>(row, end, static_cast<uint8_t*>(target), width, 0, next)) return next;
     ByteRunReader reader(row, end);
     int described;
     bool fits = DecodeRuns(reader, static_cast<uint8_t*>(target), 0, width, false, 0, false, 0, described);
@@ -290,6 +368,8 @@ const uint8_t* DecodeByteRunRow(const uint8_t* row, const uint8_t* end, void* ta
 
 const uint8_t* DecodeByteRunRowKeyed(const uint8_t* row, const uint8_t* end, void* target, int width,
                                      uint32_t key) {
+    const uint8_t* next;
+    if (DecodeByteRunRowFast<true>(row, end, static_cast<uint8_t*>(target), width, key, next)) return next;
     ByteRunReader reader(row, end);
     int described;
     bool fits = DecodeRuns(reader, static_cast<uint8_t*>(target), 0, width, true, key, false, 0, described);
@@ -344,6 +424,8 @@ const uint8_t* DecodeWordRunRow(const uint8_t* row, const uint8_t* end, void* ta
 }
 
 const uint8_t* DecodeWordRunRowKeyed(const uint8_t* row, const uint8_t* end, void* target, int width) {
+    const uint8_t* next;
+    if (DecodeWordRunRowKeyedFast(row, end, static_cast<uint8_t*>(target), width, next)) return next;
     WordRunReader reader(row, end);
     if (!reader.Valid()) return nullptr;
     int described;

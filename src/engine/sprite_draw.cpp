@@ -26,8 +26,13 @@ namespace {
 
 inline uint16_t Load16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-inline uint32_t ToRGB(uint16_t p, bool is565) { return is565 ? UnpackRGB565(p) : UnpackRGB555(p); }
-inline uint16_t FromRGB(uint32_t c, bool is565) { return is565 ? PackRGB565(c) : PackRGB555(c); }
+// The inline forms of the packing functions: these run for every blended pixel.
+inline uint32_t ToRGB(uint16_t p, bool is565) {
+    return is565 ? Platform::UnpackRGB565Pixel(p) : Platform::UnpackRGB555Pixel(p);
+}
+inline uint16_t FromRGB(uint32_t c, bool is565) {
+    return is565 ? Platform::PackRGB565Pixel(c) : Platform::PackRGB555Pixel(c);
+}
 
 enum class BlendRule { Premultiplied, Additive, Mix };
 
@@ -61,18 +66,48 @@ inline int BlendChannel(int s, int d, float a, BlendRule rule) {
     }
 }
 
-// ARGB source pixels (bytes B, G, R, A) over 16-bit display pixels.
-void BlendRow(const uint8_t* src, uint8_t* dst, int count, BlendRule rule, bool is565) {
+// ARGB source pixels (bytes B, G, R, A) over 16-bit display pixels. Alpha 0 and 255 take short
+// cuts that give exactly what the channel arithmetic gives; on 565 every 16-bit value survives
+// the way to 8-bit channels and back, so an untouched pixel can simply be left alone.
+template <BlendRule Rule, bool Is565>
+void BlendRowAs(const uint8_t* src, uint8_t* dst, int count) {
     for (int i = 0; i < count; ++i, src += 4, dst += 2) {
-        float a = float(src[3]) / 255.0f;
+        const uint8_t alpha = src[3];
+        if constexpr (Rule != BlendRule::Additive && Is565) {
+            if (alpha == 0 && (Rule == BlendRule::Mix || (src[0] | src[1] | src[2]) == 0)) continue;
+        }
+        if constexpr (Rule != BlendRule::Additive) {
+            if (alpha == 255) {
+                const uint16_t out = FromRGB(uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0], Is565);
+                std::memcpy(dst, &out, 2);
+                continue;
+            }
+        }
+        const float a = float(alpha) / 255.0f;
         uint16_t dp;
         std::memcpy(&dp, dst, 2);
-        uint32_t d = ToRGB(dp, is565);
-        int r = BlendChannel(src[2], int((d >> 16) & 0xFF), a, rule);
-        int g = BlendChannel(src[1], int((d >> 8) & 0xFF), a, rule);
-        int b = BlendChannel(src[0], int(d & 0xFF), a, rule);
-        uint16_t out = FromRGB(uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b), is565);
+        const uint32_t d = ToRGB(dp, Is565);
+        const int r = BlendChannel(src[2], int((d >> 16) & 0xFF), a, Rule);
+        const int g = BlendChannel(src[1], int((d >> 8) & 0xFF), a, Rule);
+        const int b = BlendChannel(src[0], int(d & 0xFF), a, Rule);
+        const uint16_t out = FromRGB(uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b), Is565);
         std::memcpy(dst, &out, 2);
+    }
+}
+
+template <BlendRule Rule>
+void BlendRowRule(const uint8_t* src, uint8_t* dst, int count, bool is565) {
+    if (is565)
+        BlendRowAs<Rule, true>(src, dst, count);
+    else
+        BlendRowAs<Rule, false>(src, dst, count);
+}
+
+void BlendRow(const uint8_t* src, uint8_t* dst, int count, BlendRule rule, bool is565) {
+    switch (rule) {
+        case BlendRule::Premultiplied: BlendRowRule<BlendRule::Premultiplied>(src, dst, count, is565); break;
+        case BlendRule::Additive: BlendRowRule<BlendRule::Additive>(src, dst, count, is565); break;
+        default: BlendRowRule<BlendRule::Mix>(src, dst, count, is565); break;
     }
 }
 

@@ -201,6 +201,18 @@ void DrawSpan(const Span& s) {
             src = s.diffuse;
         }
         uint8_t* px = s.row + size_t(x) * s.bpp;
+        if constexpr (Mode == kMix || Mode == kPremultiplied) {
+            // Short cuts that give exactly what the channel arithmetic gives: a texel without alpha
+            // (and, premultiplied, without colour) leaves a 565 pixel as it is; a solid one
+            // replaces it.
+            const uint32_t alpha = src >> 24;
+            if (alpha == 0 && is565 && s.bpp == 2 && (Mode == kMix || (src & 0x00FFFFFF) == 0)) continue;
+            if (alpha == 255 && s.bpp == 2) {
+                const uint16_t out = uint16_t(is565 ? PackRGB565Pixel(src & 0x00FFFFFF) : s.target->Pack(src & 0x00FFFFFF));
+                std::memcpy(px, &out, 2);
+                continue;
+            }
+        }
         if (s.bpp == 2) {
             uint16_t dst = 0;
             if constexpr (Mode != kOpaque) std::memcpy(&dst, px, 2);

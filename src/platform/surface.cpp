@@ -5,6 +5,7 @@
 
 #include "platform/display.h"
 #include "platform/gdi.h"
+#include "platform/pixel_copy.h"
 #include "platform/stream.h"
 
 namespace Platform {
@@ -129,8 +130,7 @@ HResult Surface::FillRect(const TRect& r, uint32_t value) {
         uint8_t* row = PixelAt(r.left, y);
         int n = r.Width();
         if (bpp_ == 2) {
-            uint16_t p = uint16_t(v);
-            for (int x = 0; x < n; ++x) std::memcpy(row + 2 * x, &p, 2);
+            FillPixels16(row, n, uint16_t(v));
         } else if (bpp_ == 4) {
             for (int x = 0; x < n; ++x) std::memcpy(row + 4 * x, &v, 4);
         } else {
@@ -143,11 +143,23 @@ HResult Surface::FillRect(const TRect& r, uint32_t value) {
 HResult Surface::CopyRect(const TRect& d, Surface& src, const TRect& s, bool keyed) {
     const int dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
     const int bpp = bpp_;
-    // A blit within one surface may overlap (the map scrolls this way): read from a copy.
+    const bool stretch = dw != sw || dh != sh;
+    const bool overlaps = &src == this && IntersectRect(d, s) != TRect{};
+    if (overlaps && !stretch && !keyed) {
+        // The map scrolls this way: rows move in place, taken in the order that reads each source
+        // row before it is overwritten.
+        const size_t bytes = size_t(dw) * bpp;
+        if (d.top <= s.top)
+            for (int y = 0; y < dh; ++y) std::memmove(PixelAt(d.left, d.top + y), PixelAt(s.left, s.top + y), bytes);
+        else
+            for (int y = dh - 1; y >= 0; --y) std::memmove(PixelAt(d.left, d.top + y), PixelAt(s.left, s.top + y), bytes);
+        return DD_OK;
+    }
+    // Other overlapping blits read from a copy.
     std::vector<uint8_t> temp;
     const uint8_t* base;
     int srcPitch;
-    if (&src == this && IntersectRect(d, s) != TRect{}) {
+    if (overlaps) {
         temp.resize(size_t(sw) * sh * bpp);
         for (int y = 0; y < sh; ++y) std::memcpy(&temp[size_t(y) * sw * bpp], src.PixelAt(s.left, s.top + y), size_t(sw) * bpp);
         base = temp.data();
@@ -158,7 +170,6 @@ HResult Surface::CopyRect(const TRect& d, Surface& src, const TRect& s, bool key
     }
     const uint32_t mask = PixelMask(bpp);
     const uint32_t key = src.key_.low & mask;
-    const bool stretch = dw != sw || dh != sh;
     for (int y = 0; y < dh; ++y) {
         // Nearest source row and column by pixel centres.
         const int sy = stretch ? int((int64_t(2 * y + 1) * sh) / (2 * int64_t(dh))) : y;
@@ -169,12 +180,7 @@ HResult Surface::CopyRect(const TRect& d, Surface& src, const TRect& s, bool key
             continue;
         }
         if (!stretch && bpp == 2) {
-            const uint16_t key16 = uint16_t(key);
-            for (int x = 0; x < dw; ++x) {
-                uint16_t v;
-                std::memcpy(&v, srow + 2 * x, 2);
-                if (v != key16) std::memcpy(drow + 2 * x, &v, 2);
-            }
+            CopyPixelsKeyed16(srow, drow, dw, uint16_t(key));
             continue;
         }
         for (int x = 0; x < dw; ++x) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using namespace Gfx;
@@ -193,4 +195,103 @@ TEST(PixelRows, ScaleNearest) {
     uint32_t grid[6] = {1, 2, 3, 4, 5, 6}, one[1] = {};
     ScaleNearest(grid, 3, 2, one, 1, 1);
     EXPECT_EQ(one[0], 1u);
+}
+
+// The decoders take a quick path for whole, well-formed rows. Whatever a row holds, they must
+// write what the careful clipped decoders write over the full width, and accept or refuse it as
+// before. Rows are made of random runs, then damaged at random.
+TEST(PixelRows, WholeRowDecodersAgreeWithTheClippedDecoders) {
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const uint16_t key = 0xF81F;
+    for (int round = 0; round < 4000; ++round) {
+        const int width = 1 + int(next(60));
+        const bool wordRuns = round % 2 == 1;
+        Row row;
+        // One run of a random kind: its control byte, the data it needs, the pixels it describes.
+        auto run = [&](std::vector<uint16_t>& data) {
+            const int kind = int(next(3));
+            if (kind == 0) {
+                const int n = 1 + int(next(20));
+                for (int i = 0; i < n; ++i) data.push_back(next(4) == 0 ? key : uint16_t(next(65536)));
+                return std::pair<int, int>(n, n);
+            }
+            if (kind == 1 || !wordRuns) {
+                const int n = wordRuns ? (next(8) == 0 ? 128 : 1 + int(next(32))) : 1 + int(next(128));
+                data.push_back(next(3) == 0 ? key : uint16_t(next(65536)));
+                return std::pair<int, int>(-n, n);
+            }
+            const int n = 1 + int(next(95));
+            return std::pair<int, int>(-n - 32, n);
+        };
+        for (int pos = 0; pos < width + int(next(3)) - 1;) {
+            std::vector<uint16_t> data;
+            if (!wordRuns) {
+                auto [control, n] = run(data);
+                row.c(control);
+                pos += n;
+            } else {
+                // A control word: the low byte may be padding (0), the high byte may not.
+                int controls[2] = {0, 0};
+                for (int half = next(3) == 0 ? 1 : 0; half < 2; ++half) {
+                    auto [control, n] = run(data);
+                    controls[half] = control;
+                    pos += n;
+                }
+                row.c(controls[0]).c(controls[1]);
+            }
+            for (uint16_t v : data) row.p(v);
+        }
+        row.c(0);
+        if (wordRuns) row.c(0).word();
+        // Damage: truncate, flip a byte, or leave it.
+        const int damage = int(next(4));
+        if (damage == 1 && row.b.size() > 1) row.b.resize(row.b.size() - 1 - next(uint32_t(row.b.size() - 1)));
+        if (damage == 2) row.b[next(uint32_t(row.b.size()))] ^= uint8_t(1 + next(255));
+
+        auto whole = Canvas(width + 4, 0x2222), part = Canvas(width + 4, 0x2222);
+        const uint8_t *a, *b;
+        if (!wordRuns) {
+            a = DecodeByteRunRowKeyed(row.begin(), row.end(), whole.data(), width, key);
+            b = DecodeByteRunRowPart(row.begin(), row.end(), part.data(), 0, width, key);
+            ASSERT_EQ(whole, part) << "byte runs, round " << round;
+            ASSERT_TRUE(a == nullptr || a == b) << round;
+            const uint8_t* end;
+            const int described = MeasureByteRunRow(row.begin(), row.end(), &end);
+            ASSERT_EQ(a != nullptr, described == width && end != nullptr) << round;
+            auto plain = Canvas(width + 4, 0x2222), plainPart = Canvas(width + 4, 0x2222);
+            const uint8_t* c = DecodeByteRunRow(row.begin(), row.end(), plain.data(), width);
+            DecodeByteRunRowPart(row.begin(), row.end(), plainPart.data(), 0, width, 0xFFFFFFFF);
+            ASSERT_EQ(plain, plainPart) << round;
+            ASSERT_EQ(c, a) << round;
+        } else {
+            a = DecodeWordRunRowKeyed(row.begin(), row.end(), whole.data(), width);
+            b = DecodeWordRunRowPart(row.begin(), row.end(), part.data(), 0, width);
+            ASSERT_EQ(whole, part) << "word runs, round " << round;
+            ASSERT_TRUE(a == nullptr || a == b) << round;
+            const uint8_t* end;
+            const int described = MeasureWordRunRow(row.begin(), row.end(), &end);
+            ASSERT_EQ(a != nullptr, described >= 0 && described <= width) << round;
+        }
+    }
+}
+
+TEST(PixelRows, KeyedCopiesOfEveryLengthAndAlignment) {
+    std::vector<uint8_t> source(2 * 80 + 1), target(2 * 80 + 1), expected;
+    for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 7 % 5 == 0 ? 0x1F : i * 13);
+    for (int offset = 0; offset < 2; ++offset)
+        for (int count = 0; count <= 40; ++count) {
+            for (size_t i = 0; i < target.size(); ++i) target[i] = uint8_t(0xA0 + i);
+            expected = target;
+            for (int i = 0; i < count; ++i) {
+                uint16_t v;
+                std::memcpy(&v, &source[size_t(offset + 2 * i)], 2);
+                if (v != 0x1F1F) std::memcpy(&expected[size_t(1 - offset + 2 * i)], &v, 2);
+            }
+            CopyRowKeyed16(&source[size_t(offset)], &target[size_t(1 - offset)], count, 0x1F1F);
+            ASSERT_EQ(target, expected) << offset << " " << count;
+        }
 }

@@ -4,6 +4,7 @@
 #include "engine/sprite.h"
 #include "engine/sprite_display.h"
 #include "platform/bitmap.h"
+#include "platform/rasterizer.h"
 #include "sprite_fixtures.h"
 
 using namespace Gfx;
@@ -137,6 +138,44 @@ TEST(SpriteDraw, BlendRules) {
         s.DrawToBitmap(bmp, 0, 0, 0, nullptr);
         EXPECT_EQ(bmp.GetPixel(0, 0), PackRGB565(c.expect)) << int(c.blend) << " " << std::hex << c.argb;
     }
+}
+
+// Every alpha of every rule, with the short cuts for clear and solid pixels among them, gives what
+// the device's channel rule gives, on both 16-bit layouts and over backgrounds that use every bit.
+TEST(SpriteDraw, EveryAlphaFollowsTheChannelRule) {
+    struct Rule { uint8_t blend; uint32_t src, dest; };
+    const Rule rules[] = {{0xFF, Platform::BLEND_ONE, Platform::BLEND_INVSRCALPHA},
+                          {0xFE, Platform::BLEND_SRCALPHA, Platform::BLEND_ONE},
+                          {0x80, Platform::BLEND_SRCALPHA, Platform::BLEND_INVSRCALPHA}};
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < 3; ++y)
+        for (int a = 0; a < 256; ++a)
+            pixels.push_back(uint32_t(a) << 24 |
+                             (y == 2 ? 0 : uint32_t(a * 97 % 256) << 16 | uint32_t(a * 31 % 256) << 8 | uint32_t(255 - a)));
+    for (const Rule& rule : rules)
+        for (bool is565 : {true, false}) {
+            DisplayScope scope(is565);
+            TSprite s;
+            Layout(s, 0, 0, 32, rule.blend, 256, 3);
+            AddFrame(s, pixels);
+            Bitmap bmp(256, 3), before(256, 3);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 256; ++x) before.SetPixel(x, y, uint16_t(x * 251 + y * 7919));
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 256; ++x) bmp.SetPixel(x, y, before.GetPixel(x, y));
+            s.DrawToBitmap(bmp, 0, 0, 0, nullptr);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 256; ++x) {
+                    const uint32_t texel = pixels[size_t(y * 256 + x)];
+                    const uint32_t d = is565 ? UnpackRGB565(before.GetPixel(x, y)) : UnpackRGB555(before.GetPixel(x, y));
+                    uint32_t rgb = 0;
+                    for (int sh = 0; sh < 24; sh += 8)
+                        rgb |= Platform::BlendChannel((texel >> sh) & 0xFF, (d >> sh) & 0xFF, texel >> 24, rule.src,
+                                                      rule.dest) << sh;
+                    ASSERT_EQ(bmp.GetPixel(x, y), is565 ? PackRGB565(rgb) : PackRGB555(rgb))
+                        << int(rule.blend) << " " << is565 << " at " << x << "," << y;
+                }
+        }
 }
 
 TEST(SpriteDraw, ClippedBlendedRowsMixAndCompressedFramesStillDraw) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d_device.h"
@@ -163,6 +164,45 @@ TEST(Rasterizer, BlendPairsFollowTheSoftwareSpriteRules) {
         ASSERT_EQ(Draw(*t, Quad(0, 0, 2, 2), tex.get(), st), DD_OK);
         EXPECT_EQ(Get(*t, 1, 1), 0x632Cu);
     }
+}
+
+// Every alpha, with the short cuts for clear and solid texels among them, gives what the channel
+// rule gives, on both 16-bit layouts.
+TEST(Rasterizer, EveryAlphaFollowsTheChannelRule) {
+    auto tex = Surface::Create(256, 4, FormatA8R8G8B8, TextureCaps);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 256; ++x) {
+            // Row 0 and 1 carry colour, rows 2 and 3 are black (the premultiplied clear texel).
+            const uint32_t rgb = y < 2 ? uint32_t(x * 97 % 256) << 16 | uint32_t(x * 31 % 256) << 8 | uint32_t(255 - x) : 0;
+            Put(*tex, x, y, uint32_t(x) << 24 | rgb);
+        }
+    const std::pair<uint32_t, uint32_t> pairs[] = {{BLEND_ONE, BLEND_INVSRCALPHA}, {BLEND_SRCALPHA, BLEND_INVSRCALPHA},
+                                                   {BLEND_SRCALPHA, BLEND_ONE}, {BLEND_ONE, BLEND_ONE}};
+    for (auto [src, dest] : pairs)
+        for (bool is565 : {true, false}) {
+            const PixelFormat& f = is565 ? FormatRGB565 : FormatRGB555;
+            auto t = Surface::Create(256, 4, f, TargetCaps);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 256; ++x) Put(*t, x, y, uint32_t(x * 251 + y * 7919) & (is565 ? 0xFFFF : 0xFFFF));
+            auto before = Surface::Create(256, 4, f, TargetCaps);
+            std::memcpy(before->Pixels(), t->Pixels(), size_t(t->Pitch()) * 4);
+            RasterState st;
+            st.alphaBlend = true;
+            st.srcBlend = src;
+            st.destBlend = dest;
+            ASSERT_EQ(Draw(*t, Quad(0, 0, 256, 4), tex.get(), st), DD_OK);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 256; ++x) {
+                    uint32_t texel;
+                    std::memcpy(&texel, tex->PixelAt(x, y), 4);
+                    const uint32_t d = is565 ? UnpackRGB565Pixel(Get(*before, x, y)) : UnpackRGB555Pixel(Get(*before, x, y));
+                    uint32_t rgb = 0;
+                    for (int sh = 0; sh < 24; sh += 8)
+                        rgb |= BlendChannel((texel >> sh) & 0xFF, (d >> sh) & 0xFF, texel >> 24, src, dest) << sh;
+                    const uint32_t expected = is565 ? PackRGB565Pixel(rgb) : PackRGB555Pixel(rgb);
+                    ASSERT_EQ(Get(*t, x, y), expected) << src << "/" << dest << " " << is565 << " at " << x << "," << y;
+                }
+        }
 }
 
 TEST(Rasterizer, BilinearFilteringBlendsBetweenTexelCentresAndClampsAtEdges) {
