@@ -25,11 +25,19 @@ public:
         height = Platform::kLogicalHeight;
         const auto& drivers = F().GetDrivers();
         if (F().Driver < 0 || F().Driver >= int(drivers.size())) return;
-        const auto& modes = drivers[size_t(F().Driver)].Modes;
-        if (mode < 0) mode = drivers[size_t(F().Driver)].DefaultMode;
-        if (mode < 0 || mode >= int(modes.size())) return;
-        width = int(modes[size_t(mode)].width);
-        height = int(modes[size_t(mode)].height);
+        const D3DFrame::TDDDriverInfo& driver = drivers[size_t(F().Driver)];
+        // With a 3D device the mode index counts in the device's own list, as it does when the
+        // framework sets the mode; the driver's list may hold modes the device cannot render.
+        const std::vector<D3DFrame::SurfaceDesc>* modes = &driver.Modes;
+        int defaultMode = driver.DefaultMode;
+        if ((F().Flags & D3DFrame::D3DF_CREATE3D) && F().Device >= 0 && F().Device < int(driver.Devices.size())) {
+            modes = &driver.Devices[size_t(F().Device)].Modes;
+            defaultMode = driver.Devices[size_t(F().Device)].DefaultMode;
+        }
+        if (mode < 0) mode = defaultMode;
+        if (mode < 0 || mode >= int(modes->size())) return;
+        width = int((*modes)[size_t(mode)].width);
+        height = int((*modes)[size_t(mode)].height);
     }
     bool SurfacesLost() override { return F().SurfacesLost(); }
     bool RestoreSurfaces() override { return F().RestoreSurfaces(); }

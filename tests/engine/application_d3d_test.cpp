@@ -9,6 +9,7 @@
 #include "engine/d3d_framework.h"
 #include "engine/dx_application.h"
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/headless_backend.h"
 
 using namespace DXApp;
@@ -68,4 +69,30 @@ TEST(ApplicationOverDisplayFramework, SwitchesPresentsAndTakesScreenshots) {
     framework.reset();
     EXPECT_EQ(CurrentDisplay(), nullptr);
     Platform::SetClock(nullptr);
+}
+
+TEST(ApplicationOverDisplayFramework, ModeSizesCountInTheDevicesOwnList) {
+    // The driver also lists a 24-bit mode, which the device cannot render: from there on the
+    // device's mode indices run one behind the driver's, and 1024x768 is the device's fourth.
+    Platform::SelectBackend(Platform::BackendKind::Headless);
+    const Platform::PixelFormat rgb24 = Platform::MakeRGBFormat(24, 0x00FF0000, 0x0000FF00, 0x000000FF);
+    Platform::DriverInfo driver = Platform::DefaultDisplayDrivers()[0];
+    driver.modes = {{640, 480, Platform::FormatRGB565},    {800, 600, Platform::FormatRGB565},
+                    {640, 480, rgb24},                      {800, 600, Platform::FormatX8R8G8B8},
+                    {1024, 768, Platform::FormatX8R8G8B8}};
+    driver.devices[0].desc.renderBitDepths = Platform::BD_16 | Platform::BD_32;
+    Platform::SetDisplayDrivers({driver});
+    auto framework = std::make_unique<D3DFrame::TD3DFramework>(nullptr, "Thornvale", 3, 800, 600, 16, nullptr);
+    D3DFrame::D3DFramework = framework.get();
+    framework->SelectFullScreen(3);
+    ASSERT_EQ(framework->ModeWidth(), 1024);
+    int w = 0, h = 0;
+    CurrentDisplay()->GetModeSize(CurrentDisplay()->CurrentMode(), w, h);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+    CurrentDisplay()->GetModeSize(-1, w, h);  // the device's default mode
+    EXPECT_EQ(w, 800);
+    D3DFrame::D3DFramework = nullptr;
+    framework.reset();
+    Platform::ResetDisplayDrivers();
 }
