@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/message_queue.h"
+#include "platform/sound_device.h"
 
 namespace Platform {
 
@@ -69,6 +70,8 @@ void HeadlessWindow::Present(const uint16_t* pixels, int pitchBytes, int width, 
 }
 
 HeadlessBackend::HeadlessBackend() {
+    // A new window starts in front, heard, until a focus event says otherwise.
+    SetApplicationFocus(true);
     window_.onCreated_ = [this](WindowProcedure procedure) { SetProcedure(std::move(procedure)); };
     window_.onDestroyed_ = [this] {
         SendMessage(WM_DESTROY, 0, 0);
@@ -80,8 +83,10 @@ void HeadlessBackend::InjectEvent(const InputEvent& event) {
     if (event.kind == InputEvent::Kind::MouseMove || event.kind == InputEvent::Kind::MouseDown ||
         event.kind == InputEvent::Kind::MouseUp || event.kind == InputEvent::Kind::Wheel)
         window_.SetCursorPosition(event.x, event.y);
-    if (event.kind == InputEvent::Kind::FocusGained) window_.SetActiveState(true);
-    if (event.kind == InputEvent::Kind::FocusLost) window_.SetActiveState(false);
+    if (event.kind == InputEvent::Kind::FocusGained || event.kind == InputEvent::Kind::FocusLost) {
+        window_.SetActiveState(event.kind == InputEvent::Kind::FocusGained);
+        SetApplicationFocus(event.kind == InputEvent::Kind::FocusGained);
+    }
     if (event.kind == InputEvent::Kind::Minimized) window_.SetMinimizedState(true);
     if (event.kind == InputEvent::Kind::Restored) window_.SetMinimizedState(false);
     const std::vector<Message> messages = TranslateInputEvent(event);

@@ -14,6 +14,7 @@ struct MixerVoice {
     std::vector<uint8_t> ring;
     bool playing = false;
     bool looping = false;
+    BufferFocus focus = BufferFocus::Normal;
     int32_t attenuation = 0;
     int32_t gain = 1 << 15;  // Q15
     uint64_t phase = 0;      // 32.32 frames into the ring
@@ -26,6 +27,13 @@ struct MixerVoice {
     uint32_t lockFirst = 0;
     bool locked = false;
 };
+
+namespace {
+std::atomic<bool> g_applicationFocus{true};
+}
+
+void SetApplicationFocus(bool focused) { g_applicationFocus = focused; }
+bool HasApplicationFocus() { return g_applicationFocus; }
 
 // ---- buffers
 
@@ -131,7 +139,8 @@ bool SoundBuffer::IsPlaying() const {
 
 Mixer::Mixer(uint32_t outputRate) : outputRate_(outputRate) {}
 
-int32_t Mixer::CreateBuffer(const PcmFormat& format, uint32_t bytes, std::unique_ptr<SoundBuffer>& out) {
+int32_t Mixer::CreateBuffer(const PcmFormat& format, uint32_t bytes, std::unique_ptr<SoundBuffer>& out,
+                            BufferFocus focus) {
     out.reset();
     if (format.SampleRate < 1 || format.SampleRate > 96000 || (format.BitsPerSample != 8 && format.BitsPerSample != 16) ||
         (format.Channels != 1 && format.Channels != 2))
@@ -140,6 +149,7 @@ int32_t Mixer::CreateBuffer(const PcmFormat& format, uint32_t bytes, std::unique
     if (bytes < bpf || bytes % bpf != 0 || bytes > (1u << 28)) return DSERR_INVALIDPARAM;
     auto voice = std::make_shared<MixerVoice>();
     voice->format = format;
+    voice->focus = focus;
     voice->bytesPerFrame = bpf;
     voice->frames = bytes / bpf;
     voice->ring.assign(bytes, format.BitsPerSample == 8 ? 0x80 : 0);
@@ -180,10 +190,12 @@ void Mixer::Mix(int16_t* out, int frames) {
     if (frames <= 0) return;
     std::lock_guard<std::mutex> lock(mutex_);
     accumulator_.assign(size_t(frames) * 2, 0);
+    const bool focused = HasApplicationFocus();
     for (auto& vp : voices_) {
         MixerVoice& v = *vp;
         if (!v.playing || v.frames == 0) continue;
-        const int64_t gain = v.gain;
+        // Without the focus a buffer of normal focus plays on unheard.
+        const int64_t gain = focused || v.focus != BufferFocus::Normal ? v.gain : 0;
         for (int i = 0; i < frames; ++i) {
             uint32_t f = uint32_t(v.phase >> 32);
             uint32_t frac = uint32_t(v.phase & 0xFFFFFFFFu);
@@ -214,9 +226,10 @@ void Mixer::Mix(int16_t* out, int frames) {
 
 // ---- systems
 
-int32_t SoundSystem::CreateBuffer(const PcmFormat& format, uint32_t bytes, std::unique_ptr<SoundBuffer>& out) {
+int32_t SoundSystem::CreateBuffer(const PcmFormat& format, uint32_t bytes, std::unique_ptr<SoundBuffer>& out,
+                                  BufferFocus focus) {
     if (!mixer_) return DSERR_INVALIDCALL;
-    return mixer_->CreateBuffer(format, bytes, out);
+    return mixer_->CreateBuffer(format, bytes, out, focus);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/message_queue.h"
 #include "platform/sdl_events.h"
+#include "platform/sound_device.h"
 
 namespace Platform {
 
@@ -258,6 +259,8 @@ void SdlBackend::PumpEvents() {
     while (SDL_PollEvent(&event)) {
         if (wakeEvent_ != uint32_t(-1) && event.type == wakeEvent_) continue;
         if (!InputEventFromSdl(event, state_->input, input)) continue;
+        if (input.kind == InputEvent::Kind::FocusGained || input.kind == InputEvent::Kind::FocusLost)
+            SetApplicationFocus(input.kind == InputEvent::Kind::FocusGained);
         const std::vector<Message> messages = TranslateInputEvent(input);
         if (input.kind == InputEvent::Kind::MouseMove && Queue().CoalesceMouseMove(messages.back())) continue;
         for (const Message& m : messages) Queue().Post(m);

@@ -51,6 +51,16 @@ struct SoundDeviceInfo {
 class Mixer;
 struct MixerVoice;
 
+// When a buffer is heard. Normal: only while the game's window has the focus (muted meanwhile,
+// its play cursor running on). Global: always. Sticky: always as well, since we cannot tell
+// whether the application that took the focus plays sound itself.
+enum class BufferFocus { Normal, Global, Sticky };
+
+// Whether the game's window has the focus, as the mixer hears it. The back ends set it from the
+// window's focus events; true until the first of them. Any thread may read it.
+void SetApplicationFocus(bool focused);
+bool HasApplicationFocus();
+
 // A ring of sample frames that plays at its own rate, width and channel count, mixed into the
 // output with a volume in hundredths of a decibel. The play cursor stays on whole frames.
 class SoundBuffer {
@@ -90,7 +100,8 @@ public:
     explicit Mixer(uint32_t outputRate = 44100);
     uint32_t OutputRate() const { return outputRate_; }
 
-    int32_t CreateBuffer(const PcmFormat& format, uint32_t bytes, std::unique_ptr<SoundBuffer>& out);
+    int32_t CreateBuffer(const PcmFormat& format, uint32_t bytes, std::unique_ptr<SoundBuffer>& out,
+                         BufferFocus focus = BufferFocus::Normal);
     // Renders frames of interleaved stereo output and moves the play cursors.
     void Mix(int16_t* out, int frames);
     // Test hook: makes the next buffer locks fail (a lost buffer).
@@ -119,7 +130,8 @@ public:
     virtual int32_t SetPrimaryFormat(const PcmFormat& format) = 0;
     virtual int32_t PlayPrimary() = 0;
     virtual void ReleaseDevice() = 0;
-    int32_t CreateBuffer(const PcmFormat& format, uint32_t bytes, std::unique_ptr<SoundBuffer>& out);
+    int32_t CreateBuffer(const PcmFormat& format, uint32_t bytes, std::unique_ptr<SoundBuffer>& out,
+                         BufferFocus focus = BufferFocus::Normal);
     bool HasDevice() const { return mixer_ != nullptr; }
 
 protected:

@@ -295,7 +295,10 @@ void TDSFramework::StartTrack(int track, TAudioStream* stream, uint32_t flags, i
             int32_t frames = std::max(MillisecondsToFrames(BufferMilliseconds_, t.SampleRate), 2);
             t.BufferSize = frames * t.BytesPerFrame;
             Platform::PcmFormat pf{f.SampleRate, f.BitsPerSample, f.Channels};
-            int32_t r = System_->CreateBuffer(pf, uint32_t(t.BufferSize), t.Buffer);
+            const Platform::BufferFocus focus = (Flags_ & dsStickyFocus)   ? Platform::BufferFocus::Sticky
+                                                : (Flags_ & dsGlobalFocus) ? Platform::BufferFocus::Global
+                                                                           : Platform::BufferFocus::Normal;
+            int32_t r = System_->CreateBuffer(pf, uint32_t(t.BufferSize), t.Buffer, focus);
             if (r != Platform::DS_OK) throw EDirectSoundError("Error creating secondary buffer (%s).", r);
             newBuffer = true;
         }

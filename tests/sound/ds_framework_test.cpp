@@ -7,6 +7,8 @@
 #include "sound/audio_list.h"
 #include "sound/ax_stream.h"
 #include "sound/ds_framework.h"
+#include "platform/headless_backend.h"
+#include "platform/input.h"
 #include "sound_test_util.h"
 
 using namespace DSFrame;
@@ -443,4 +445,27 @@ TEST_F(Framework, StreamsPlayedDirectlyAndVolumes) {
     Step(10);
     EXPECT_FALSE(fw->IsTrackPlaying(1));
     EXPECT_FALSE(fw->Track(1).RequestPending);
+}
+
+TEST_F(Framework, WithoutGlobalFocusTracksAreMutedWhileTheWindowIsInactive) {
+    // The start-up's flags hold neither focus flag; global and sticky focus play on in the
+    // background. The music keeps its place meanwhile: it plays on unheard.
+    Platform::HeadlessBackend& backend = Platform::UseHeadlessBackend();
+    auto focus = [&](bool gained) {
+        Platform::InputEvent e;
+        e.kind = gained ? Platform::InputEvent::Kind::FocusGained : Platform::InputEvent::Kind::FocusLost;
+        backend.InjectEvent(e);
+    };
+    for (uint32_t flags : {0x2Cu, 0x2Cu | dsGlobalFocus, 0x2Cu | dsStickyFocus}) {
+        Make(flags & ~dsUpdateThread);
+        RampStream s(44100);
+        ASSERT_GE(fw->PlaySound(&s, 0, 100, false, false), 0);
+        EXPECT_EQ(Step(100)[0], 1) << flags;
+        focus(false);
+        const int16_t background = Step(100)[0];
+        focus(true);
+        EXPECT_EQ(Step(100)[0], 201) << flags;
+        EXPECT_EQ(background, flags == 0x2Cu ? 0 : 101) << flags;
+        fw->StopAllTracksLocked();
+    }
 }
