@@ -188,13 +188,16 @@ void TUnit::DemoralizeGroupMates() {
 void TUnit::NewTurn() {
     bool rested = Stats.GetMax(Stats.ActionPoints) == Stats.ActionPoints.Value;
     AgeEffects();
-    // The raw values before clamping: their change over the turn start goes to the base block.
-    // An excess over a maximum is thereby corrected twice (once by the clamped recalculation,
-    // once here); that is the rule as the game has it.
+    // The values are remembered as the clamp leaves them: the clamped recalculation already takes
+    // an expired bonus's excess off the base block (the effective value keeps it only until the
+    // next recalculation), so only the refresh and the regeneration below may be carried over
+    // to the base. Remembered with the excess, it would be taken twice (a unit whose hit-point
+    // bonus expires could die of it).
     RecalcStats(false);
-    int32_t ap = Stats.ActionPoints.Value, hp = Stats.HitPoints.Value, mana = Stats.Mana.Value,
-            morale = Stats.Morale;
     RecalcStats(true);
+    auto clamped = [this](const TUnitStat& s) { return std::min<int32_t>(s.Value, Stats.GetMax(s)); };
+    int32_t ap = clamped(Stats.ActionPoints), hp = clamped(Stats.HitPoints), mana = clamped(Stats.Mana),
+            morale = Stats.Morale;
     Stats.RefreshActionPointsAndMorale();
 
     bool resting = false;

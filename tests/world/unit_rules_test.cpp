@@ -358,19 +358,34 @@ TEST_F(UnitRules, NewTurnAgesEffects) {
     EXPECT_EQ(u->Stats.Attack.Value, 11);
 }
 
-TEST_F(UnitRules, NewTurnCorrectsAnExpiredExcessTwice) {
-    // An effect that raised the action-point maximum from 10 to 14 expires. The clamped
-    // recalculation lowers the base by the excess, and the turn start adds the change of the
-    // effective value on top: the unit starts with 6 of 10 points. This is the rule as it stands.
-    TUnit* u = With(Block(1, 20, 0, 10));
-    auto* e = new TAfterEffect;
-    e->TurnsLeft = 1;
-    e->Delta.ActionPoints.Base = 4;
-    u->AddEffect(e);
-    u->ChangeActionPoints(4);
-    ASSERT_EQ(u->Stats.ActionPoints.Value, 14);
-    u->NewTurn();
-    EXPECT_EQ(u->Stats.ActionPoints.Value, 6);
+TEST_F(UnitRules, NewTurnTakesAnExpiredBonusOffOnce) {
+    // A bonus to a maximum expires while the unit holds more than the plain maximum: the unit
+    // starts its turn at the maximum (action points refreshed, hit points regenerated up to it),
+    // not below it by the excess once more.
+    struct Case {
+        const char* what;
+        TUnitStat TUnitStats::*stat;
+        void (TUnit::*change)(int32_t);
+        int16_t bonus, expected;
+    } cases[] = {
+        {"action points 14 of 10", &TUnitStats::ActionPoints, &TUnit::ChangeActionPoints, 4, 10},
+        {"hit points 30 of 20", &TUnitStats::HitPoints, &TUnit::ChangeHitPoints, 10, 20},
+        {"hit points 45 of 20", &TUnitStats::HitPoints, &TUnit::ChangeHitPoints, 25, 20},
+    };
+    for (const Case& c : cases) {
+        TUnit* u = With(Block(1, 20, 0, 10));
+        auto* e = new TAfterEffect;
+        e->TurnsLeft = 1;
+        (e->Delta.*c.stat).Base = c.bonus;
+        u->AddEffect(e);
+        (u->*c.change)(c.bonus);
+        ASSERT_EQ((u->Stats.*c.stat).Value, (u->BaseStats.*c.stat).Base + c.bonus) << c.what;
+        u->NewTurn();
+        EXPECT_EQ(u->Effects.Count(), 0) << c.what;
+        EXPECT_EQ((u->Stats.*c.stat).Value, c.expected) << c.what;
+        EXPECT_EQ((u->BaseStats.*c.stat).Value, c.expected) << c.what;
+        EXPECT_FALSE(u->IsDead()) << c.what;
+    }
 }
 
 TEST_F(UnitRules, Changers) {
