@@ -61,7 +61,8 @@ std::vector<TTextLine> BreakTextLines(const TFont& font, const std::string& text
                 w = sum;
                 pos = q;
                 if (split == TWordSplit::EndLine) {
-                    line.end = '\r';
+                    // The last line has no break after it, even when its one glyph is too wide.
+                    if (pos < n) line.end = '\r';
                     break;
                 }
                 holds = true;

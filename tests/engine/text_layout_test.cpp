@@ -60,6 +60,8 @@ TEST_F(TextLayout, WrapText) {
         {24, "abcdefghij", "abc\rdef\rghij"},   // pieces stay below the width, the rest fits
         {40, "x abcdefghijklm y", "x\rabcdef\rghijkl\rm y"},
         {6, "abc", "a\rb\rc"},                  // at least one character per line
+        {3, "abc", "a\rb\rc"},                  // the last glyph alone is too wide: no break after it
+        {3, "ab cd", "a\rb\rc\rd"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(font.WrapText(c.width, c.text), c.wrapped) << c.width << " '" << c.text << "'";
@@ -122,6 +124,12 @@ TEST_F(TextLayout, WrapTextFromContinuesALine) {
         EXPECT_EQ(x, c.outX) << c.text;
         EXPECT_EQ(y, 100 + 10 * c.lines) << c.text;
     }
+    // A last glyph wider than the line ends the text on that line, not one line lower.
+    font.Widths[uint8_t('W')] = 70;
+    int x = 0, y = 100;
+    EXPECT_EQ(font.WrapTextFrom(60, "aW", x, y), "a\rW");
+    EXPECT_EQ(x, 70);
+    EXPECT_EQ(y, 110);
 }
 
 TEST_F(TextLayout, ShortenToWidth) {
