@@ -263,6 +263,13 @@ intptr_t TDXApplication::HandleMessage(uint32_t message, uintptr_t wParam, intpt
                 return 1;
             }
             break;
+        case WM_GETMINMAXINFO:
+            if (!Busy && lParam) {
+                auto* info = reinterpret_cast<MinMaxInfo*>(lParam);
+                info->minTrackWidth = kMinimumTrackSize;
+                info->minTrackHeight = kMinimumTrackSize;
+            }
+            break;
         case WM_NCLBUTTONDOWN:
         case WM_NCMBUTTONDOWN:
             if (!(Window && Window->IsMaximized())) ClockReset = true;

@@ -27,6 +27,9 @@ constexpr uint32_t AF_EVERYIDLEPASS = 0x040;       // variable step: no 10 ms mi
 constexpr uint32_t AF_FIXEDFRAME = 0x080;          // windowed: a frame the player cannot resize
 constexpr uint32_t AF_ALTENTER = 0x100;            // Alt+Enter toggles full screen
 
+// The least size the player can drag the window to (WM_GETMINMAXINFO).
+constexpr int32_t kMinimumTrackSize = 100;
+
 // Window styles, kept while full screen to be put back when windowed.
 constexpr uint32_t WS_POPUP = 0x80000000;
 constexpr uint32_t WS_CAPTION = 0x00C00000;

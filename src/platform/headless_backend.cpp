@@ -69,10 +69,23 @@ void HeadlessWindow::Present(const uint16_t* pixels, int pitchBytes, int width, 
     }
 }
 
+void HeadlessWindow::SetResizable(bool resizable) {
+    resizable_ = resizable;
+    if (resizable) AskMinimumSize();
+}
+
+void HeadlessWindow::AskMinimumSize() {
+    if (!exists_ || !askMinimum_) return;
+    MinMaxInfo info;
+    askMinimum_(info);
+    minimum_ = info;
+}
+
 HeadlessBackend::HeadlessBackend() {
     // A new window starts in front, heard, until a focus event says otherwise.
     SetApplicationFocus(true);
     window_.onCreated_ = [this](WindowProcedure procedure) { SetProcedure(std::move(procedure)); };
+    window_.askMinimum_ = [this](MinMaxInfo& info) { SendMessage(WM_GETMINMAXINFO, 0, intptr_t(&info)); };
     window_.onDestroyed_ = [this] {
         SendMessage(WM_DESTROY, 0, 0);
         ClearProcedure();
@@ -87,6 +100,7 @@ void HeadlessBackend::InjectEvent(const InputEvent& event) {
         window_.SetActiveState(event.kind == InputEvent::Kind::FocusGained);
         SetApplicationFocus(event.kind == InputEvent::Kind::FocusGained);
     }
+    if (event.kind == InputEvent::Kind::Resized) window_.AskMinimumSize();
     if (event.kind == InputEvent::Kind::Minimized) window_.SetMinimizedState(true);
     if (event.kind == InputEvent::Kind::Restored) window_.SetMinimizedState(false);
     const std::vector<Message> messages = TranslateInputEvent(event);

@@ -22,7 +22,7 @@ public:
     void SetFullScreen(bool fullScreen) override { fullScreen_ = fullScreen; }
     bool IsFullScreen() const override { return fullScreen_; }
     void SetWindowedBounds(int left, int top, int clientWidth, int clientHeight) override;
-    void SetResizable(bool resizable) override { resizable_ = resizable; }
+    void SetResizable(bool resizable) override;
     bool IsResizable() const { return resizable_; }
     void Show(ShowCommand command) override;
     bool IsVisible() const override { return visible_; }
@@ -48,6 +48,9 @@ public:
     void SetCapture(bool capture) override { capture_ = capture; }
     bool HasCapture() const override { return capture_; }
 
+    // The least client size the procedure asked for at the last WM_GETMINMAXINFO.
+    const MinMaxInfo& MinimumSize() const { return minimum_; }
+
     // Tests put the window into states the player would cause.
     void SetActiveState(bool active) { active_ = active; }
     void SetMinimizedState(bool minimized) { minimized_ = minimized; }
@@ -71,6 +74,9 @@ private:
     bool capture_ = false;
     std::function<void(WindowProcedure)> onCreated_;
     std::function<void()> onDestroyed_;
+    std::function<void(MinMaxInfo&)> askMinimum_;
+    MinMaxInfo minimum_;
+    void AskMinimumSize();
 };
 
 class HeadlessBackend : public Backend {

@@ -56,6 +56,14 @@ constexpr uint32_t WM_EXITSIZEMOVE = 0x0232;
 constexpr uint32_t WM_USER = 0x0400;
 
 // WM_SIZE wParam.
+// WM_GETMINMAXINFO: lParam points at one. The window asks whenever the player may resize it
+// (it is made resizable, or its size changed) and keeps its client area at least this large;
+// zero leaves the size free.
+struct MinMaxInfo {
+    int32_t minTrackWidth = 0;
+    int32_t minTrackHeight = 0;
+};
+
 constexpr uintptr_t SIZE_RESTORED = 0;
 constexpr uintptr_t SIZE_MINIMIZED = 1;
 constexpr uintptr_t SIZE_MAXIMIZED = 2;

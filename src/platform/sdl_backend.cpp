@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -76,7 +77,18 @@ public:
     }
 
     void SetResizable(bool resizable) override {
-        if (window_) SDL_SetWindowResizable(window_, resizable ? SDL_TRUE : SDL_FALSE);
+        if (!window_) return;
+        SDL_SetWindowResizable(window_, resizable ? SDL_TRUE : SDL_FALSE);
+        if (resizable) ApplyMinimumSize();
+    }
+
+    // Asks the procedure for the least size (WM_GETMINMAXINFO) and holds the window to it; SDL
+    // enlarges a window that is already smaller.
+    void ApplyMinimumSize() {
+        if (!window_) return;
+        MinMaxInfo info;
+        backend_.SendMessage(WM_GETMINMAXINFO, 0, intptr_t(&info));
+        SDL_SetWindowMinimumSize(window_, std::max(1, int(info.minTrackWidth)), std::max(1, int(info.minTrackHeight)));
     }
 
     void Show(ShowCommand command) override {
@@ -261,6 +273,7 @@ void SdlBackend::PumpEvents() {
         if (!InputEventFromSdl(event, state_->input, input)) continue;
         if (input.kind == InputEvent::Kind::FocusGained || input.kind == InputEvent::Kind::FocusLost)
             SetApplicationFocus(input.kind == InputEvent::Kind::FocusGained);
+        if (input.kind == InputEvent::Kind::Resized) window_->ApplyMinimumSize();
         const std::vector<Message> messages = TranslateInputEvent(input);
         if (input.kind == InputEvent::Kind::MouseMove && Queue().CoalesceMouseMove(messages.back())) continue;
         for (const Message& m : messages) Queue().Post(m);

@@ -348,3 +348,23 @@ TEST_F(ApplicationTest, InjectedInputEventsReachTheWindowProcedure) {
     EXPECT_EQ(app->KeyState[VK_ESCAPE], 1);
     EXPECT_LT(backend->GetKeyState(VK_ESCAPE), 0);
 }
+
+TEST_F(ApplicationTest, TheWindowCannotBeSizedBelow100By100) {
+    Init(0x20);  // a frame the player can resize
+    MinMaxInfo info;
+    app->Busy = true;  // while busy the procedure leaves the answer alone
+    Send(WM_GETMINMAXINFO, 0, intptr_t(&info));
+    EXPECT_EQ(info.minTrackWidth, 0);
+    app->Busy = false;
+    Send(WM_GETMINMAXINFO, 0, intptr_t(&info));
+    EXPECT_EQ(info.minTrackWidth, 100);
+    EXPECT_EQ(info.minTrackHeight, 100);
+
+    // The window asks when the player resizes it, and keeps what it was told.
+    app->StartWindowed(ShowCommand::Normal, 300, 170, 800, 600);
+    InputEvent resized;
+    resized.kind = InputEvent::Kind::Resized;
+    backend->InjectEvent(resized);
+    EXPECT_EQ(backend->GetWindow().MinimumSize().minTrackWidth, 100);
+    EXPECT_EQ(backend->GetWindow().MinimumSize().minTrackHeight, 100);
+}
