@@ -38,6 +38,27 @@ constexpr int32_t kCityOwnerGiveArmy = 1;
 constexpr int32_t kCityOwnerCapture = 2;
 constexpr int32_t kCityOwnerKeepSides = 3;
 
+// Deal kinds of a paMerchantDeal.
+constexpr int32_t kDealHire = 0;
+constexpr int32_t kDealMana = 1;
+constexpr int32_t kDealSpell = 2;
+constexpr int32_t kDealSkill = 3;
+constexpr int32_t kDealHealing = 4;
+constexpr int32_t kDealAbility = 5;
+constexpr int32_t kDealDrink = 6;
+constexpr int kDealKinds = 7;
+
+// Why TCity::CheckMerchantDeal refuses a deal, as the city screen tests it: the first that fails.
+constexpr int32_t drAllowed = 0;
+constexpr int32_t drInvalid = 1;         // not a deal of this city's screen at all
+constexpr int32_t drNotOffered = 2;      // the merchant does not sell it (or not to this unit)
+constexpr int32_t drNotNeeded = 3;       // mana or hit points are full
+constexpr int32_t drKnown = 4;           // the unit has it already
+constexpr int32_t drNotLearnable = 5;
+constexpr int32_t drLevelTooLow = 6;
+constexpr int32_t drNoGold = 7;
+constexpr int32_t drNoActionPoints = 8;
+
 class TCity : public TLocation {
 public:
     explicit TCity(TScenario* scenario);
@@ -114,22 +135,41 @@ public:
     void GroupEnters(TGroup* group);
     void GroupLeaves();
     void DisbandGroup();
-    void MoveUnit(int32_t sourceList, int32_t unitID, int32_t targetList, int32_t targetRow);
+    // A move of the city screen or a computer player (lists kCityList*; row -1: the first row
+    // with room). It is checked first, the same way on every machine: a move that the screen
+    // would not allow the current player changes nothing and answers false.
+    bool CanMoveUnit(int32_t sourceList, int32_t unitID, int32_t targetList, int32_t targetRow) const;
+    bool MoveUnit(int32_t sourceList, int32_t unitID, int32_t targetList, int32_t targetRow);
     void PostMoveUnit(int32_t sourceList, int32_t unitID, int32_t targetList, int32_t targetRow);
     void FillFightGroup(int row);
     void ReturnFightGroup();
     void NewTurn();
     Platform::TRect GetFlagRect(int index) const;
 
-    // Merchant deals (merchant.cpp); b is the buyer's player index.
+    // Merchant deals (merchant_deals.cpp). The operations below take the buyer's player index and
+    // charge as the price tables say; they check nothing, so a posted deal goes through
+    // MerchantDeal, which refuses what the city screen would refuse (and changes nothing then).
     void PostSelectMerchant(int32_t slot);
     void PostMerchantDeal(int32_t deal, int32_t unitID, int32_t buyer, int32_t item);
+    TMerchant* GetMerchant(int32_t slot) const;
+    int32_t CheckMerchantDeal(int32_t deal, int32_t unitID, int32_t buyer, int32_t item) const;
+    bool MerchantDeal(int32_t deal, int32_t unitID, int32_t buyer, int32_t item);
     void HireUnit(int32_t unitID, int32_t buyer);
     void BuyMana(int32_t unitID, int32_t buyer);
     void BuySpell(int32_t spellID, int32_t unitID, int32_t buyer);
     void BuySkill(int32_t skillID, int32_t unitID, bool herbalist, int32_t buyer);
     void BuyHealing(int32_t unitID, int32_t buyer);
     void BuyDrink(int32_t unitID, int32_t buyer);
+
+private:
+    void NotifyAdded(TUnit* unit);
+    void NotifyRemoved(TUnit* unit, bool deleteTasks);
+    void Take(TUnit* unit, bool registerUnit, bool newID);
+    void LetGo(TUnit* unit, bool registerUnit);
+    TUnit* FindInList(int32_t list, int32_t unitID) const;
+    int FirstRowWithRoom() const;
+    void ApplyMove(int32_t sourceList, TUnit* unit, int32_t targetList, int32_t targetRow);
+    TPlayer* PlayerAt(int32_t index) const;
 };
 
 // The city screen's lookups by price-table index (0 .. 63); null when there is no definition.

@@ -1,10 +1,37 @@
+// The player record, its mailbox and notification queue, relations and selection getters.
 #include "world/player.h"
 
+#include <chrono>
+#include <string>
+#include <thread>
+
 #include "ai/ai_handler.h"
+#include "world/city.h"
 #include "world/fog.h"
 #include "world/group.h"
+#include "world/scenario.h"
 
 namespace GameData {
+
+namespace {
+
+constexpr auto kPoll = std::chrono::milliseconds(kWorkerPollMilliseconds);
+
+void ReadStrings(Platform::Stream& stream, std::vector<std::string>& list) {
+    int32_t n = stream.ReadValue<int32_t>();
+    // Every string holds at least its 4-byte length.
+    Data::CheckData(n >= 0 && int64_t(n) <= stream.Remaining() / 4);
+    list.clear();
+    list.reserve(size_t(n));
+    for (int32_t i = 0; i < n; ++i) list.push_back(Data::ReadString(stream));
+}
+
+void WriteStrings(Platform::Stream& stream, const std::vector<std::string>& list) {
+    stream.WriteValue<int32_t>(int32_t(list.size()));
+    for (const std::string& s : list) Data::WriteString(stream, s);
+}
+
+}  // namespace
 
 TPlayer::TPlayer(TScenario* scenario)
     : Scenario(scenario),
@@ -13,11 +40,243 @@ TPlayer::TPlayer(TScenario* scenario)
       ArrivalArea(std::make_unique<TArea>()) {}
 
 TPlayer::~TPlayer() {
-    for (TNotification* n : Notifications) delete n;
+    // A worker still running uses this player: stop it before anything goes.
+    if (WorkerThread.joinable()) {
+        RequestStop();
+        WorkerThread.join();
+    }
+    ClearNotifications();
 }
 
-void TPlayer::LoadFromStream(Platform::Stream& stream) { Data::TDataObject::LoadFromStream(stream); }
-void TPlayer::SaveToStream(Platform::Stream& stream) const { Data::TDataObject::SaveToStream(stream); }
-void TPlayer::Clear() {}
+void TPlayer::Clear() {
+    Data::TDataObject::Clear();
+    Controller = kControllerHuman;
+    Gold = 0;
+    Color = 0;
+    Name.clear();
+    PictureKey = 0;
+    Fog->Clear();
+    for (uint8_t& r : Relations) r = kRelationNeutral;
+    RevealedAreas.Clear();
+    AI->Clear();
+    WalkStoppedShort = Discovery = UnitDiscovered = LocationDiscovered = 0;
+    ArrivalArea->Clear();
+    Notes.clear();
+    ConversationTexts.clear();
+    SeenPrototypes.Clear();
+}
+
+void TPlayer::LoadFromStream(Platform::Stream& stream) {
+    Data::TDataObject::LoadFromStream(stream);
+    Controller = stream.ReadValue<uint8_t>();
+    Gold = stream.ReadValue<int32_t>();
+    Color = stream.ReadValue<uint8_t>();
+    Data::ReadString(stream, Name);
+    PictureKey = stream.ReadValue<int32_t>();
+    Fog->LoadFromStream(stream);
+    stream.ReadBuffer(Relations, kMaxPlayers);
+    WalkStoppedShort = stream.ReadValue<uint8_t>();
+    Discovery = stream.ReadValue<uint8_t>();
+    int32_t areas = stream.ReadValue<int32_t>();
+    Data::CheckData(areas >= 0 && int64_t(areas) <= stream.Remaining() / 4);
+    for (int32_t i = 0; i < areas; ++i) {
+        int32_t id = stream.ReadValue<int32_t>();
+        TArea* area = Scenario ? Scenario->Areas.FindByID(id) : nullptr;
+        if (!area) throw Platform::Exception("Object with given ID not found (" + std::to_string(id) + ").");
+        RevealedAreas.Add(area);
+    }
+    AI->LoadFromStream(stream);
+    ArrivalArea->LoadFromStream(stream);
+    ReadStrings(stream, Notes);
+    ReadStrings(stream, ConversationTexts);
+    SeenPrototypes.LoadFromStream(stream);
+}
+
+void TPlayer::SaveToStream(Platform::Stream& stream) const {
+    Data::TDataObject::SaveToStream(stream);
+    stream.WriteValue<uint8_t>(Controller);
+    stream.WriteValue<int32_t>(Gold);
+    stream.WriteValue<uint8_t>(Color);
+    Data::WriteString(stream, Name);
+    stream.WriteValue<int32_t>(PictureKey);
+    Fog->SaveToStream(stream);
+    stream.WriteBuffer(Relations, kMaxPlayers);
+    stream.WriteValue<uint8_t>(WalkStoppedShort);
+    stream.WriteValue<uint8_t>(Discovery);
+    stream.WriteValue<int32_t>(RevealedAreas.Count());
+    for (const TArea* area : RevealedAreas) stream.WriteValue<int32_t>(area->ID);
+    AI->SaveToStream(stream);
+    ArrivalArea->SaveToStream(stream);
+    WriteStrings(stream, Notes);
+    WriteStrings(stream, ConversationTexts);
+    SeenPrototypes.SaveToStream(stream);
+}
+
+// Mailbox.
+
+void TPlayer::PostAction(bool send, const TPlayerAction& action) {
+    (void)send;
+    std::lock_guard<std::mutex> guard(Lock);
+    uint32_t& sequence = Scenario->ActionSequence;
+    ++sequence;
+    Mailbox = action;
+    Result = arPending;
+    lastPostedKind_ = action.Kind;
+    Changed.notify_all();
+}
+
+bool TPlayer::PostActionAtSequence(const TPlayerAction& action, uint32_t sequence) {
+    std::unique_lock<std::mutex> guard(Lock);
+    for (;;) {
+        if (StopFlag) throw EThreadTermination();
+        uint32_t local = Scenario->ActionSequence;
+        // Wrap-safe: a local number that has passed the message's can never come back to it.
+        if (int32_t(local - sequence) > 0) return false;
+        if (local == sequence && Mailbox.Kind == paNone) break;
+        Changed.wait_for(guard, kPoll);
+    }
+    ++Scenario->ActionSequence;
+    Mailbox = action;
+    Result = arPending;
+    lastPostedKind_ = action.Kind;
+    Changed.notify_all();
+    return true;
+}
+
+void TPlayer::TakeAction(TPlayerAction& action) {
+    std::lock_guard<std::mutex> guard(Lock);
+    action = Mailbox;
+    Mailbox = TPlayerAction{};
+    Changed.notify_all();
+}
+
+void TPlayer::SetResult(int32_t code) {
+    std::lock_guard<std::mutex> guard(Lock);
+    Result = code;
+    Changed.notify_all();
+}
+
+int32_t TPlayer::GetResult() {
+    std::lock_guard<std::mutex> guard(Lock);
+    return Result;
+}
+
+void TPlayer::PostResult(int32_t code) { PostAction(false, MakeAction(paResult, {code})); }
+
+int32_t TPlayer::WaitResult() {
+    int32_t code;
+    bool endTurn;
+    {
+        std::unique_lock<std::mutex> guard(Lock);
+        for (;;) {
+            if (StopFlag) throw EThreadTermination();
+            if (Result != arPending) break;
+            Changed.wait_for(guard, kPoll);
+        }
+        code = Result;
+        endTurn = lastPostedKind_ == paEndTurn;
+    }
+    // Once the end of the turn is answered the main thread joins this worker: it must not wait.
+    if (!endTurn)
+        while (Scenario->DeadUnitsPending) {
+            if (StopFlag) throw EThreadTermination();
+            std::this_thread::sleep_for(kPoll);
+        }
+    return code;
+}
+
+void TPlayer::WaitActionTaken() {
+    std::unique_lock<std::mutex> guard(Lock);
+    for (;;) {
+        if (StopFlag) throw EThreadTermination();
+        if (Mailbox.Kind == paNone) return;
+        Changed.wait_for(guard, kPoll);
+    }
+}
+
+void TPlayer::RequestStop() {
+    std::lock_guard<std::mutex> guard(Lock);
+    StopFlag = 1;
+    Changed.notify_all();
+}
+
+// Notifications.
+
+void TPlayer::AddNotification(TNotification* notification) {
+    std::lock_guard<std::mutex> guard(Lock);
+    Notifications.Add(notification);
+}
+
+TNotification* TPlayer::PopNotification() {
+    std::lock_guard<std::mutex> guard(Lock);
+    if (Notifications.Count() == 0) return nullptr;
+    TNotification* n = Notifications[0];
+    Notifications.Delete(0);
+    return n;
+}
+
+TNotification* TPlayer::GetNotification(int index) {
+    std::lock_guard<std::mutex> guard(Lock);
+    return index >= 0 && index < Notifications.Count() ? Notifications[index] : nullptr;
+}
+
+int TPlayer::GetNotificationCount() {
+    std::lock_guard<std::mutex> guard(Lock);
+    return Notifications.Count();
+}
+
+void TPlayer::ClearNotifications() {
+    std::lock_guard<std::mutex> guard(Lock);
+    for (TNotification* n : Notifications) delete n;
+    Notifications.Clear();
+}
+
+// Relations and selection.
+
+TPlayer* TPlayer::PlayerAt(int32_t index) const {
+    if (!Scenario || index < 0 || index >= Scenario->Players.Count()) return nullptr;
+    return Scenario->Players[index];
+}
+
+int32_t TPlayer::Index() const { return Scenario ? Scenario->Players.IndexOf(this) : -1; }
+
+int32_t TPlayer::GetRelation(const TPlayer* other) const {
+    if (!other) return kRelationNone;
+    if (other == this) return kRelationSelf;
+    int32_t index = other->Index();
+    if (index < 0 || index >= kMaxPlayers || Scenario != other->Scenario) return kRelationNone;
+    return Relations[index];
+}
+
+int32_t TPlayer::GetRelationToGroup(const TGroup* group) const {
+    return group ? GetRelation(PlayerAt(group->PlayerIndex)) : kRelationNone;
+}
+
+int32_t TPlayer::GetRelationToCity(const TCity* city) const {
+    return city ? GetRelation(PlayerAt(city->Owner)) : kRelationNone;
+}
+
+TGroup* TPlayer::GetSelectedGroup() const {
+    return SelectedObject && SelectedObject->Kind == kMapObjectGroup ? static_cast<TGroup*>(SelectedObject)
+                                                                     : nullptr;
+}
+
+TCity* TPlayer::GetSelectedCity() const {
+    return SelectedObject && SelectedObject->Kind == kMapObjectCity ? static_cast<TCity*>(SelectedObject) : nullptr;
+}
+
+TGroup* TPlayer::GetActiveGroup() const {
+    if (TGroup* group = GetSelectedGroup()) return group;
+    if (TCity* city = GetSelectedCity())
+        if (city->StandingGroup->Units[0]) return city->StandingGroup.get();
+    return nullptr;
+}
+
+void TPlayer::ClearStopFlags() {
+    WalkStoppedShort = 0;
+    Discovery = 0;
+}
+
+int32_t TPlayer::ScaleByDifficulty(int32_t value) { return GameData::ScaleByDifficulty(this, value); }
 
 }  // namespace GameData

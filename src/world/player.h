@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,8 +34,13 @@ class TGroup;
 class TCity;
 class TUnit;
 
-// Raised inside a worker thread to unwind it when its stop flag is set.
+// Raised inside a worker thread to unwind it when its stop flag is set. It derives from nothing,
+// so that no catch of the game's exceptions swallows it.
 class EThreadTermination {};
+
+// How long a waiting worker sleeps at most before it looks at its stop flag again.
+constexpr int kWorkerPollMilliseconds = 10;
+
 
 class TPlayer : public Data::TDataObject {
 public:
@@ -55,14 +61,17 @@ public:
     uint8_t Discovery = 0;
     uint8_t UnitDiscovered = 0;
     uint8_t LocationDiscovered = 0;
-    TPlayerAction Mailbox{};
-    int32_t Result = arDone;
+    TPlayerAction Mailbox{};  // guarded by Lock
+    int32_t Result = arDone;  // guarded by Lock
     Data::TObjectList<TArea> RevealedAreas{false};
     std::thread WorkerThread;
     std::atomic<uint8_t> StopFlag{0};
     std::unique_ptr<AIHandler::TAIHandler> AI;
+    // Guards the mailbox, the result word and the notifications; never held with another lock.
     std::mutex Lock;
-    Data::TDynamicArray<TNotification*> Notifications;  // owned, oldest first
+    // Wakes a waiting worker when the result word or the mailbox changes, or a stop is asked.
+    std::condition_variable Changed;
+    Data::TDynamicArray<TNotification*> Notifications;  // owned, oldest first; guarded by Lock
     TMapObject* SelectedObject = nullptr;
     int32_t RememberedSelection = 0;
     std::unique_ptr<TArea> ArrivalArea;
@@ -76,6 +85,11 @@ public:
 
     // Mailbox (player.cpp).
     void PostAction(bool send, const TPlayerAction& action);
+    // A remote player's replay: waits until the mailbox is empty and the scenario's action
+    // sequence number equals sequence, then posts the action without sending it, all under the
+    // lock so that no result of the main thread slips in between. False, posting nothing, when
+    // the local number has already passed sequence (the machines are out of step).
+    bool PostActionAtSequence(const TPlayerAction& action, uint32_t sequence);
     void TakeAction(TPlayerAction& action);
     void SetResult(int32_t code);
     int32_t GetResult();
@@ -90,6 +104,9 @@ public:
     int GetNotificationCount();
     void ClearNotifications();
 
+    // Asks the worker to stop: its next wait raises EThreadTermination.
+    void RequestStop();
+
     // Relations, selection getters and visibility (player.cpp).
     int32_t GetRelation(const TPlayer* other) const;
     int32_t GetRelationToGroup(const TGroup* group) const;
@@ -98,6 +115,13 @@ public:
     TCity* GetSelectedCity() const;
     TGroup* GetActiveGroup() const;
     void ClearStopFlags();
+    // The unit rules' difficulty scaling for a value of this player (one rule for both).
+    int32_t ScaleByDifficulty(int32_t value);
+    // The scenario's player with that index; null when there is none.
+    TPlayer* PlayerAt(int32_t index) const;
+    int32_t Index() const;
+
+    // Visibility and discovery (player_visibility.cpp).
     bool CanSee(const TMapObject* object) const;
     bool IsObjectDrawn(const TMapObject* object) const;
     void UpdateDiscoveries(bool report);
@@ -118,6 +142,11 @@ public:
     void WaitThread();
     static int ThreadEntry(TPlayer* player);
     void ThreadMain();
+
+private:
+    // The kind of the last action posted, so that the wait for an end-turn answer never holds
+    // the worker while the main thread is joining it.
+    int32_t lastPostedKind_ = paNone;
 };
 
 }  // namespace GameData

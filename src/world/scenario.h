@@ -110,7 +110,7 @@ public:
     Data::TDataList<TArea> Areas{true};
     Data::TObjectList<TUnit> ReserveUnits{false};
     bool FightRunning = false;
-    bool DeadUnitsPending = false;
+    std::atomic<bool> DeadUnitsPending{false};  // also read by a waiting worker thread
     bool CityScreenOpen = false;
     int32_t MissionLimits = 0;
     Data::TDynamicArray<int32_t> BackgroundSounds;

@@ -1,0 +1,275 @@
+// Players: the mailbox between a worker thread and the main thread, the notification queue,
+// relations, and the player record.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "ai/ai_handler.h"
+#include "common/error_message.h"
+#include "world/player.h"
+#include "world/scenario.h"
+#include "world/support/map_fixture.h"
+
+using namespace GameData;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Players : public ::testing::Test {
+protected:
+    std::unique_ptr<TScenario> scenario = MapTest::MakeScenario(8, 8);
+
+    void SetUp() override {
+        for (int i = 0; i < 3; ++i) scenario->Players.Add(new TPlayer(scenario.get()));
+        scenario->CurrentPlayerIndex = 1;
+    }
+    TPlayer& P(int i) { return *scenario->Players[i]; }
+};
+
+// Runs body on a worker and gives the main thread a way to wait for it with a time limit.
+class Worker {
+public:
+    template <typename F>
+    explicit Worker(F body)
+        : thread_([this, body] {
+              try {
+                  body();
+              } catch (const EThreadTermination&) {
+                  terminated = true;
+              }
+              done = true;
+          }) {}
+    ~Worker() { thread_.join(); }
+    bool WaitDone(std::chrono::milliseconds limit = 5000ms) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (!done && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+        return done;
+    }
+    std::atomic<bool> done{false}, terminated{false};
+
+private:
+    std::thread thread_;
+};
+
+}  // namespace
+
+TEST_F(Players, EveryPostAdvancesTheSequenceAndTheLastPostWins) {
+    TPlayer& p = P(1);
+    scenario->ActionSequence = 41;
+    p.PostAction(true, MakeAction(paSelectObject, {1003}));
+    EXPECT_EQ(p.GetResult(), arPending);
+    p.PostAction(true, MakeAction(paEndTurn));
+    p.PostResult(arCannotGo);  // results count as well, on every machine alike
+    p.PostAction(false, MakeAction(paLeaveCity));
+    EXPECT_EQ(scenario->ActionSequence, 45u);
+
+    // The mailbox holds one action: the last post wins. Taking it leaves kind 0 and zeros, and
+    // the result word stays pending until the main thread answers.
+    TPlayerAction taken{};
+    p.TakeAction(taken);
+    EXPECT_EQ(taken.Kind, paLeaveCity);
+    TPlayerAction empty{}, zero{};
+    empty.Args[5] = 9;
+    p.TakeAction(empty);
+    EXPECT_EQ(std::memcmp(&empty, &zero, sizeof empty), 0);
+    EXPECT_EQ(p.GetResult(), arPending);
+    p.SetResult(arDone);
+    EXPECT_EQ(p.GetResult(), arDone);
+}
+
+TEST_F(Players, AWorkerPostsAndWaitsWhileTheMainThreadTakesAndAnswers) {
+    TPlayer& p = P(2);
+    std::vector<int32_t> results;
+    Worker worker([&] {
+        p.PostAction(true, MakeAction(paSelectObject, {5}));
+        results.push_back(p.WaitResult());
+        p.PostAction(true, MakeAction(paEndTurn));
+        p.WaitActionTaken();
+        results.push_back(p.WaitResult());
+    });
+
+    // The main thread's side, as the game session's dispatch does it once per tick.
+    std::vector<int32_t> kinds;
+    auto end = std::chrono::steady_clock::now() + 5s;
+    while (kinds.size() < 2 && std::chrono::steady_clock::now() < end) {
+        TPlayerAction a{};
+        p.TakeAction(a);
+        if (a.Kind == paNone) {
+            std::this_thread::sleep_for(1ms);
+            continue;
+        }
+        kinds.push_back(a.Kind);
+        std::this_thread::sleep_for(20ms);  // the worker stays blocked until the answer
+        p.SetResult(a.Kind == paEndTurn ? arDone : arDiscovered);
+    }
+    ASSERT_TRUE(worker.WaitDone());
+    EXPECT_EQ(kinds, (std::vector<int32_t>{paSelectObject, paEndTurn}));
+    EXPECT_EQ(results, (std::vector<int32_t>{arDiscovered, arDone}));
+    EXPECT_FALSE(worker.terminated);
+}
+
+TEST_F(Players, StoppingEndsEveryWaitOfTheWorker) {
+    TPlayer& p = P(2);
+    for (int which = 0; which < 3; ++which) {
+        p.StopFlag = 0;
+        p.SetResult(arDone);
+        TPlayerAction drop{};
+        p.TakeAction(drop);
+        Worker worker([&] {
+            if (which == 0) {
+                p.PostAction(false, MakeAction(paSelectObject));
+                p.WaitResult();
+            } else if (which == 1) {
+                p.PostAction(false, MakeAction(paSelectObject));
+                p.WaitActionTaken();
+            } else {
+                p.PostActionAtSequence(MakeAction(paEndTurn), scenario->ActionSequence + 5);
+            }
+        });
+        std::this_thread::sleep_for(30ms);
+        EXPECT_FALSE(worker.done) << which;
+        p.RequestStop();
+        ASSERT_TRUE(worker.WaitDone(1000ms)) << which;
+        EXPECT_TRUE(worker.terminated) << which;
+    }
+}
+
+TEST_F(Players, AnAnswerWaitsForDeadUnitsExceptTheAnswerToTheEndOfTheTurn) {
+    TPlayer& p = P(2);
+    scenario->DeadUnitsPending = true;
+    {
+        p.PostAction(false, MakeAction(paFight, {9}));
+        p.SetResult(arDone);
+        Worker worker([&] { p.WaitResult(); });
+        std::this_thread::sleep_for(40ms);
+        EXPECT_FALSE(worker.done);
+        scenario->DeadUnitsPending = false;
+        EXPECT_TRUE(worker.WaitDone());
+    }
+    // The main thread joins the worker right after answering the end of the turn.
+    scenario->DeadUnitsPending = true;
+    p.PostAction(false, MakeAction(paEndTurn));
+    p.SetResult(arDone);
+    Worker worker([&] { p.WaitResult(); });
+    EXPECT_TRUE(worker.WaitDone(1000ms));
+    scenario->DeadUnitsPending = false;
+}
+
+TEST_F(Players, AReplayIsPostedOnlyAtItsSequenceNumberAndIntoAnEmptyMailbox) {
+    TPlayer& p = P(2);
+    scenario->ActionSequence = 10;
+    std::atomic<bool> posted{false};
+    Worker worker([&] { posted = p.PostActionAtSequence(MakeAction(paLeaveCity), 12); });
+
+    // Two local results first (a walk's, say): each goes in and is taken before the replay.
+    for (int code : {arEvent, arDone}) {
+        std::this_thread::sleep_for(20ms);
+        EXPECT_FALSE(worker.done);
+        p.PostResult(code);
+        TPlayerAction a{};
+        p.TakeAction(a);
+        EXPECT_EQ(a.Kind, paResult);
+        EXPECT_EQ(a.Args[0], code);
+    }
+    ASSERT_TRUE(worker.WaitDone());
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(scenario->ActionSequence, 13u);
+    TPlayerAction a{};
+    p.TakeAction(a);
+    EXPECT_EQ(a.Kind, paLeaveCity);
+
+    // A number the local counter has passed can never be reached: out of step, nothing posted.
+    EXPECT_FALSE(p.PostActionAtSequence(MakeAction(paEndTurn), 12));
+    EXPECT_EQ(scenario->ActionSequence, 13u);
+}
+
+TEST_F(Players, NotificationsAreAQueueOwnedByThePlayer) {
+    TPlayer& p = P(1);
+    EXPECT_EQ(p.PopNotification(), nullptr);
+    for (int i = 0; i < 3; ++i) p.AddNotification(new TNotification{nkUnitSeen, int16_t(i), 2, 1000 + i, 0});
+    EXPECT_EQ(p.GetNotificationCount(), 3);
+    EXPECT_EQ(p.GetNotification(2)->UnitID, 1002);
+    EXPECT_EQ(p.GetNotification(3), nullptr);
+    std::unique_ptr<TNotification> first(p.PopNotification());
+    EXPECT_EQ(first->UnitID, 1000);
+    EXPECT_EQ(p.GetNotificationCount(), 2);
+    p.ClearNotifications();
+    EXPECT_EQ(p.GetNotificationCount(), 0);
+    p.AddNotification(new TNotification{nkUnitDiscovered, 0, 0, 1, 0});  // freed with the player
+}
+
+TEST_F(Players, Relations) {
+    TPlayer& p = P(1);
+    p.Relations[0] = kRelationNeutral;
+    p.Relations[1] = kRelationEnemy;  // the stored byte toward itself counts for nothing
+    p.Relations[2] = kRelationFriend;
+    auto other = MapTest::MakeScenario(4, 4);
+    TPlayer stranger(other.get());
+    other->Players.Add(new TPlayer(other.get()));
+
+    EXPECT_EQ(p.GetRelation(&P(0)), kRelationNeutral);
+    EXPECT_EQ(p.GetRelation(&P(1)), kRelationSelf);
+    EXPECT_EQ(p.GetRelation(&P(2)), kRelationFriend);
+    EXPECT_EQ(p.GetRelation(nullptr), kRelationNone);
+    EXPECT_EQ(p.GetRelation(&stranger), kRelationNone);          // in no scenario's list
+    EXPECT_EQ(p.GetRelation(other->Players[0]), kRelationNone);  // another scenario's player 0
+
+    EXPECT_EQ(p.GetRelationToGroup(nullptr), kRelationNone);
+}
+
+TEST_F(Players, TheRecordRoundTripsAndNamesItsRevealedAreasByID) {
+    for (int32_t id : {31, 32}) {
+        auto* area = new TArea;
+        area->ID = id;
+        scenario->Areas.Add(area);
+    }
+    TPlayer& p = P(1);
+    p.ID = 5;
+    p.Controller = kControllerComputer;
+    p.Gold = -12;
+    p.Color = 3;
+    p.Name = "Kr\xE1\x34";
+    p.PictureKey = 4711;
+    p.Relations[2] = kRelationEnemy;
+    p.WalkStoppedShort = 1;
+    p.Discovery = 1;
+    p.UnitDiscovered = 1;  // not stored
+    p.RevealedAreas.Add(scenario->Areas[1]);
+    p.ArrivalArea->AddCell(2, 3);
+    p.Notes = {"prv\xE1", ""};
+    p.ConversationTexts = {"x"};
+    p.SeenPrototypes.Add(7);
+    p.SeenPrototypes.Add(3);
+    p.AI->NextID = 10042;
+    p.AI->Orders.Push("DELETE_TASK 10001");
+
+    std::vector<uint8_t> bytes = MapTest::Save(p);
+    TPlayer q(scenario.get());
+    MapTest::Load(q, bytes);
+    EXPECT_EQ(MapTest::Save(q), bytes);
+    EXPECT_EQ(q.Name, p.Name);
+    EXPECT_EQ(q.Gold, -12);
+    ASSERT_EQ(q.RevealedAreas.Count(), 1);
+    EXPECT_EQ(q.RevealedAreas[0], scenario->Areas[1]);
+    EXPECT_EQ(q.UnitDiscovered, 0);
+    EXPECT_EQ(q.AI->Orders.Count, 1);
+    EXPECT_EQ(q.SeenPrototypes[1], 3);
+
+    // An area the scenario does not hold stops the load.
+    scenario->Areas.Clear();
+    TPlayer r(scenario.get());
+    Platform::MemoryStream in(bytes);
+    EXPECT_EQ(TestSupport::MessageOf([&] { r.LoadFromStream(in); }), "Object with given ID not found (32).");
+
+    q.Clear();
+    EXPECT_EQ(q.Gold, 0);
+    EXPECT_EQ(q.Controller, kControllerHuman);
+    EXPECT_EQ(q.RevealedAreas.Count(), 0);
+    EXPECT_EQ(q.AI->Orders.Count, 0);
+    EXPECT_TRUE(q.Notes.empty());
+    EXPECT_EQ(q.SeenPrototypes.Count(), 0);
+}
