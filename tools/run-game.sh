@@ -6,8 +6,4 @@ build=${1:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
 "$build/tools/mkdata/mkdata" all "$build/src"
-if [ -x "$build/src/thornvale" ]; then
-  cd "$build/src" && exec ./thornvale
-fi
-# Until the game itself is built, show what the data tool wrote.
-exec "$build/tools/mkdata/mkdata" help
+cd "$build/src" && exec ./thornvale

@@ -1,0 +1,106 @@
+#include "session/game.h"
+
+#include "definitions/global_data.h"
+#include "definitions/archive_set.h"
+#include "engine/dx_window.h"
+#include "session/game_settings.h"
+#include "session/game_sound.h"
+
+namespace Main {
+
+TGame* Game = nullptr;
+
+namespace {
+
+constexpr uint32_t kPlayerColors[GameData::kMaxPlayers] = {
+    0xC8C8C8,  // grey
+    0x0083E9,  // blue
+    0xD45C5C,  // red
+    0x8CD27E,  // green
+    0xD8E78B,  // yellow
+};
+
+void ShowWindow(DXWin::TDXWindow* window, bool visible) {
+    if (!window) return;
+    if (visible)
+        window->Show();
+    else
+        window->Hide();
+}
+
+}  // namespace
+
+uint32_t PlayerIndexColor(int32_t index) {
+    return kPlayerColors[index >= 0 && index < GameData::kMaxPlayers ? index : 0];
+}
+
+void TGameParams::SetDefaults() {
+    Mode = gmSinglePlayer;
+    for (TPlayerParams& p : Players) p.Type = GameData::kControllerComputer;
+    Players[1].Type = GameData::kControllerHuman;
+}
+
+// The transfer's two unit lists are sorted by ID after reading (the transfer's own default).
+TGame::TGame() = default;
+
+TGame::~TGame() { Done(); }
+
+void TGame::Init() {
+    MessageLines.clear();
+    MaximumLines = kMaximumMessageLines;
+    ShowMessages = true;
+    ScrollOffset = 0;
+    PendingSpell = 0;
+    InitHotKeys();
+    // The map window, minimap, fight screen, command pad, group panel, city screen and unit
+    // detail window are made here, in that order, on the window system, as their screens exist.
+    LoadSettings();
+}
+
+void TGame::Done() {
+    TalkDialog = nullptr;
+    // The scenario goes before the network session: its destructor stops the workers of remote
+    // players, which poll the session.
+    Scenario.reset();
+    MapWindow.Reset();
+    MiniMap.Reset();
+    FightScreen.Reset();
+    CommandPad.Reset();
+    GroupPanel.Reset();
+    CityScreen.Reset();
+    UnitDetailWindow.Reset();
+    MessageLines.clear();
+}
+
+void TGame::InitHotKeys() { Main::InitHotKeys(HotKeys); }
+
+void TGame::Activate() {
+    if (Active) return;
+    Active = true;
+    ShowWindows();
+}
+
+void TGame::ShowWindows() {
+    for (DXWin::TDXWindow* w : {MapWindow.Window(), MiniMap.Window(), CommandPad.Window(), GroupPanel.Window()})
+        ShowWindow(w, true);
+    if (Scenario && !MusicRestartPending) GameData::PlayMusic(Scenario->MapMusic, GameSettings.MusicVolume, 0, false);
+}
+
+void TGame::HideWindows() {
+    for (DXWin::TDXWindow* w : {MapWindow.Window(), MiniMap.Window(), CommandPad.Window(), GroupPanel.Window()})
+        ShowWindow(w, false);
+}
+
+uint32_t TGame::GetCurrentPlayerColor() const {
+    return Scenario ? PlayerIndexColor(Scenario->CurrentPlayerIndex) : 0;
+}
+
+// The map window and the scenario keep video surfaces of their own once they draw; until then a
+// display change has nothing of the session's to release, recreate or restore.
+void TGame::ReleaseSurfaces() {}
+void TGame::RestoreSurfaces() {}
+void TGame::ReloadSurfaces() {}
+
+void TGame::HandleKeyMessage(uint32_t, uintptr_t, intptr_t) {}
+
+}  // namespace Main

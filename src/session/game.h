@@ -1,0 +1,160 @@
+// TGame: the one running game session. It owns the scenario in play, the in-game windows, the
+// army carried between campaign missions, the message log and the key table; it starts games
+// from their parameters and shows and hides its windows as the player moves between the map and
+// the front end. The frame update, the action dispatch, turns, saving, loading and the end of a
+// mission are further operations of the same class, in files of their own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/dx_window.h"
+#include "session/hotkeys.h"
+#include "world/army_transfer.h"
+#include "world/scenario.h"
+
+namespace Main {
+
+class TMapWindow;
+class TFightDialog;
+class TSmallMapWindow;
+class TGroupInfoWindow;
+class TButtonWindow;
+class TCityWindow;
+class TUnitDetailWindow;
+class TTalkDialog;
+
+// Game modes.
+constexpr uint8_t gmSinglePlayer = 0;   // campaign mission or single scenario: player 1 views
+constexpr uint8_t gmNetworkPlayer = 1;  // network game, this machine plays a side
+constexpr uint8_t gmNoViewer = 2;       // no fixed viewing player (never started by the front end)
+constexpr uint8_t gmNetworkWatcher = 3; // network game, this machine only watches: player 0 views
+
+constexpr int kMaximumMessageLines = 4;
+
+// One player slot of a new game.
+struct TPlayerParams {
+    uint8_t Type = GameData::kControllerHuman;  // 0 local human, 1 computer, 2 remote human
+    std::string Name;
+};
+
+struct TGameParams {
+    uint8_t Mode = gmSinglePlayer;
+    int32_t LocalPlayer = 0;  // this machine's network player, stored into the scenario
+    TPlayerParams Players[GameData::kMaxPlayers];
+
+    // Mode 0; every slot a computer player but slot 1, the local human; names stay.
+    void SetDefaults();
+};
+
+// An in-game window the session owns. The window system routes and draws it; the session shows,
+// hides and deletes it through its window base, so this header needs none of the windows' own.
+template <class T>
+class TOwnedWindow {
+public:
+    TOwnedWindow() = default;
+    ~TOwnedWindow() { Reset(); }
+    TOwnedWindow(const TOwnedWindow&) = delete;
+    TOwnedWindow& operator=(const TOwnedWindow&) = delete;
+
+    // Takes the window over; the window's class must be complete where this is called.
+    template <class U>
+    void Reset(U* window) {
+        Reset();
+        typed_ = window;
+        base_ = window;
+    }
+    void Reset() {
+        DXWin::TDXWindow* window = base_;
+        typed_ = nullptr;
+        base_ = nullptr;
+        delete window;
+    }
+    T* get() const { return typed_; }
+    T* operator->() const { return typed_; }
+    explicit operator bool() const { return typed_ != nullptr; }
+    DXWin::TDXWindow* Window() const { return base_; }
+
+private:
+    T* typed_ = nullptr;
+    DXWin::TDXWindow* base_ = nullptr;
+};
+
+class TGame {
+public:
+    TGame();
+    ~TGame();
+    TGame(const TGame&) = delete;
+    TGame& operator=(const TGame&) = delete;
+
+    // Fields, in the order the session keeps them.
+    bool Active = false;
+    std::unique_ptr<GameData::TScenario> Scenario;
+    int32_t MusicPosition = 0;
+    bool MusicRestartPending = false;
+    uint32_t FightEndTime = 0;
+    int32_t PendingSpell = 0;
+    int32_t PendingCasterSlot = 0;
+    std::vector<std::string> MessageLines;
+    int32_t MaximumLines = 0;
+    int32_t LastResult = 0;
+    bool ShowMessages = false;
+    int32_t ScrollOffset = 0;
+    uint32_t LastMessageTick = 0;
+    int32_t Mission = 0;
+    TTalkDialog* TalkDialog = nullptr;
+    GameData::TTransfer Transfer;
+    bool AutoSaveDue = false;
+    uint8_t Mode = gmSinglePlayer;
+    TOwnedWindow<TMapWindow> MapWindow;
+    TOwnedWindow<TFightDialog> FightScreen;
+    TOwnedWindow<TSmallMapWindow> MiniMap;
+    TOwnedWindow<TGroupInfoWindow> GroupPanel;
+    TOwnedWindow<TButtonWindow> CommandPad;
+    TOwnedWindow<TCityWindow> CityScreen;
+    TOwnedWindow<TUnitDetailWindow> UnitDetailWindow;
+    THotKey HotKeys[kHotKeyCount];
+
+    // Life (game.cpp).
+    void Init();
+    void Done();
+    void InitHotKeys();
+    void Activate();
+    void Deactivate();
+    void ShowWindows();
+    void HideWindows();
+    void StopSounds();
+    // 0x00RRGGBB of the current player by its index; 0 without a scenario.
+    uint32_t GetCurrentPlayerColor() const;
+    // What the display hooks ask of the session's video surfaces.
+    void ReleaseSurfaces();
+    void RestoreSurfaces();
+    void ReloadSurfaces();
+    // The session's key hook: the map window takes its keys through the window system.
+    void HandleKeyMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+    // Starting and leaving games (game_start.cpp).
+    void LoadScenario(const std::string& fileName, int32_t mission);
+    void CloseScenario();
+    void StartGame(const TGameParams& params);
+    void ShowBriefing();
+    void ShowArmyTransfer();
+    void ShowBestiary();
+    void ReturnToMainMenu(int page);
+
+    // The frame update, the action dispatch and the message log.
+    void Update();
+    void ProcessPlayerAction();
+    void BeginTurn(int32_t playerIndex);
+    void DrawMessages(Platform::Surface* surface);
+};
+
+// The session; null before start-up has made it and after shutdown.
+extern TGame* Game;
+
+// The colour of a player index (0 to 4; any other index is drawn as 0).
+uint32_t PlayerIndexColor(int32_t index);
+
+}  // namespace Main
