@@ -2,9 +2,11 @@
 // with its flags) is drawn with the game's own sprite drawing into PNG files, beside sheets of
 // every object sprite with its frames.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <set>
 #include <string>
 
 #include "engine/pixel_rows.h"
@@ -16,6 +18,7 @@
 #include "registry.h"
 #include "sample_art.h"
 #include "sample_pictures.h"
+#include "unit_art.h"
 
 namespace MkData::Art {
 
@@ -137,14 +140,25 @@ int ArtPreview(const std::vector<std::string>& args) {
     if (args.size() != 1) throw std::runtime_error("usage: mkdata art-preview OUTDIR");
     std::string out = args[0];
     if (out.back() != '/') out += '/';
+    auto clock = std::chrono::steady_clock::now();
+    // How long each family takes to draw: `mkdata all` draws them for every test run.
+    auto lap = [&clock](const char* what) {
+        auto now = std::chrono::steady_clock::now();
+        std::printf("%s: %lld ms\n", what,
+                    (long long)std::chrono::duration_cast<std::chrono::milliseconds>(now - clock).count());
+        clock = now;
+    };
     OpenList objects(ObjectSpriteList());
+    lap("object sprites");
     SheetOf(objects.list, out + "objects.png");
     OpenList players(PlayerSpriteList());
+    lap("player sprites");
     SheetOf(players.list, out + "players.png");
 
     std::vector<Placed> doodles;
     GroundPlan plan = DemoPlan(doodles);
     auto tiles = BackgroundTiles(plan);
+    lap("ground tiles");
     const int w = plan.width * 40, h = plan.height * 40;
     Platform::Bitmap map(w, h);
     for (int ty = 0; ty < plan.height / 4; ++ty)
@@ -167,7 +181,62 @@ int ArtPreview(const std::vector<std::string>& args) {
         s->DrawToBitmap(map, d.frame, d.x - s->HotX, d.y - s->HotY, nullptr);
         objects.list.Release(s);
     }
+    // Groups of each kind on the map, facing different ways, with a few walking and one lying.
+    std::set<int32_t> unitIDs;
+    for (int kind = 1; kind <= 8; ++kind)
+        for (int set = 0; set < 10; ++set)
+            for (int d = 0; d < 8; ++d) unitIDs.insert(kind * 1000 + 100 + set * 10 + d);
+    for (int kind = 1; kind <= 8; ++kind) unitIDs.insert(kind * 1000 + 1), unitIDs.insert(kind * 1000 + 2);
+    auto units = UnitSprites(unitIDs);
+    lap("unit sprites");
+    Gfx::TSpriteList unitList(0);
+    for (auto& u : units) unitList.Sprites.Add(u.release());
+    auto unit = [&](int32_t id) -> Gfx::TSprite* {
+        for (int i = 0; i < unitList.Sprites.Count(); ++i)
+            if (unitList.Sprites[i]->ID == id) return unitList.Sprites[i];
+        throw std::runtime_error("no unit sprite " + std::to_string(id));
+    };
+    struct Standing {
+        int kind, set, dir, col, row, frame;
+    } groups[] = {{1, 0, 0, 7, 8, 0}, {2, 2, 1, 8, 9, 3}, {3, 0, 7, 10, 9, 0}, {4, 2, 2, 13, 7, 2},
+                  {5, 0, 6, 17, 8, 0}, {6, 0, 5, 15, 5, 0}, {7, 0, 0, 4, 9, 0}, {8, 4, 3, 12, 11, 2},
+                  {1, 1, 0, 6, 12, 5}, {5, 8 - 6, 4, 18, 9, 1}};
+    for (const Standing& g : groups) {
+        Gfx::TSprite* s = unit(g.kind * 1000 + 100 + g.set * 10 + g.dir);
+        s->DrawToBitmap(map, std::min(g.frame, s->DrawableFrames() - 1), g.col * 40 + 20 - s->HotX, g.row * 40 + 20 - s->HotY,
+                        nullptr);
+    }
     SaveImage(ToImage(map), out + "scene.png");
+    // Every kind: standing in the eight facings, then a walk, a death, a cast; fight sprites below.
+    for (bool fight : {false, true}) {
+        const int cell = fight ? 120 : 64;
+        Platform::Bitmap sheet(cell * 12, cell * 16);
+        sheet.Fill(Gfx::PackRGB565(0x5C8236));
+        for (int kind = 1; kind <= 8; ++kind)
+            for (int row = 0; row < 2; ++row) {
+                int y = ((kind - 1) * 2 + row) * cell + cell * 3 / 4;
+                for (int i = 0; i < 12; ++i) {
+                    int set = fight ? 5 : 0, dir = i % 8, frame = 0;
+                    if (row == 0 && i >= 8) set = fight ? 8 : 4, dir = 1, frame = (i - 8) * 2;
+                    if (row == 1) {
+                        set = (fight ? 5 : 0) + (i < 8 ? 2 : 1);
+                        dir = i < 8 ? 1 : 0;
+                        frame = i < 8 ? i : (i - 8) * 2 + (i == 11 ? -1 : 0);
+                    }
+                    Gfx::TSprite* s = unit(kind * 1000 + 100 + set * 10 + dir);
+                    s->DrawToBitmap(sheet, std::min(frame, s->DrawableFrames() - 1), i * cell + cell / 2 - s->HotX, y - s->HotY,
+                                    nullptr);
+                }
+            }
+        SaveImage(ToImage(sheet), out + (fight ? "units_fight.png" : "units_map.png"));
+    }
+    Platform::Bitmap faces(8 * 104, 140);
+    faces.Fill(Gfx::PackRGB565(0x303030));
+    for (int kind = 1; kind <= 8; ++kind) {
+        unit(kind * 1000 + 2)->DrawToBitmap(faces, 0, (kind - 1) * 104 + 4, 4, nullptr);
+        unit(kind * 1000 + 1)->DrawToBitmap(faces, 0, (kind - 1) * 104 + 36, 104, nullptr);
+    }
+    SaveImage(ToImage(faces), out + "portraits.png");
     std::printf("%sground.png\n%sscene.png\n", out.c_str(), out.c_str());
     auto thumb = GroundThumbnail(plan, 130, 100);
     Platform::Bitmap tb(130, 100);

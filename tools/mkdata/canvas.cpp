@@ -15,13 +15,13 @@ uint32_t MixColor(uint32_t a, uint32_t b, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     auto ch = [&](int s) {
         float x = float((a >> s) & 0xFF), y = float((b >> s) & 0xFF);
-        return uint32_t(std::lround(x + (y - x) * t)) << s;
+        return uint32_t(x + (y - x) * t + 0.5f) << s;
     };
     return ch(24) | ch(16) | ch(8) | ch(0);
 }
 
 uint32_t ScaleColor(uint32_t c, float f) {
-    auto ch = [&](int s) { return uint32_t(std::clamp(int(std::lround(float((c >> s) & 0xFF) * f)), 0, 255)) << s; };
+    auto ch = [&](int s) { return uint32_t(std::clamp(int(float((c >> s) & 0xFF) * f + 0.5f), 0, 255)) << s; };
     return (c & 0xFF000000) | ch(16) | ch(8) | ch(0);
 }
 

@@ -136,18 +136,17 @@ uint32_t GroundTexel(int kind, int x, int y, uint32_t seed) {
     return 0xFFFF00FF;
 }
 
-// The ground textures of a map, made once per seed.
-const std::array<Texture, kKinds>& Textures(uint32_t seed) {
-    static uint32_t madeFor = ~0u;
-    static std::array<Texture, kKinds> textures;
-    if (madeFor != seed) {
+// The ground textures, made once; maps differ by where they start in them.
+const std::array<Texture, kKinds>& Textures() {
+    static const std::array<Texture, kKinds> textures = [] {
+        std::array<Texture, kKinds> t;
         for (int k = 0; k < kKinds; ++k) {
-            textures[k].resize(size_t(kPeriod) * kPeriod);
+            t[size_t(k)].resize(size_t(kPeriod) * kPeriod);
             for (int y = 0; y < kPeriod; ++y)
-                for (int x = 0; x < kPeriod; ++x) textures[k][size_t(y) * kPeriod + x] = GroundTexel(k, x, y, seed * 131);
+                for (int x = 0; x < kPeriod; ++x) t[size_t(k)][size_t(y) * kPeriod + x] = GroundTexel(k, x, y, 131);
         }
-        madeFor = seed;
-    }
+        return t;
+    }();
     return textures;
 }
 
@@ -296,7 +295,8 @@ uint32_t GroundPixel(const GroundFields& f, const std::array<Texture, kKinds>& t
     const float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
     float w[kKinds];
     KindWeights(f, fx, fy, w);
-    const size_t texel = size_t(y % kPeriod) * kPeriod + size_t(x % kPeriod);
+    const uint32_t shift = f.plan.seed * 0x9E3779B9u;
+    const size_t texel = size_t((uint32_t(y) + (shift >> 8)) % kPeriod) * kPeriod + size_t((uint32_t(x) + shift) % kPeriod);
     // Water lies flat behind a shore line; the land under and around it takes the relief's light.
     const float wet = w[grWater] + w[grShallows];
     const float deep = wet > 0 ? w[grWater] / wet : 0;
@@ -388,7 +388,7 @@ std::unique_ptr<Gfx::TSprite> OpaqueSprite(Canvas c) {
 std::vector<std::unique_ptr<Gfx::TSprite>> BackgroundTiles(const GroundPlan& plan) {
     CheckPlan(plan);
     GroundFields fields(plan);
-    const auto& textures = Textures(plan.seed);
+    const auto& textures = Textures();
     const auto lines = Segments(plan);
     std::vector<std::unique_ptr<Gfx::TSprite>> tiles;
     for (int ty = 0; ty < plan.height / 4; ++ty)
@@ -407,7 +407,7 @@ std::vector<std::unique_ptr<Gfx::TSprite>> BackgroundTiles(const GroundPlan& pla
 std::unique_ptr<Gfx::TSprite> GroundThumbnail(const GroundPlan& plan, int w, int h) {
     CheckPlan(plan);
     GroundFields fields(plan);
-    const auto& textures = Textures(plan.seed);
+    const auto& textures = Textures();
     const auto lines = Segments(plan);
     const int mapW = plan.width * kCell, mapH = plan.height * kCell;
     // The whole map fitted into the picture, a dark frame where the proportions leave room.

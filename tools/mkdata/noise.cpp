@@ -18,21 +18,35 @@ uint32_t HashPoint(int x, int y, uint32_t seed) {
 float LatticeValue(int x, int y, uint32_t seed) { return float(HashPoint(x, y, seed) & 0xFFFFFF) / float(0xFFFFFF); }
 
 namespace {
-int Wrap(int v, int period) {
+
+inline int Wrap(int v, int period) {
     if (period <= 0) return v;
     v %= period;
     return v < 0 ? v + period : v;
 }
-float Smooth(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+
+inline float Smooth(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+
+// The lattice hash of ValueNoise, cheaper than HashPoint: noise needs no more mixing than this.
+inline float Corner(uint32_t x, uint32_t y, uint32_t seed) {
+    uint32_t h = (x * 0x27D4EB2Du) ^ (y * 0x165667B1u) ^ seed;
+    h = (h ^ (h >> 15)) * 0x85EBCA6Bu;
+    h ^= h >> 13;
+    return float(h & 0xFFFFFF) * (1.0f / float(0xFFFFFF));
+}
+
 }  // namespace
 
 float ValueNoise(float x, float y, uint32_t seed, int period) {
-    float fx = std::floor(x), fy = std::floor(y);
-    int ix = int(fx), iy = int(fy);
-    float tx = Smooth(x - fx), ty = Smooth(y - fy);
-    int x0 = Wrap(ix, period), x1 = Wrap(ix + 1, period), y0 = Wrap(iy, period), y1 = Wrap(iy + 1, period);
-    float a = LatticeValue(x0, y0, seed), b = LatticeValue(x1, y0, seed);
-    float c = LatticeValue(x0, y1, seed), d = LatticeValue(x1, y1, seed);
+    int ix = int(x), iy = int(y);
+    ix -= x < float(ix);
+    iy -= y < float(iy);
+    float tx = Smooth(x - float(ix)), ty = Smooth(y - float(iy));
+    int x0 = ix, x1 = ix + 1, y0 = iy, y1 = iy + 1;
+    if (period > 0) x0 = Wrap(x0, period), x1 = Wrap(x1, period), y0 = Wrap(y0, period), y1 = Wrap(y1, period);
+    const uint32_t s = seed * 0x9E3779B9u;
+    float a = Corner(uint32_t(x0), uint32_t(y0), s), b = Corner(uint32_t(x1), uint32_t(y0), s);
+    float c = Corner(uint32_t(x0), uint32_t(y1), s), d = Corner(uint32_t(x1), uint32_t(y1), s);
     float top = a + (b - a) * tx, bottom = c + (d - c) * tx;
     return top + (bottom - top) * ty;
 }
@@ -42,8 +56,9 @@ float FractalNoise(float x, float y, float scale, int octaves, uint32_t seed, in
     float step = scale;
     for (int o = 0; o < octaves; ++o) {
         // The period in lattice steps of this octave: the texture's period over the step.
-        int p = period > 0 ? std::max(1, int(std::lround(float(period) / step))) : 0;
-        sum += ValueNoise(x / step, y / step, seed + uint32_t(o) * 7919u, p) * weight;
+        int p = period > 0 ? std::max(1, int(float(period) / step + 0.5f)) : 0;
+        float inv = 1.0f / step;
+        sum += ValueNoise(x * inv, y * inv, seed + uint32_t(o) * 7919u, p) * weight;
         total += weight;
         weight *= 0.5f;
         step *= 0.5f;

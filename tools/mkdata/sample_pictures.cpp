@@ -7,6 +7,7 @@
 
 #include "definitions_tables.h"
 #include "sprite_frames.h"
+#include "unit_art.h"
 #include "engine/gfx_encode.h"
 #include "engine/pixel_rows.h"
 #include "definitions/game_definitions_tables.h"
@@ -388,64 +389,11 @@ std::vector<std::unique_ptr<Gfx::TSprite>> WindowPictures(const std::set<int32_t
         } else if (id == 9 || (id >= 201 && id <= 299)) {
             out.push_back(MakeSprite(id, {Landscape(800, 600, id)}, 0, 0, false, Gfx::encLZRW1KH));
         } else if (id >= 101 && id <= 199) {
-            Canvas c(240, 240, kParchment);
-            c.FillEllipse(120, 150, 60, 80, HueOf(id));
-            c.FillEllipse(120, 60, 30, 30, 0xFFE0B090);
-            c.FrameRect(0, 0, 240, 240, 4, kWood);
+            Canvas c = UnitEncyclopediaPicture(id - 100, 240, 240);
+            DitherFor565(c);
             out.push_back(MakeSprite(id, {c}, 0, 0, false, Gfx::encByteRun));
         } else {
             out.push_back(MakeSprite(id, {Tile(128, 96, id, kParchment)}, 0, 0, false, Gfx::encByteRun));
-        }
-    }
-    return out;
-}
-
-// A figure facing direction d, drawn in the colour of its kind; frames sway a little.
-Canvas Figure(int size, uint32_t color, int direction, int frame, int pose) {
-    static const int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1}, dy[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-    Canvas c(size, size);
-    int cx = size / 2, base = size - size / 8;
-    int sway = (frame % 2) ? size / 24 : 0;
-    if (pose == 1) {  // dying: lying down
-        c.FillEllipse(cx, base - size / 8, size * 3 / 8, size / 8, color);
-        c.FillEllipse(cx + size / 3, base - size / 8, size / 10, size / 10, 0xFFE0B090);
-        return c;
-    }
-    c.FillEllipse(cx, base, size / 4, size / 12, 0x80000000);  // shadow
-    c.FillEllipse(cx + sway, base - size / 3, size / 6, size / 4, color);
-    c.FillEllipse(cx + sway, base - size * 5 / 8, size / 9, size / 9, 0xFFE0B090);
-    // The facing: a short line from the body towards direction d.
-    c.Line(cx + sway, base - size / 3, cx + sway + dx[direction] * size / 4, base - size / 3 + dy[direction] * size / 6,
-           std::max(2, size / 16), kBlack);
-    if (pose == 2) c.FillEllipse(cx + dx[direction] * size / 3, base - size / 2, size / 12, size / 12, kGold);
-    return c;
-}
-
-std::vector<std::unique_ptr<Gfx::TSprite>> UnitSprites(const std::set<int32_t>& ids) {
-    std::vector<std::unique_ptr<Gfx::TSprite>> out;
-    for (int32_t id : ids) {
-        int kind = id / 1000, part = id % 1000;
-        uint32_t color = HueOf(kind);
-        if (part == 1) {  // map icon
-            Canvas c(32, 32);
-            c.FillEllipse(16, 16, 14, 14, kBlack);
-            c.FillEllipse(16, 16, 12, 12, color);
-            out.push_back(MakeSprite(id, {c}, 16, 16, false, Gfx::encWordRun));
-        } else if (part == 2) {  // portrait
-            Canvas c(96, 96, kParchment);
-            c.FillEllipse(48, 80, 36, 30, color);
-            c.FillEllipse(48, 38, 20, 22, 0xFFE0B090);
-            c.FrameRect(0, 0, 96, 96, 3, kWood);
-            out.push_back(MakeSprite(id, {c}, 0, 0, false, Gfx::encByteRun));
-        } else {
-            int set = (part - 100) / 10, direction = (part - 100) % 10 % 8;
-            bool fight = set >= 5;
-            int size = fight ? 64 : 40;
-            int pose = (set % 5 == 1) ? 1 : (set % 5 == 4 || set == 8) ? 2 : 0;
-            int frames = (set % 5 == 0) ? 1 : 2;
-            std::vector<Canvas> canvases;
-            for (int f = 0; f < frames; ++f) canvases.push_back(Figure(size, color, direction, f, pose));
-            out.push_back(MakeSprite(id, canvases, size / 2, size - size / 8, false, Gfx::encWordRun));
         }
     }
     return out;

@@ -19,6 +19,12 @@ Vec3 TurnZ(Vec3 v, float angle) {
     return {v.x * c + v.y * s, -v.x * s + v.y * c, v.z};
 }
 
+Vec3 RotateAbout(Vec3 v, Vec3 k, float angle) {
+    // Rodrigues' rotation.
+    float c = std::cos(angle), s = std::sin(angle);
+    return v * c + Cross(k, v) * s + k * (Dot(k, v) * (1 - c));
+}
+
 Vec3 LightDirection() { return Normalize({-0.62f, -0.42f, 0.66f}); }
 Vec3 ShadowDirection() { return Normalize({-0.45f, -0.3f, 0.85f}); }
 
@@ -32,7 +38,7 @@ struct Hit {
 };
 
 // Each intersection takes a ray o + t d (d of unit length) and gives the nearest t > 0.
-Hit HitEllipsoid(const Model::Solid& s, Vec3 o, Vec3 d) {
+Hit HitEllipsoid(const Model::Solid& s, Vec3 o, Vec3 d, float limit) {
     Vec3 rel = o - s.a;
     // Into the ellipsoid's own axes, scaled to a unit sphere.
     Vec3 lo{Dot(rel, s.axes[0]) / s.radii.x, Dot(rel, s.axes[1]) / s.radii.y, Dot(rel, s.axes[2]) / s.radii.z};
@@ -41,13 +47,13 @@ Hit HitEllipsoid(const Model::Solid& s, Vec3 o, Vec3 d) {
     float h = B * B - A * C;
     if (h < 0) return {};
     float t = (-B - std::sqrt(h)) / A;
-    if (t <= 0) return {};
+    if (t <= 0 || t >= limit) return {};
     Vec3 p = lo + ld * t;
     Vec3 n = s.axes[0] * (p.x / s.radii.x) + s.axes[1] * (p.y / s.radii.y) + s.axes[2] * (p.z / s.radii.z);
     return {t, Normalize(n)};
 }
 
-Hit HitCapsule(const Model::Solid& s, Vec3 ro, Vec3 rd) {
+Hit HitCapsule(const Model::Solid& s, Vec3 ro, Vec3 rd, float limit) {
     const Vec3 ba = s.b - s.a, oa = ro - s.a;
     const float r = s.ra;
     float baba = Dot(ba, ba), bard = Dot(ba, rd), baoa = Dot(ba, oa), rdoa = Dot(rd, oa), oaoa = Dot(oa, oa);
@@ -63,13 +69,13 @@ Hit HitCapsule(const Model::Solid& s, Vec3 ro, Vec3 rd) {
         if (h2 <= 0) return {};
         t = -b2 - std::sqrt(h2);
     }
-    if (t <= 0) return {};
+    if (t <= 0 || t >= limit) return {};
     Vec3 pa = ro + rd * t - s.a;
     float k = std::clamp(Dot(pa, ba) / baba, 0.0f, 1.0f);
     return {t, Normalize(pa - ba * k)};
 }
 
-Hit HitCone(const Model::Solid& s, Vec3 ro, Vec3 rd) {
+Hit HitCone(const Model::Solid& s, Vec3 ro, Vec3 rd, float limit) {
     const Vec3 pa = s.a, pb = s.b;
     const float ra = s.ra, rb = s.rb;
     Vec3 ba = pb - pa, oa = ro - pa, ob = ro - pb;
@@ -94,7 +100,7 @@ Hit HitCone(const Model::Solid& s, Vec3 ro, Vec3 rd) {
     if (h < 0 || std::abs(k2) < 1e-12f) return {};
     float t = (-k1 - std::sqrt(h)) / k2;
     float y = m1 + t * m2;
-    if (y < 0 || y > m0 || t <= 0) return {};
+    if (y < 0 || y > m0 || t <= 0 || t >= limit) return {};
     return {t, Normalize((oa + rd * t) * (m0 * m0) + ba * (rr * ra * m0) - ba * (hy * y))};
 }
 
@@ -119,22 +125,14 @@ Hit HitConvex(const Model::Solid& s, Vec3 ro, Vec3 rd) {
     return {tNear, n};
 }
 
-Hit Intersect(const Model::Solid& s, Vec3 o, Vec3 d) {
+// The nearest hit closer than limit, or none.
+Hit Intersect(const Model::Solid& s, Vec3 o, Vec3 d, float limit = kNoHit) {
     switch (s.kind) {
-        case Model::Solid::kEllipsoid: return HitEllipsoid(s, o, d);
-        case Model::Solid::kCapsule: return HitCapsule(s, o, d);
-        case Model::Solid::kCone: return HitCone(s, o, d);
+        case Model::Solid::kEllipsoid: return HitEllipsoid(s, o, d, limit);
+        case Model::Solid::kCapsule: return HitCapsule(s, o, d, limit);
+        case Model::Solid::kCone: return HitCone(s, o, d, limit);
         default: return HitConvex(s, o, d);
     }
-}
-
-// Does the ray pass the solid's bounding sphere?
-bool NearRay(const Model::Solid& s, Vec3 o, Vec3 d) {
-    Vec3 rel = s.boundCentre - o;
-    float along = Dot(rel, d);
-    if (along < -s.boundRadius) return false;
-    Vec3 off = rel - d * along;
-    return Dot(off, off) <= s.boundRadius * s.boundRadius;
 }
 
 uint32_t Shade(const Material& m, Vec3 p, Vec3 n, Vec3 light, Vec3 toViewer, float ambient) {
@@ -284,6 +282,22 @@ void Model::Move(Vec3 offset) {
     }
 }
 
+void Model::Rotate(Vec3 pivot, Vec3 axis, float angle) {
+    axis = Normalize(axis);
+    auto point = [&](Vec3 p) { return RotateAbout(p - pivot, axis, angle) + pivot; };
+    for (Solid& s : solids_) {
+        s.a = point(s.a);
+        s.b = point(s.b);
+        s.boundCentre = point(s.boundCentre);
+        for (Vec3& ax : s.axes) ax = RotateAbout(ax, axis, angle);
+        for (auto& [n, d] : s.planes) {
+            Vec3 turned = RotateAbout(n, axis, angle);
+            d = d - Dot(n, pivot) + Dot(turned, pivot);
+            n = turned;
+        }
+    }
+}
+
 View PortraitView(int width, int height, float hotX, float hotY, float scale) {
     View v;
     v.width = width;
@@ -300,72 +314,145 @@ View PortraitView(int width, int height, float hotX, float hotY, float scale) {
 Canvas Render(const Model& model, const View& view) {
     const int S = std::max(1, view.samples);
     const int W = view.width * S, H = view.height * S;
-    std::vector<float> depth(size_t(W) * H, kNoHit);
-    std::vector<uint32_t> color(size_t(W) * H, 0);
-    std::vector<int16_t> part(size_t(W) * H, -1);
 
     const float a = view.a, b = view.b, k = a * a + b * b;
     const Vec3 toViewer = Normalize({0, b, a});
+    const float turnC = std::cos(view.facing), turnS = std::sin(view.facing);
+    // Into the model's frame (turned back by the facing) and out of it.
+    auto toModel = [&](Vec3 v) { return Vec3{v.x * turnC - v.y * turnS, v.x * turnS + v.y * turnC, v.z}; };
+    auto toWorld = [&](Vec3 v) { return Vec3{v.x * turnC + v.y * turnS, -v.x * turnS + v.y * turnC, v.z}; };
     // The rays and the light in the model's own frame.
-    const Vec3 dirModel = TurnZ(toViewer * -1.0f, -view.facing);
-    const Vec3 toViewerModel = TurnZ(toViewer, -view.facing);
-    const Vec3 lightModel = TurnZ(LightDirection(), -view.facing);
+    const Vec3 dirModel = toModel(toViewer * -1.0f);
+    const Vec3 toViewerModel = toModel(toViewer);
+    const Vec3 lightModel = toModel(LightDirection());
     constexpr float kFar = 4000.0f;
+    // A ray's origin is affine in the screen position: o = base + px * stepX + py * stepY.
+    const Vec3 rayBase = toModel(Vec3{-view.hotX / view.scale, -view.hotY / view.scale * a / k, view.hotY / view.scale * b / k} +
+                                 toViewer * kFar);
+    const Vec3 rayStepX = toModel(Vec3{1 / view.scale, 0, 0});
+    const Vec3 rayStepY = toModel(Vec3{0, a / k / view.scale, -b / k / view.scale});
 
-    auto rayOrigin = [&](float px, float py) {
-        float X = (px - view.hotX) / view.scale, Y = (py - view.hotY) / view.scale;
-        Vec3 o{X, Y * a / k, -Y * b / k};
-        return TurnZ(o + toViewer * kFar, -view.facing);
+    auto screen = [&](Vec3 m) {
+        Vec3 w = toWorld(m);
+        return std::pair{view.hotX + w.x * view.scale, view.hotY + (a * w.y - b * w.z) * view.scale};
     };
-
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    int ux0 = W, uy0 = H, ux1 = 0, uy1 = 0;  // the samples any solid may cover
     for (const Model::Solid& s : model.Solids()) {
-        Vec3 c = TurnZ(s.boundCentre, view.facing);
-        float sx = view.hotX + c.x * view.scale, sy = view.hotY + (a * c.y - b * c.z) * view.scale;
-        float rx = s.boundRadius * view.scale, ry = s.boundRadius * view.scale * std::sqrt(k);
-        int x0 = std::max(0, int(std::floor((sx - rx) * S))), x1 = std::min(W, int(std::ceil((sx + rx) * S)) + 1);
-        int y0 = std::max(0, int(std::floor((sy - ry) * S))), y1 = std::min(H, int(std::ceil((sy + ry) * S)) + 1);
-        for (int j = y0; j < y1; ++j)
-            for (int i = x0; i < x1; ++i) {
-                float px = (float(i) + 0.5f) / S, py = (float(j) + 0.5f) / S;
-                Vec3 o = rayOrigin(px, py);
-                Hit h = Intersect(s, o, dirModel);
-                size_t at = size_t(j) * W + i;
-                if (h.t >= depth[at]) continue;
-                depth[at] = h.t;
-                Vec3 p = o + dirModel * h.t;
-                color[at] = Shade(s.material, p, h.n, lightModel, toViewerModel, view.ambient);
-                part[at] = int16_t(s.part);
+        // The solid's box on the screen: from its ends for capsules and cones, from its axes for
+        // ellipsoids, from its bounding sphere otherwise.
+        float sx0, sx1, sy0, sy1;
+        if (s.kind == Model::Solid::kCapsule || s.kind == Model::Solid::kCone) {
+            auto [ax, ay] = screen(s.a);
+            auto [bx, by] = screen(s.b);
+            float r = std::max(s.ra, s.rb) * view.scale, ry = r * std::sqrt(k);
+            sx0 = std::min(ax, bx) - r, sx1 = std::max(ax, bx) + r, sy0 = std::min(ay, by) - ry, sy1 = std::max(ay, by) + ry;
+        } else if (s.kind == Model::Solid::kEllipsoid) {
+            auto [cx, cy] = screen(s.a);
+            float ex = 0, ey = 0;
+            const float radii[3] = {s.radii.x, s.radii.y, s.radii.z};
+            for (int i = 0; i < 3; ++i) {
+                Vec3 w = toWorld(s.axes[i]);
+                ex += std::abs(w.x) * radii[i];
+                ey += std::abs(a * w.y - b * w.z) * radii[i];
             }
+            ex *= view.scale, ey *= view.scale;
+            sx0 = cx - ex, sx1 = cx + ex, sy0 = cy - ey, sy1 = cy + ey;
+        } else {
+            auto [cx, cy] = screen(s.boundCentre);
+            float rx = s.boundRadius * view.scale, ry = rx * std::sqrt(k);
+            sx0 = cx - rx, sx1 = cx + rx, sy0 = cy - ry, sy1 = cy + ry;
+        }
+        int x0 = std::max(0, int(std::floor(sx0 * S)) - 1), x1 = std::min(W, int(std::ceil(sx1 * S)) + 1);
+        int y0 = std::max(0, int(std::floor(sy0 * S)) - 1), y1 = std::min(H, int(std::ceil(sy1 * S)) + 1);
+        boxes.push_back({x0, y0, x1, y1});
+        if (x0 >= x1 || y0 >= y1) continue;
+        ux0 = std::min(ux0, x0), uy0 = std::min(uy0, y0), ux1 = std::max(ux1, x1), uy1 = std::max(uy1, y1);
     }
+    // The sample buffers cover only that box. Each sample keeps the nearest solid and its normal;
+    // it is shaded once, when every solid has been cast.
+    const int UW = std::max(0, ux1 - ux0), UH = std::max(0, uy1 - uy0);
+    std::vector<float> depth(size_t(UW) * UH, kNoHit);
+    std::vector<Vec3> normal(size_t(UW) * UH);
+    std::vector<int16_t> hitSolid(size_t(UW) * UH, -1);
+    auto index = [&](int i, int j) { return size_t(j - uy0) * UW + size_t(i - ux0); };
+    const auto& solids = model.Solids();
+    for (size_t n = 0; n < solids.size(); ++n) {
+        const Model::Solid& s = solids[n];
+        const auto [x0, y0, x1, y1] = boxes[n];
+        const float r2 = s.boundRadius * s.boundRadius;
+        for (int j = y0; j < y1; ++j) {
+            const float py = (float(j) + 0.5f) / S;
+            for (int i = x0; i < x1; ++i) {
+                const float px = (float(i) + 0.5f) / S;
+                Vec3 o = rayBase + rayStepX * px + rayStepY * py;
+                // Rays that pass the bounding sphere by cannot hit.
+                Vec3 rel = s.boundCentre - o;
+                float along = Dot(rel, dirModel);
+                if (Dot(rel, rel) - along * along > r2) continue;
+                size_t at = index(i, j);
+                // The ray starts again just before the solid, which keeps the sums of the
+                // intersection small enough for single precision.
+                const float skip = along - s.boundRadius - 1;
+                Hit h = Intersect(s, o + dirModel * skip, dirModel, depth[at] - skip);
+                if (h.t == kNoHit || h.t + skip >= depth[at]) continue;
+                depth[at] = h.t + skip;
+                normal[at] = h.n;
+                hitSolid[at] = int16_t(n);
+            }
+        }
+    }
+    std::vector<uint32_t> color(size_t(UW) * UH, 0);
+    std::vector<int16_t> part(size_t(UW) * UH, -1);
+    for (int j = uy0; j < uy1; ++j)
+        for (int i = ux0; i < ux1; ++i) {
+            size_t at = index(i, j);
+            if (hitSolid[at] < 0) continue;
+            const Model::Solid& s = solids[size_t(hitSolid[at])];
+            Vec3 o = rayBase + rayStepX * ((float(i) + 0.5f) / S) + rayStepY * ((float(j) + 0.5f) / S);
+            color[at] = Shade(s.material, o + dirModel * depth[at], normal[at], lightModel, toViewerModel, view.ambient);
+            part[at] = int16_t(s.part);
+        }
+    Canvas out(view.width, view.height);
+    if (ux0 >= ux1) return out;
 
     // Lines between parts where one lies clearly in front of the other: darken the far side.
     if (view.outline) {
         const float step = 1.5f / view.scale;
-        std::vector<uint8_t> line(size_t(W) * H, 0);
-        for (int j = 0; j < H; ++j)
-            for (int i = 0; i < W; ++i) {
-                size_t at = size_t(j) * W + i;
+        std::vector<uint8_t> line(size_t(UW) * UH, 0);
+        for (int j = uy0; j < uy1; ++j)
+            for (int i = ux0; i < ux1; ++i) {
+                size_t at = index(i, j);
                 if (part[at] < 0) continue;
                 for (auto [di, dj] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {2, 0}, {-2, 0}, {0, 2}, {0, -2}}) {
                     int ni = i + di, nj = j + dj;
-                    if (ni < 0 || nj < 0 || ni >= W || nj >= H) continue;
-                    size_t n = size_t(nj) * W + ni;
-                    if (part[n] >= 0 && part[n] != part[at] && depth[at] > depth[n] + step) line[at] = 1;
+                    if (ni < ux0 || nj < uy0 || ni >= ux1 || nj >= uy1) continue;
+                    size_t n = index(ni, nj);
+                    if (part[n] >= 0 && part[n] != part[at] && depth[at] > depth[n] + step) {
+                        line[at] = 1;
+                        break;
+                    }
                 }
             }
-        for (size_t at = 0; at < line.size(); ++at)
-            if (line[at]) color[at] = MixColor(color[at], view.outlineColor, 0.75f);
+        for (int j = uy0; j < uy1; ++j)
+            for (int i = ux0; i < ux1; ++i)
+                if (line[index(i, j)]) color[index(i, j)] = MixColor(color[index(i, j)], view.outlineColor, 0.75f);
     }
 
-    Canvas out(view.width, view.height);
+    const int px0 = ux0 / S, py0 = uy0 / S, px1 = std::min(view.width, (ux1 + S - 1) / S), py1 = std::min(view.height, (uy1 + S - 1) / S);
     std::vector<uint8_t> solid(size_t(view.width) * view.height, 0);
-    for (int y = 0; y < view.height; ++y)
-        for (int x = 0; x < view.width; ++x) {
+    for (int y = py0; y < py1; ++y)
+        for (int x = px0; x < px1; ++x) {
             int n = 0;
             float r = 0, g = 0, bl = 0;
             for (int j = 0; j < S; ++j)
                 for (int i = 0; i < S; ++i) {
-                    size_t at = size_t(y * S + j) * W + (x * S + i);
+                    const int si = x * S + i, sj = y * S + j;
+                    if (si < ux0 || sj < uy0 || si >= ux1 || sj >= uy1) continue;
+                    size_t at = index(si, sj);
                     if (part[at] < 0) continue;
                     ++n;
                     r += float(Red(color[at])), g += float(Green(color[at])), bl += float(Blue(color[at]));
@@ -386,35 +473,54 @@ Canvas Render(const Model& model, const View& view) {
         }
 
     if (view.outline && !view.alpha) {
-        Canvas edged = out;
-        for (int y = 0; y < view.height; ++y)
-            for (int x = 0; x < view.width; ++x) {
+        std::vector<uint32_t> edge;
+        std::vector<std::pair<int, int>> where;
+        for (int y = std::max(0, py0 - 1); y < std::min(view.height, py1 + 1); ++y)
+            for (int x = std::max(0, px0 - 1); x < std::min(view.width, px1 + 1); ++x) {
                 if (solid[size_t(y) * view.width + x]) continue;
                 uint32_t next = 0;
                 for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                     int nx = x + dx, ny = y + dy;
                     if (out.Inside(nx, ny) && solid[size_t(ny) * view.width + nx] == 1) next = out.Get(nx, ny);
                 }
-                if (next) edged.At(x, y) = MixColor(view.outlineColor, next, 0.22f);
+                if (next) edge.push_back(MixColor(view.outlineColor, next, 0.22f)), where.push_back({x, y});
             }
-        out = edged;
+        for (size_t i = 0; i < edge.size(); ++i) out.At(where[i].first, where[i].second) = edge[i];
     }
 
     if (view.shadow) {
-        const Vec3 lightRay = TurnZ(ShadowDirection(), -view.facing);
-        for (int y = 0; y < view.height; ++y)
-            for (int x = 0; x < view.width; ++x) {
-                if (Alpha(out.Get(x, y)) >= 128) continue;
-                float X = (float(x) + 0.5f - view.hotX) / view.scale, Y = (float(y) + 0.5f - view.hotY) / view.scale / a;
-                Vec3 g = TurnZ(Vec3{X, Y, 0.05f}, -view.facing);
-                for (const Model::Solid& s : model.Solids()) {
-                    if (!NearRay(s, g, lightRay)) continue;
-                    if (Intersect(s, g, lightRay).t < kNoHit) {
-                        out.MarkShadow(x, y);
-                        break;
-                    }
-                }
+        // Each solid darkens the ground pixels around where its bounding sphere's shadow falls.
+        const Vec3 sun = ShadowDirection();
+        const Vec3 lightRay = toModel(sun);
+        auto onGround = [&](Vec3 m) {
+            Vec3 w = toWorld(m);
+            return w - sun * (w.z / sun.z);
+        };
+        for (const Model::Solid& s : model.Solids()) {
+            // Where the solid's shadow falls: around the ground points under its ends or centre.
+            Vec3 g0, g1;
+            float reach;
+            if (s.kind == Model::Solid::kCapsule || s.kind == Model::Solid::kCone) {
+                g0 = onGround(s.a), g1 = onGround(s.b);
+                reach = std::max(s.ra, s.rb) / sun.z;
+            } else {
+                g0 = g1 = onGround(s.boundCentre);
+                reach = s.boundRadius / sun.z;
             }
+            float gx0 = std::min(g0.x, g1.x) - reach, gx1 = std::max(g0.x, g1.x) + reach;
+            float gy0 = std::min(g0.y, g1.y) - reach, gy1 = std::max(g0.y, g1.y) + reach;
+            int x0 = std::max(0, int(std::floor(view.hotX + gx0 * view.scale)));
+            int x1 = std::min(view.width, int(std::ceil(view.hotX + gx1 * view.scale)) + 1);
+            int y0 = std::max(0, int(std::floor(view.hotY + a * gy0 * view.scale)));
+            int y1 = std::min(view.height, int(std::ceil(view.hotY + a * gy1 * view.scale)) + 1);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    if (Alpha(out.Get(x, y)) >= 128 || out.Shadow(x, y)) continue;
+                    float X = (float(x) + 0.5f - view.hotX) / view.scale, Y = (float(y) + 0.5f - view.hotY) / view.scale / a;
+                    Vec3 ground = toModel(Vec3{X, Y, 0.05f});
+                    if (Intersect(s, ground, lightRay).t < kNoHit) out.MarkShadow(x, y);
+                }
+        }
     }
     return out;
 }

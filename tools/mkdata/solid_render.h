@@ -24,6 +24,8 @@ Vec3 Cross(Vec3 a, Vec3 b);
 Vec3 Normalize(Vec3 v);
 // Turned about the vertical axis by angle (radians) from south towards east.
 Vec3 TurnZ(Vec3 v, float angle);
+// Turned by angle (radians, right-handed) about the unit axis.
+Vec3 RotateAbout(Vec3 v, Vec3 axis, float angle);
 
 // The light of every picture, towards the light: from the west, a little from the north, above.
 Vec3 LightDirection();
@@ -62,8 +64,10 @@ public:
     void NewPart() { ++part_; }
     // Every solid of other, each of its parts a new part here.
     void Add(const Model& other);
-    // Everything added so far moved by offset.
+    // Everything added so far moved by offset, or turned by angle (radians, right-handed) about
+    // the axis through pivot.
     void Move(Vec3 offset);
+    void Rotate(Vec3 pivot, Vec3 axis, float angle);
 
     struct Solid;
     const std::vector<Solid>& Solids() const { return solids_; }
