@@ -9,6 +9,13 @@ namespace MkData {
 
 // Music themes that the sample scenarios name themselves (fights and the map).
 constexpr int32_t kScenarioMusicIDs[] = {4, 5, 6};
+// Ambient sounds of the sound-effect list that the sample scenarios play: doodles and the maps'
+// background sounds.
+constexpr int32_t kAmbienceCampfire = 40;
+constexpr int32_t kAmbienceBirds = 41;
+constexpr int32_t kAmbienceWind = 42;
+constexpr int32_t kAmbienceWater = 43;
+constexpr int32_t kScenarioAmbienceIDs[] = {kAmbienceCampfire, kAmbienceBirds, kAmbienceWind, kAmbienceWater};
 // Speech: ID 1 is also the settings page's preview, which starts at frame 121250; the briefing of
 // mission n speaks ID n.
 constexpr int32_t kSpeechCount = 8;

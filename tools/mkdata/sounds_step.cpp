@@ -159,7 +159,9 @@ void WriteSounds(DataSet& set) {
 
     // The effect list is preloaded and its streams shared between tracks: "AUDX" only.
     std::vector<AudioListEntry> effects;
-    for (int32_t id : needs.effectSounds) {
+    std::set<int32_t> effectIDs(needs.effectSounds.begin(), needs.effectSounds.end());
+    for (int32_t id : kScenarioAmbienceIDs) effectIDs.insert(id);
+    for (int32_t id : effectIDs) {
         if (id <= 0) continue;
         auto it = roles.find(id);
         auto [signal, codec] = MakeEffect(id, it == roles.end() ? Role::Generic : it->second.first,
