@@ -214,7 +214,11 @@ void TSprite::DrawFrame(const Target& t, int index, bool shadows, const TRect& v
             }
             switch (Encoding()) {
                 case encRaw:
-                    CopyRowKeyed(bits, src + size_t(skip) * size_t(bpp), row, count, key);
+                    // Unkeyed rows copy every pixel: the "no key" value is a 32-bit pixel too.
+                    if (keyed)
+                        CopyRowKeyed(bits, src + size_t(skip) * size_t(bpp), row, count, key);
+                    else
+                        std::memcpy(row, src + size_t(skip) * size_t(bpp), size_t(count) * size_t(bpp));
                     src += rawRow;
                     break;
                 case encByteRun:

@@ -304,6 +304,23 @@ TEST(SpriteDraw, SpecialTargets) {
     EXPECT_EQ(bmp.GetPixel(1, 2), 7u);
 }
 
+TEST(SpriteDraw, AnUnkeyedThirtyTwoBitSpriteDrawsWhitePixelsAlsoWhenClipped) {
+    TSprite s;
+    Layout(s, 0, 0, 32, 0, 3, 2);
+    AddFrame(s, std::vector<uint32_t>{0xFFFFFFFF, 1, 0xFFFFFFFF, 2, 0xFFFFFFFF, 3});
+    const TRect clip{1, 0, 3, 2};
+    for (const TRect* c : {static_cast<const TRect*>(nullptr), &clip}) {
+        Bitmap out(3, 2, BitmapFormat::Bits32);
+        out.Fill(9);
+        s.DrawToBitmap(out, 0, 0, 0, c);
+        SCOPED_TRACE(c ? "clipped" : "whole");
+        EXPECT_EQ(out.GetPixel(0, 0), c ? 9u : 0xFFFFFFFFu);
+        EXPECT_EQ(out.GetPixel(2, 0), 0xFFFFFFFFu);
+        EXPECT_EQ(out.GetPixel(1, 1), 0xFFFFFFFFu);
+        EXPECT_EQ(out.GetPixel(2, 1), 3u);
+    }
+}
+
 TEST(SpriteDraw, Display555) {
     DisplayScope d555(false);
     TSprite s;
