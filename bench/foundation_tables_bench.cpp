@@ -1,6 +1,7 @@
 // Reading a definition table through the scrambling stream one byte at a time, as the loaders
 // do, and opening archive members.
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -62,5 +63,31 @@ void BM_OpenMember(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenMember);
+
+// Reading the table of an archive whose folder holds many loose files; half of them are also
+// members. Listing must stay linear in the number of files.
+void BM_ListLooseFiles(benchmark::State& state) {
+    const int files = int(state.range(0));
+    char pattern[] = "/tmp/thornvale-bench-XXXXXX";
+    const std::string folder = std::string(::mkdtemp(pattern)) + "/";
+    Data::TMemberList members;
+    for (int i = 0; i < files; i += 2) members.push_back({"FILE" + std::to_string(i) + ".BIN", {1}});
+    Data::WriteDatArchive(folder + "sounds.dat", members);
+    ::mkdir((folder + "sounds").c_str(), 0755);
+    for (int i = 0; i < files; ++i) Data::WriteLooseFile(folder + "sounds/file" + std::to_string(i) + ".bin", {2});
+    const std::string kept = Data::DataPath;
+    Data::DataPath = folder;
+    for (auto _ : state) {
+        Data::TArchive archive("sounds");
+        benchmark::DoNotOptimize(archive.FileCount());
+    }
+    Data::DataPath = kept;
+    for (int i = 0; i < files; ++i) std::remove((folder + "sounds/file" + std::to_string(i) + ".bin").c_str());
+    ::rmdir((folder + "sounds").c_str());
+    std::remove((folder + "sounds.dat").c_str());
+    ::rmdir(folder.c_str());
+    state.SetItemsProcessed(int64_t(state.iterations()) * files);
+}
+BENCHMARK(BM_ListLooseFiles)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

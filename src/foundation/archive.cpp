@@ -1,7 +1,9 @@
 #include "foundation/archive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 #include "foundation/base.h"
 #include "platform/files.h"
@@ -70,26 +72,41 @@ void TArchive::ReadFileTable() {
             stream.ReadBuffer(e.Name, DatNameSize);
         }
         dataStart_ = stream.GetPosition();
-        for (const TFileEntry& e : files_) {
-            CheckData(Base::HasNulWithin(e.Name, DatNameSize));
-            // Ranges in 64 bits: a damaged table must not wrap past the end check.
-            CheckData(e.Offset >= 0 && e.Size >= 0 && dataStart_ + int64_t(e.Offset) + int64_t(e.Size) <= fileSize);
-        }
+        // Only the names are checked here. A member's range is checked when the member is
+        // opened, so a damaged entry costs that member alone and every other stays readable.
+        for (const TFileEntry& e : files_) CheckData(Base::HasNulWithin(e.Name, DatNameSize));
     }
+    // The names listed so far, folded as the name comparison folds them: a folder of many loose
+    // files is listed in linear time, not by comparing each file with every entry.
+    auto folded = [](const char* name) {
+        std::string key(name);
+        for (char& c : key) c = Platform::FoldCase(c);
+        return key;
+    };
+    std::unordered_set<std::string> listed;
+    listed.reserve(size_t(files_.Count()));
+    bool repeated = false;
+    for (const TFileEntry& e : files_) repeated |= !listed.insert(folded(e.Name)).second;
     Base::EnumFiles(
         LooseFolder() + "*.*",
-        [this](const std::string&, const Platform::FileInfo& info, void*) {
-            // A longer name could not be opened under its cut form, so it is not listed; it
-            // still opens under its full name as an override.
+        [&](const std::string&, const Platform::FileInfo& info, void*) {
+            // Loose files of 32 characters or more are left out of listings, by choice: the
+            // listed name would be cut to 31 characters and open another file or none. Such a
+            // file still opens under its full name as an override.
             if (info.Name.size() >= size_t(DatNameSize)) return;
             TFileEntry e{-1, -1, {}};
             Base::BoundedStrCopy(e.Name, info.Name.c_str(), DatNameSize);
-            for (const TFileEntry& have : files_)
-                if (CompareFileEntries(have, e) == 0) return;
-            files_.Add(e);
+            if (listed.insert(folded(e.Name)).second) files_.Add(e);
         },
         nullptr);
-    files_.Sort(CompareFileEntries);
+    // With every name once, every sort gives the same order: a plain sort then keeps the table
+    // of members plus loose files (two sorted runs, the shared quicksort's slow case) fast. The
+    // shared quicksort stays for tables that repeat a name, whose order among equals it decides.
+    if (repeated)
+        files_.Sort(CompareFileEntries);
+    else
+        std::sort(files_.begin(), files_.end(),
+                  [](const TFileEntry& a, const TFileEntry& b) { return CompareFileEntries(a, b) < 0; });
 }
 
 TCryptoStream* TArchive::Open(const std::string& fileName) {
@@ -104,14 +121,20 @@ TCryptoStream* TArchive::Open(const std::string& fileName) {
     TFileEntry key{0, 0, {}};
     Base::BoundedStrCopy(key.Name, fileName.c_str(), DatNameSize);
     int index;
-    if (files_.Find(key, index, CompareFileEntries) && files_[index].Offset >= 0) return OpenEntry(index);
+    if (files_.Find(key, index, CompareFileEntries) && !IsLooseEntry(files_[index])) return OpenEntry(index);
     throw Platform::EFOpenError("File not found in archive.");
 }
+
+bool TArchive::IsLooseEntry(const TFileEntry& e) { return e.Offset == -1 && e.Size == -1; }
 
 TCryptoStream* TArchive::OpenEntry(int index) {
     const TFileEntry& e = files_[index];
     // Entries of loose files have no range in the ".dat" file.
-    if (mode_ != ModeDat || e.Offset < 0 || e.Size < 0) throw Platform::EFOpenError("File not found in archive.");
+    if (mode_ != ModeDat || IsLooseEntry(e)) throw Platform::EFOpenError("File not found in archive.");
+    // The range is checked here, before anything is read or allocated from it: the sub-stream
+    // refuses "Invalid offset of substream." or "Invalid size of substream." (in 64 bits, so a
+    // damaged entry cannot wrap past the check).
+    if (e.Offset < 0) throw Platform::EStreamError("Invalid offset of substream.");
     return new TCryptoStream(path_, dataStart_ + e.Offset, e.Size);
 }
 

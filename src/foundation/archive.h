@@ -50,7 +50,11 @@ public:
     // A new scrambling stream at the start of the member; the caller deletes it. Raises
     // EFOpenError "File not found in archive." (".dat" mode) or "Cannot open file %s" (folder).
     TCryptoStream* Open(const std::string& fileName);
+    // A member's range is checked only here: a range outside the file raises EStreamError
+    // "Invalid offset of substream." or "Invalid size of substream." for that member alone.
     TCryptoStream* OpenEntry(int index);
+    // Entries made for loose files (offset and size -1) have no range in the ".dat" file.
+    static bool IsLooseEntry(const TFileEntry& entry);
 
     int FileCount() const { return files_.Count(); }
     // Name of entry i of the table, sorted without regard to case.

@@ -150,10 +150,6 @@ TEST_F(ArchiveTest, DamagedTablesRaiseInvalidData) {
         {"negative count", -1, {}, 0, DatSignature},
         {"count beyond the file", 0x7FFFFFFF, {Entry(0, 0, "a")}, 0, DatSignature},
         {"count one beyond the table", 2, {Entry(0, 0, "a")}, 30, DatSignature},
-        {"negative offset", 1, {Entry(-1, 1, "a")}, 4, DatSignature},
-        {"negative size", 1, {Entry(0, -1, "a")}, 4, DatSignature},
-        {"range past the end", 1, {Entry(2, 3, "a")}, 4, DatSignature},
-        {"range wrapping int32", 1, {Entry(0x7FFFFFF0, 0x7FFFFFF0, "a")}, 4, DatSignature},
     };
     for (const auto& c : cases) {
         WriteRawDat("bad.dat", c.count, c.entries, TMemberBytes(c.dataSize, 0), c.signature);
@@ -165,6 +161,41 @@ TEST_F(ArchiveTest, DamagedTablesRaiseInvalidData) {
     EXPECT_THROW(TArchive("bad"), EInvalidData);
     WriteLooseFile(dir / "bad.dat", Text("DATA"));
     EXPECT_THROW(TArchive("bad"), Platform::EReadError);
+}
+
+TEST_F(ArchiveTest, AMemberWhoseRangeLeavesTheFileFailsAloneWhenOpened) {
+    struct Case {
+        const char* what;
+        TArchive::TFileEntry bad;
+        const char* message;
+    } cases[] = {
+        {"range past the end", Entry(2, 3, "bad"), "Invalid size of substream."},
+        {"negative size", Entry(0, -2, "bad"), "Invalid size of substream."},
+        {"negative offset", Entry(-2, 1, "bad"), "Invalid offset of substream."},
+        {"offset past the end", Entry(0x7FFFFFF0, 1, "bad"), "Invalid offset of substream."},
+        {"range wrapping int32", Entry(1, 0x7FFFFFF0, "bad"), "Invalid size of substream."},
+    };
+    for (const auto& c : cases) {
+        WriteRawDat("g.dat", 2, {c.bad, Entry(0, 4, "good")}, Text("good"));
+        TArchive a("g");
+        EXPECT_EQ(Listed(a), (std::vector<std::string>{"bad", "good"})) << c.what;
+        EXPECT_EQ(MessageOf<Platform::EStreamError>([&] { a.Open("bad"); }), c.message) << c.what;
+        EXPECT_EQ(ReadMember(a, "good"), "good") << c.what;
+    }
+}
+
+TEST_F(ArchiveTest, AFolderOfManyLooseFilesListsEachNameOnce) {
+    // Half of the loose files are also members, under other letter cases.
+    TMemberList members;
+    for (int i = 0; i < 2000; i += 2) members.push_back({"FILE" + std::to_string(i) + ".BIN", Text("packed")});
+    WriteDatArchive(dir / "sounds.dat", members);
+    dir.MakeFolder("sounds");
+    for (int i = 0; i < 2000; ++i) WriteLooseFile(dir / ("sounds/file" + std::to_string(i) + ".bin"), Text("loose"));
+    TArchive a("sounds");
+    ASSERT_EQ(a.FileCount(), 2000);
+    for (int i = 1; i < a.FileCount(); ++i)
+        EXPECT_LT(CompareFileEntries(a.Files()[i - 1], a.Files()[i]), 0) << a.GetFileName(i);
+    EXPECT_EQ(ReadMember(a, "file1998.bin"), "loose");
 }
 
 TEST_F(ArchiveTest, LoadFromArchiveClosesTheStreamAlsoOnFailure) {
