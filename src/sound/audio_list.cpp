@@ -95,7 +95,10 @@ TAudioStream* TAudioList::CreateStream(int index, bool preload) {
     // Offsets and sizes are 32-bit unsigned values from the file: add them in 64 bits.
     int64_t offset = DataStart_ + int64_t(e.Offset);
     int64_t size = int64_t(e.Size);
-    Data::CheckData(offset + size <= Stream_->GetSize());
+    // An entry whose range leaves the list is the sub-stream's error, checked before anything
+    // is read or allocated; lists held in memory answer alike.
+    if (offset > Stream_->GetSize()) throw Platform::EStreamError("Invalid offset of substream.");
+    if (size > Stream_->GetSize() - offset) throw Platform::EStreamError("Invalid size of substream.");
     std::unique_ptr<TStream> sub;
     if (auto* parent = dynamic_cast<Data::TSubStream*>(Stream_.get()))
         sub.reset(parent->CreateSubStream(offset, size));

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
+#include "common/error_message.h"
+#include "common/temp_folder.h"
+#include "foundation/archive.h"
+#include "foundation/archive_writer.h"
 #include "foundation/data_object.h"
 #include "sound/audio_list.h"
 #include "sound/ax_stream.h"
@@ -123,14 +128,43 @@ TEST(AudioList, RejectsMalformedLists) {
     EXPECT_EQ(OpenError(List({{1, 1, sound}, {2, 1, broken}}), false), "");
 }
 
-TEST(AudioList, EntryRangesAreCheckedWhenOpened) {
-    auto bytes = List({{1, 1, Audx(10, 1)}});
-    uint32_t offset = 0xFFFFFFF0u;  // would wrap a 32-bit sum
-    std::memcpy(bytes.data() + 12, &offset, 4);
-    TAudioList list;
-    list.OpenFromStream(SoundTest::Copy(bytes), false);
-    EXPECT_THROW(list.FindStream(1), Data::EInvalidData);
-    EXPECT_EQ(OpenError(bytes, true), "Invalid data.");
+TEST(AudioList, AnEntryWhoseRangeLeavesTheListGivesTheSubStreamsError) {
+    // The list read from a ".dat" member (sub-streams of the member) and from memory.
+    TestSupport::TempFolder dir;
+    Data::DataPath = dir.Path();
+    struct Case {
+        const char* what;
+        size_t field;  // byte of the entry's offset (12) or size (16)
+        uint32_t value;
+        const char* message;
+    } cases[] = {
+        {"size past the end", 16, 5000, "Invalid size of substream."},
+        {"offset past the end", 12, 0xFFFFFFF0u, "Invalid offset of substream."},  // would wrap 32 bits
+    };
+    for (const Case& c : cases)
+        for (bool fromArchive : {true, false})
+            for (bool preload : {false, true}) {
+                auto bytes = List({{1, 1, Audx(10, 1)}, {2, 1, Audx(10, 2)}});
+                std::memcpy(bytes.data() + c.field, &c.value, 4);
+                SCOPED_TRACE(testing::Message() << c.what << (fromArchive ? " in an archive" : " in memory")
+                                                << (preload ? ", preloaded" : ""));
+                TAudioList list;
+                auto open = [&] {
+                    if (!fromArchive) return list.OpenFromStream(SoundTest::Copy(bytes), preload);
+                    Data::WriteDatArchive(dir / "sounds.dat", {{"effects.aul", bytes}});
+                    Data::TArchive archive("sounds");
+                    list.Open(archive, "effects.aul", preload);
+                };
+                if (preload) {
+                    EXPECT_EQ(TestSupport::MessageOf<Platform::EStreamError>(open), c.message);
+                    continue;
+                }
+                open();
+                EXPECT_EQ(TestSupport::MessageOf<Platform::EStreamError>([&] { list.FindStream(1); }), c.message);
+                std::unique_ptr<TAudioStream> other(list.FindStream(2));
+                EXPECT_EQ(FirstSample(other.get()), 2);
+            }
+    Data::DataPath.clear();
 }
 
 TEST(AudioList, StreamsLiveOnAfterTheirRequest) {
