@@ -31,9 +31,11 @@ void ReadUnitPrototype(Platform::Stream& stream, TUnitPrototype& unit, const TSo
     unit.EncyclopediaPicture = Tokens::Int(stream);
     unit.IdleAnimationMode = int16_t(Tokens::Int(stream));
     unit.IdleAnimationPeriod = Tokens::Int(stream);
-    // The map animates "every period ticks": a moving mode with period 0 would divide by zero.
-    bool moves = unit.IdleAnimationMode == iamLoop || unit.IdleAnimationMode == iamRandomStart;
-    Data::CheckData(!moves || unit.IdleAnimationPeriod != 0);
+    // The map animates "every period ticks" and takes the tick count modulo the period: a moving
+    // mode needs a period above 0, and there are only the three modes.
+    const bool moves = unit.IdleAnimationMode == iamLoop || unit.IdleAnimationMode == iamRandomStart;
+    Data::CheckData(moves || unit.IdleAnimationMode == iamStill);
+    Data::CheckData(!moves || unit.IdleAnimationPeriod > 0);
     for (auto& set : unit.Sprites)
         for (auto& id : set) id = Tokens::Int(stream);
     unit.UnitType = int16_t(Tokens::Int(stream));

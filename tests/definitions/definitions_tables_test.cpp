@@ -181,6 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, UnitDefects,
     testing::Values(Defect{"HeroTwo", kHero, "2", "Invalid data."},
                     Defect{"LoopWithPeriodZero", kIdlePeriod, "0", "Invalid data."},
+                    Defect{"LoopWithNegativePeriod", kIdlePeriod, "-25", "Invalid data."},
+                    Defect{"ModeThree", kIdleMode, "3", "Invalid data."},
+                    Defect{"NegativeMode", kIdleMode, "-1", "Invalid data."},
                     Defect{"NotANumber", 3, "x1", "'x1' is not a valid integer value"},
                     Defect{"BadSet", 49, "0120", "'0120' is not a valid binary value."},
                     Defect{"MissingSound", kHero + 2, "112", "Audio stream with given ID not found (112)."}),
@@ -198,6 +201,9 @@ TEST(UnitTable, StillModeNeedsNoPeriodAndRandomStartDoes) {
     record[kIdleMode] = "2";
     auto random = Table(UnitTable(record));
     EXPECT_EQ(MessageOf([&] { ReadUnitPrototypes(random, units, nullptr); }), "Invalid data.");
+    record[kIdlePeriod] = "-3";
+    auto negative = Table(UnitTable(record));
+    EXPECT_EQ(MessageOf([&] { ReadUnitPrototypes(negative, units, nullptr); }), "Invalid data.");
 }
 
 TEST(DefinitionTables, CountsAreCheckedBeforeAnythingIsAllocated) {
