@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 
 #include "front_art.h"
@@ -39,6 +40,13 @@ Canvas TitleLayer(int w, int h, const std::string& text, int size, double baseli
     Canvas layer(w, h);
     DrawTrueTypeText(layer, text, "DejaVuSerif-Bold.ttf", size, float(w) / 2, float(baseline), colour, true, 3, kDarkRim);
     return layer;
+}
+
+// A polygon given in doubles, as the scenes compute their points.
+void Shape(Canvas& c, std::initializer_list<std::pair<double, double>> points, uint32_t colour) {
+    std::vector<PointF> polygon;
+    for (const auto& [x, y] : points) polygon.push_back({float(x), float(y)});
+    FillPolygonAA(c, polygon, colour);
 }
 
 double Ease(double t, double from, double to) { return std::clamp((t - from) / (to - from), 0.0, 1.0); }
@@ -111,11 +119,11 @@ Video FiveBanners() {
                     const int n = 12;
                     for (int i = 0; i <= n; ++i) {
                         double u = double(i) / n;
-                        cloth.push_back({px + 2 + u * 54, top + 4 + std::sin(t * 7 + u * 4 + b) * 6 * u});
+                        cloth.push_back({float(px + 2 + u * 54), float(top + 4 + std::sin(t * 7 + u * 4 + b) * 6 * u)});
                     }
                     for (int i = n; i >= 0; --i) {
                         double u = double(i) / n;
-                        cloth.push_back({px + 2 + u * 54, top + 36 + std::sin(t * 7 + u * 4 + b + 0.6) * 6 * u});
+                        cloth.push_back({float(px + 2 + u * 54), float(top + 36 + std::sin(t * 7 + u * 4 + b + 0.6) * 6 * u)});
                     }
                     uint32_t colour = PlayerColor(b);
                     FillPolygonAA(c, cloth, ScaleColor(colour, 0.55f));
@@ -156,7 +164,7 @@ Video DragonAtDusk() {
                 const uint32_t dark = 0xFF140A10;
                 auto wing = [&](double lift, uint32_t colour) {
                     const double tipX = x - 14, tipY = y - 8 - 46 * lift;
-                    FillPolygonAA(c, {{x + 6, y - 6}, {tipX + 10, tipY + 6}, {tipX, tipY}, {tipX - 8, y - 8 - 22 * lift},
+                    Shape(c, {{x + 6, y - 6}, {tipX + 10, tipY + 6}, {tipX, tipY}, {tipX - 8, y - 8 - 22 * lift},
                                 {x - 18, y - 4 - 10 * lift}, {x - 12, y - 2 - 4 * lift}, {x - 20, y + 2}, {x - 4, y + 2}},
                          colour);
                     StrokeLineAA(c, x + 6, y - 6, tipX, tipY, 2.5, colour);
@@ -168,13 +176,13 @@ Video DragonAtDusk() {
                     auto ty = [&](double a) { return y + 3 + std::sin(t * 5 - a * 4) * 6 * a; };
                     StrokeLineAA(c, tx(u), ty(u), tx(v), ty(v), 7 - 6 * u, dark);
                 }
-                FillPolygonAA(c, {{x - 58, y + 3 + std::sin(t * 5 - 4) * 6}, {x - 66, y - 3 + std::sin(t * 5 - 4) * 6},
+                Shape(c, {{x - 58, y + 3 + std::sin(t * 5 - 4) * 6}, {x - 66, y - 3 + std::sin(t * 5 - 4) * 6},
                             {x - 64, y + 9 + std::sin(t * 5 - 4) * 6}},
                         dark);
-                FillPolygonAA(c, {{x - 16, y + 1}, {x - 4, y - 8}, {x + 12, y - 7}, {x + 18, y - 2}, {x + 6, y + 7}, {x - 10, y + 7}}, dark);
+                Shape(c, {{x - 16, y + 1}, {x - 4, y - 8}, {x + 12, y - 7}, {x + 18, y - 2}, {x + 6, y + 7}, {x - 10, y + 7}}, dark);
                 StrokeLineAA(c, x + 12, y - 4, x + 26, y - 14, 6, dark);
-                FillPolygonAA(c, {{x + 22, y - 18}, {x + 40, y - 14}, {x + 40, y - 11}, {x + 25, y - 9}}, dark);
-                FillPolygonAA(c, {{x + 25, y - 17}, {x + 18, y - 25}, {x + 29, y - 18}}, dark);
+                Shape(c, {{x + 22, y - 18}, {x + 40, y - 14}, {x + 40, y - 11}, {x + 25, y - 9}}, dark);
+                Shape(c, {{x + 25, y - 17}, {x + 18, y - 25}, {x + 29, y - 18}}, dark);
                 FillEllipseAA(c, float(x + 32), float(y - 14.5), float(1.2), float(1.2), 0xFFFFC040);
                 StrokeLineAA(c, x - 6, y + 6, x - 8, y + 14, 3, dark);  // legs tucked in flight
                 StrokeLineAA(c, x + 6, y + 6, x + 8, y + 13, 3, dark);
@@ -245,7 +253,7 @@ Video Finale() {
     auto rays = std::make_shared<Canvas>(w, h);
     for (int ray = 0; ray < 12; ++ray) {
         const double a = ray * M_PI / 6 + 0.1, sx = w * 0.5, sy = 150;
-        FillPolygonAA(*rays, {{sx, sy}, {sx + std::cos(a - 0.08) * 400, sy + std::sin(a - 0.08) * 400},
+        Shape(*rays, {{sx, sy}, {sx + std::cos(a - 0.08) * 400, sy + std::sin(a - 0.08) * 400},
                         {sx + std::cos(a + 0.08) * 400, sy + std::sin(a + 0.08) * 400}},
                 0x40FFF4D0);
     }
