@@ -1,0 +1,75 @@
+#include "support/frontend_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/sample_data.h"
+#include "definitions/archive_set.h"
+#include "definitions/global_data.h"
+#include "definitions/main_data.h"
+#include "engine/graphics_state.h"
+#include "engine/window_system.h"
+#include "foundation/archive.h"
+#include "platform/sound_device.h"
+#include "../../../tools/mkdata/image_file.cpp"
+
+namespace FrontendTest {
+
+Fixture::Fixture() {
+    Platform::SetSoundBackend(Platform::SoundBackend::Headless);
+    display = std::make_unique<TestSupport::HeadlessDisplay>(Platform::DefaultDisplayDrivers(), true);
+    Data::DataPath = TestSupport::SampleDataFolder();
+    Data2::OpenArchives();
+    Data2::CreateMainData();
+    Data2::CreateGlobalData();
+    h.system->SetDefaultCursor(Data2::MainData->CursorSprites[Data2::msDefaultCursor]);
+}
+
+Fixture::~Fixture() {
+    h.system->Windows.Clear();
+    Data2::FreeGlobalData();
+    Data2::FreeMainData();
+    Data2::CloseArchives();
+    display.reset();
+}
+
+void Fixture::Render() {
+    D3DFrame::TD3DFramework& f = display->Framework();
+    f.GetDevice()->BeginScene();
+    f.ClearBackBuffer();
+    h.system->Draw(f.GetBackBuffer().get());
+    f.GetDevice()->EndScene();
+    f.Present();
+}
+
+uint32_t Fixture::PixelAt(int x, int y) {
+    Platform::Surface& back = *display->Framework().GetBackBuffer();
+    const uint16_t p = *reinterpret_cast<const uint16_t*>(back.PixelAt(x, y));
+    return Gfx::DisplayColorToRGB(p);
+}
+
+void Fixture::Shot(const std::string& name) {
+    Platform::Surface& back = *display->Framework().GetBackBuffer();
+    MkData::Image image(back.Width(), back.Height());
+    for (int y = 0; y < back.Height(); ++y)
+        for (int x = 0; x < back.Width(); ++x) image.at(x, y) = 0xFF000000u | PixelAt(x, y);
+    const std::string folder = std::string(THORNVALE_BINARY_DIR) + "/frontend-shots";
+    std::filesystem::create_directories(folder);
+    MkData::SaveImage(image, folder + "/" + name + ".png");
+}
+
+void Fixture::At(uint32_t ms, std::function<void()> action) {
+    h.script.push_back(Waiter(h.clock.Milliseconds() + ms, std::move(action)));
+}
+
+std::function<void()> Fixture::Waiter(uint32_t due, std::function<void()> action) {
+    return [this, due, action] {
+        const uint32_t now = h.clock.Milliseconds();
+        if (now >= due) return action();
+        // A tick's worth at a time: each idle pass runs one update and one frame.
+        h.clock.Advance(std::min<uint32_t>(10, due - now));
+        h.script.push_front(Waiter(due, action));
+    };
+}
+
+}  // namespace FrontendTest

@@ -1,0 +1,38 @@
+// The front end on the sample data, headless: a toolkit harness (virtual clock, injected input),
+// the display framework drawing through it, the archives with the main data and the game
+// definitions, and a way to write the screen as a PNG for looking at.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/headless_display.h"
+#include "common/toolkit_harness.h"
+
+namespace FrontendTest {
+
+class Fixture : public ::testing::Test {
+protected:
+    Fixture();
+    ~Fixture() override;
+
+    // Draws the window system into the back buffer as the render hook does, and presents it.
+    void Render();
+    // The back buffer written as build/frontend-shots/<name>.png.
+    void Shot(const std::string& name);
+    // An RGB (0x00RRGGBB) pixel of the back buffer.
+    uint32_t PixelAt(int x, int y);
+    // Runs the action inside a modal loop once the clock has moved ms on from now.
+    void At(uint32_t ms, std::function<void()> action);
+
+    ToolkitTest::Harness h;
+    std::unique_ptr<TestSupport::HeadlessDisplay> display;
+
+private:
+    std::function<void()> Waiter(uint32_t due, std::function<void()> action);
+};
+
+}  // namespace FrontendTest
