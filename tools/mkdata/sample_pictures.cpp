@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "definitions_tables.h"
+#include "frontend_pictures.h"
 #include "sprite_frames.h"
 #include "unit_art.h"
 #include "engine/gfx_encode.h"
@@ -382,7 +383,9 @@ std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32
 std::vector<std::unique_ptr<Gfx::TSprite>> WindowPictures(const std::set<int32_t>& ids) {
     std::vector<std::unique_ptr<Gfx::TSprite>> out;
     for (int32_t id : ids) {
-        if (id == 10) {  // briefing: bottom ornament
+        if (IsFrontEndPicture(id)) {
+            out.push_back(FrontEndPicture(id));
+        } else if (id == 10) {  // briefing: bottom ornament
             out.push_back(MakeSprite(id, {Ornament(350, 60)}, 0, 0, false, Gfx::encWordRun));
         } else if (id == 11) {  // briefing: top ornament, blended so that it is drawn as a texture
             out.push_back(Premultiplied(MakeSprite(id, {MultipliedByAlpha(Ornament(350, 40))}, 0, 0, true, Gfx::encLZRW1KH)));
