@@ -5,6 +5,7 @@
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "definitions/main_data.h"
+#include "frontend/loading_screen.h"
 #include "engine/d3d_framework.h"
 #include "engine/dx_application.h"
 #include "engine/sprite.h"
@@ -16,7 +17,6 @@
 #include "platform/window.h"
 #include "session/game.h"
 #include "session/game_sound.h"
-#include "session/loading_screen_stand_in.h"
 #include "session/main_menu_stand_in.h"
 #include "sound/ds_framework.h"
 #include "widgets/game_choice.h"
@@ -137,7 +137,7 @@ void CreateInterface() {
     if (Data2::MainData) DXWin::WindowSystem->SetDefaultCursor(Data2::MainData->CursorSprites[Data2::msDefaultCursor]);
     DXWin::WindowSystem->SetTooltip(new TGameTooltip());
     MainMenu = new TMainMenuStandIn(DXWin::WindowSystem);
-    LoadingScreen = new TLoadingScreenStandIn();
+    LoadingScreen = new TLoadingScreen(DXWin::WindowSystem);
     VideoWindow = new DXWin::TVideoWindow(DXWin::WindowSystem);
     VideoWindow->StopSound = StopSound;
     VideoWindow->RestartSound = RestartSound;
@@ -149,11 +149,10 @@ void DestroyInterface() {
     GameData::RemoveInterfaceSounds();
     delete DXWin::WindowSystem;
     DXWin::WindowSystem = nullptr;
-    // The window system deleted its windows, the menu and the video window among them.
+    // The window system deleted its windows: the menu, the loading screen and the video window.
     MainMenu = nullptr;
-    VideoWindow = nullptr;
-    delete LoadingScreen;
     LoadingScreen = nullptr;
+    VideoWindow = nullptr;
 }
 
 void CreateGame() {

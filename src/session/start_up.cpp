@@ -2,6 +2,7 @@
 
 #include "definitions/archive_set.h"
 #include "definitions/main_data.h"
+#include "frontend/loading_screen.h"
 #include "engine/d3d_framework.h"
 #include "engine/dx_application.h"
 #include "engine/graphics_state.h"
@@ -11,7 +12,6 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "session/game_hooks.h"
-#include "session/loading_screen_stand_in.h"
 #include "session/main_menu_stand_in.h"
 #include "sound/ds_framework.h"
 #include "world/rule_helpers.h"

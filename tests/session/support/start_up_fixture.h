@@ -26,7 +26,7 @@
 #include "platform/sound_device.h"
 #include "session/game.h"
 #include "session/game_hooks.h"
-#include "session/loading_screen_stand_in.h"
+#include "frontend/loading_screen.h"
 #include "session/main_menu_stand_in.h"
 #include "session/start_up.h"
 #include "engine/video_window.h"
