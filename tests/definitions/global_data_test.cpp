@@ -207,7 +207,7 @@ TEST(SampleSet, WithADisplayBlendedPicturesAndSpellIconsMoveToVideoMemory) {
     const Gfx::TSprite* explored = GlobalData->InterfaceSprites[10];  // a blended fog tile
     ASSERT_TRUE(explored->IsBlended());
     EXPECT_TRUE(moved(explored));
-    EXPECT_FALSE(GlobalData->InterfaceSprites[600]->OnVideoMemory());  // keyed fog stays
+    EXPECT_FALSE(GlobalData->InterfaceSprites[1034]->OnVideoMemory());  // a keyed camp stays
     EXPECT_FALSE(GlobalData->InterfaceSprites[1092]->OnVideoMemory());
 
     const Gfx::TSprite* icon = GlobalData->SpellSpriteList().TryGetLoaded(141);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <map>
 #include <set>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "platform/stream.h"
 #include "registry.h"
 #include "sample_art.h"
+#include "map_marks_art.h"
 #include "sample_pictures.h"
 #include "unit_art.h"
 
@@ -206,7 +208,54 @@ int ArtPreview(const std::vector<std::string>& args) {
         s->DrawToBitmap(map, std::min(g.frame, s->DrawableFrames() - 1), g.col * 40 + 20 - s->HotX, g.row * 40 + 20 - s->HotY,
                         nullptr);
     }
+    // The town's flags in player 2's colours, a camp, a selected group with its marker and badge.
+    {
+        int hx, hy;
+        auto flags = CityFlag(0, 2, 6, hx, hy);
+        auto flag = MakeSprite(1, flags, hx, hy, false, Gfx::encWordRun);
+        for (const FlagSpot& f : TownFlagSpots(osTown)) flag->DrawToBitmap(map, 2, 9 * 40 + 20 + f.dx - hx, 7 * 40 + 20 + f.dy - hy, nullptr);
+        Canvas campPicture = Camp(1, hx, hy);
+        auto camp = MakeSprite(2, {campPicture}, hx, hy, false, Gfx::encWordRun);
+        camp->DrawToBitmap(map, 0, 3 * 40 + 20 - hx, 5 * 40 + 20 - hy, nullptr);
+        auto marker = MakeSprite(3, GroundMarker(1, 4), 24, 12, false, Gfx::encWordRun);
+        marker->DrawToBitmap(map, 1, 7 * 40 + 20 - 24, 8 * 40 + 20 - 12, nullptr);
+        Gfx::TSprite* knight = unit(1100);
+        knight->DrawToBitmap(map, 0, 7 * 40 + 20 - knight->HotX, 8 * 40 + 20 - knight->HotY, nullptr);
+        auto badges = MakeSprite(4, {BadgeSheet(16, 16)}, 0, 0, false, Gfx::encWordRun);
+        Platform::TRect cellClip{7 * 40 + 20 - 20 + 32, 0, 7 * 40 + 20 - 20 + 48, 0};
+        cellClip.top = 8 * 40 + 20 + 21 - 16 - 16, cellClip.bottom = cellClip.top + 16;
+        badges->DrawToBitmap(map, 0, cellClip.left - 32, cellClip.top - 16, &cellClip);
+    }
     SaveImage(ToImage(map), out + "scene.png");
+    // The fog over the scene: clear around the groups, seen before further out, black beyond.
+    {
+        std::vector<int> fog(size_t(plan.width) * plan.height, 0);
+        for (int r = 0; r < plan.height; ++r)
+            for (int c = 0; c < plan.width; ++c) {
+                float d = std::hypot(float(c) - 10, (float(r) - 8) * 1.3f);
+                float n = float((c * 7 + r * 13) % 5) * 0.3f;
+                fog[size_t(r) * plan.width + c] = d + n < 6 ? 2 : d + n < 10 ? 1 : 0;
+            }
+        auto state = [&](int c, int r) { return c < 0 || r < 0 || c >= plan.width || r >= plan.height ? 0 : fog[size_t(r) * plan.width + c]; };
+        std::map<int, std::unique_ptr<Gfx::TSprite>> tiles;
+        auto tile = [&](int mask, bool black) -> Gfx::TSprite* {
+            auto& t = tiles[mask | (black ? 0x400 : 0)];
+            if (!t) t = MakeSprite(1, {FogEdge(mask, black)}, 0, 0, true, Gfx::encRaw);
+            return t.get();
+        };
+        for (int r = 0; r < plan.height; ++r)
+            for (int c = 0; c < plan.width; ++c) {
+                int visible = 0, seen = 0;
+                for (int b = 0; b < 9; ++b) {
+                    int s = state(c + b % 3 - 1, r + b / 3 - 1);
+                    if (s == 2) visible |= 1 << b;
+                    if (s >= 1) seen |= 1 << b;
+                }
+                if (visible != 0x1FF) tile(visible, false)->DrawToBitmap(map, 0, c * 40, r * 40, nullptr);
+                if (seen != 0x1FF) tile(seen, true)->DrawToBitmap(map, 0, c * 40, r * 40, nullptr);
+            }
+        SaveImage(ToImage(map), out + "fog.png");
+    }
     // Every kind: standing in the eight facings, then a walk, a death, a cast; fight sprites below.
     for (bool fight : {false, true}) {
         const int cell = fight ? 120 : 64;
@@ -238,10 +287,15 @@ int ArtPreview(const std::vector<std::string>& args) {
     }
     SaveImage(ToImage(faces), out + "portraits.png");
     std::printf("%sground.png\n%sscene.png\n", out.c_str(), out.c_str());
-    auto thumb = GroundThumbnail(plan, 130, 100);
-    Platform::Bitmap tb(130, 100);
-    thumb->DrawToBitmap(tb, 0, 0, 0, nullptr);
-    SaveImage(ToImage(tb), out + "thumbnail.png");
+    // The minimap's panel with the thumbnail fitted into its window, as the minimap shows it.
+    const int tw = 137, th = std::min(110, plan.height * 137 / plan.width);
+    auto thumb = GroundThumbnail(plan, tw, th);
+    auto panel = MakeSprite(1, {MinimapPanel(183, 153)}, 0, 0, false, Gfx::encWordRun);
+    Platform::Bitmap tb(183, 153);
+    tb.Fill(Gfx::PackRGB565(0x202020));
+    panel->DrawToBitmap(tb, 0, 0, 0, nullptr);
+    thumb->DrawToBitmap(tb, 0, 22, 18 + (110 - th) / 2, nullptr);
+    SaveImage(ToImage(tb), out + "minimap.png");
     return 0;
 }
 

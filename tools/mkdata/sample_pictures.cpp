@@ -8,6 +8,9 @@
 #include "definitions_tables.h"
 #include "frontend_pictures.h"
 #include "sprite_frames.h"
+#include "map_marks_art.h"
+#include "parallel.h"
+#include "sample_art.h"
 #include "unit_art.h"
 #include "engine/gfx_encode.h"
 #include "engine/pixel_rows.h"
@@ -314,48 +317,51 @@ InterfaceShape InterfaceShapeOf(int position, int badgeW, int badgeH) {
     return {32, 32, 1};
 }
 
-Canvas FogTile(int mask) {
-    // Bits of the 3 x 3 neighbourhood; a shaded corner for each cell that is not seen. The shade
-    // of cells explored before is half transparent, the black of cells never seen is not.
-    Canvas c(40, 40);
-    bool black = mask & 0x200;
-    uint32_t shade = black ? 0xFF000000 : 0x80101820;
-    for (int b = 0; b < 9; ++b)
-        if (!(mask & (1 << b))) c.FillRect((b % 3) * 40 / 3, (b / 3) * 40 / 3, 14, 14, shade);
-    return c;
+// The interface sprites of the adventure map, by position; nullptr for the other positions.
+std::unique_ptr<Gfx::TSprite> MapMarkSprite(int32_t id, int position, int badgeW, int badgeH) {
+    using namespace Art;
+    int hotX = 0, hotY = 0;
+    if (position >= kSelectionCornerSprites && position < kSelectionCornerSprites + 4)
+        return MakeSprite(id, {SelectionCorner(position - kSelectionCornerSprites, 16)}, 8, 8, false, Gfx::encWordRun);
+    if (position >= kGroundMarkerSprites && position < kGroundMarkerSprites + 5)
+        return MakeSprite(id, GroundMarker(position - kGroundMarkerSprites, 4), 24, 12, false, Gfx::encWordRun);
+    if (position >= kFogShadeTiles && position < kFogShadeTiles + 1024) {
+        // Soft edges: both kinds are blended, by alpha.
+        const int mask = position - kFogShadeTiles;
+        return MakeSprite(id, {FogEdge(mask & 0x1FF, mask & 0x200)}, 0, 0, true, Gfx::encRaw);
+    }
+    if (position >= kCampSprites && position < kCampSprites + 5) {
+        Canvas c = Camp(position - kCampSprites, hotX, hotY);
+        return MakeSprite(id, {c}, hotX, hotY, false, Gfx::encWordRun);
+    }
+    if (position >= kCampAnimations && position < kCampAnimations + 5) {
+        auto frames = CampUnfolding(position - kCampAnimations, 6, hotX, hotY);
+        return MakeSprite(id, frames, hotX, hotY, false, Gfx::encWordRun);
+    }
+    if (position == kMinimapPanel) return MakeSprite(id, {MinimapPanel(183, 153)}, 0, 0, false, Gfx::encWordRun);
+    if (position == Data2::kBadgeSheet) return MakeSprite(id, {BadgeSheet(badgeW, badgeH)}, 0, 0, false, Gfx::encWordRun);
+    if (position >= kCityFlagSprites && position < kCityFlagSprites + 20) {
+        const int k = position - kCityFlagSprites;
+        auto frames = CityFlag(k / 5, k % 5, 6, hotX, hotY);
+        return MakeSprite(id, frames, hotX, hotY, false, Gfx::encWordRun);
+    }
+    if (position == kWeatherOverlaySprite) return MakeSprite(id, {WeatherMist(256)}, 0, 0, true, Gfx::encRaw);
+    return nullptr;
 }
 
 std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32_t>& ids, int badgeW, int badgeH) {
-    std::vector<std::unique_ptr<Gfx::TSprite>> out;
-    for (int32_t id : ids) {
-        int position = id - 1;
+    const std::vector<int32_t> list(ids.begin(), ids.end());
+    std::vector<std::unique_ptr<Gfx::TSprite>> out(list.size());
+    ParallelFor(list.size(), [&](size_t i) {
+        const int32_t id = list[i];
+        const int position = id - 1;
+        if ((out[i] = MapMarkSprite(id, position, badgeW, badgeH))) return;
         InterfaceShape shape = InterfaceShapeOf(position, badgeW, badgeH);
         std::vector<Canvas> frames;
         // Flat tiles and parchments as byte runs, keyed shapes as word runs. Compressed rows are
         // drawn opaque and only whole, which unrolling parchments and the book are not.
         uint8_t encoding = Gfx::encByteRun;
-        if (position >= 10 && position <= 1033) {
-            const bool blended = position < 522;
-            out.push_back(MakeSprite(id, {FogTile(position - 10)}, 0, 0, blended,
-                                     blended ? Gfx::encRaw : Gfx::encWordRun));
-            continue;
-        } else if (position >= 5 && position <= 9) {
-            encoding = Gfx::encWordRun;
-            Canvas c(shape.w, shape.h);
-            c.FillEllipse(20, 10, 19, 9, PlayerColor(position - 5));
-            c.FillEllipse(20, 10, 15, 6, kClear);
-            frames.push_back(c);
-        } else if (position == Data2::kBadgeSheet) {
-            encoding = Gfx::encWordRun;
-            Canvas c(shape.w, shape.h);
-            for (int row = 0; row < 5; ++row)
-                for (int col = 0; col < 3; ++col) {
-                    int x = col * badgeW, y = row * badgeH;
-                    c.FillRect(x + 1, y + 1, badgeW - 2, badgeH - 2, PlayerColor(row));
-                    for (int d = 0; d <= col; ++d) c.FillRect(x + 3 + d * 4, y + badgeH / 2 - 1, 2, 3, kWhite);
-                }
-            frames.push_back(c);
-        } else if (position == 1083 || position == 1085) {
+        if (position == 1083 || position == 1085) {
             encoding = Gfx::encWordRun;
             frames = Roller(shape.w, shape.h);
         } else if (position == 1082 || position == 1084) {
@@ -368,13 +374,10 @@ std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32
             encoding = Gfx::encWordRun;
             frames = Book(shape.w, shape.h);
         } else {
-            for (int f = 0; f < shape.frames; ++f) {
-                Canvas c = Tile(shape.w, shape.h, id + f, position >= 1034 && position <= 1043 ? kWood : kStone);
-                frames.push_back(c);
-            }
+            for (int f = 0; f < shape.frames; ++f) frames.push_back(Tile(shape.w, shape.h, id + f, kStone));
         }
-        out.push_back(MakeSprite(id, frames, shape.w / 2, shape.h / 2, false, encoding));
-    }
+        out[i] = MakeSprite(id, frames, shape.w / 2, shape.h / 2, false, encoding);
+    });
     return out;
 }
 
