@@ -8,10 +8,12 @@
 #include "definitions_tables.h"
 #include "frontend_pictures.h"
 #include "sprite_frames.h"
+#include "landscape_art.h"
 #include "map_marks_art.h"
 #include "parallel.h"
 #include "sample_art.h"
 #include "unit_art.h"
+#include "widget_art.h"
 #include "engine/gfx_encode.h"
 #include "engine/pixel_rows.h"
 #include "definitions/game_definitions_tables.h"
@@ -113,14 +115,6 @@ uint32_t HueOf(int32_t id) {
     return hues[uint32_t(id) % 8];
 }
 
-// A framed tile with a mark whose place follows the ID: the generic interface placeholder.
-Canvas Tile(int w, int h, int32_t id, uint32_t back) {
-    Canvas c(w, h, back);
-    c.FrameRect(0, 0, w, h, std::max(1, std::min(w, h) / 16), kBlack);
-    int r = std::max(2, std::min(w, h) / 5);
-    c.FillEllipse(w / 2, h / 2, r, r, HueOf(id));
-    return c;
-}
 
 // An arrow cursor pointing to its top-left hot spot.
 Canvas Arrow(uint32_t color) {
@@ -153,17 +147,6 @@ Canvas ScrollArrow(int direction) {
     return c;
 }
 
-// A landscape picture: sky, hills and a sun; seed changes the hills.
-Canvas Landscape(int w, int h, int seed) {
-    Canvas c(w, h, 0xFF6080B0);
-    for (int x = 0; x < w; ++x) {
-        int top = h * 3 / 5 + int(std::sin((x + seed * 97) * 0.01) * h / 12 + std::sin(x * 0.037 + seed) * h / 30);
-        c.FillRect(x, top, 1, h - top, 0xFF3C7030);
-    }
-    c.FillEllipse(w * 4 / 5, h / 5, h / 12, h / 12, 0xFFF0D060);
-    c.FrameRect(0, 0, w, h, 6, kWood);
-    return c;
-}
 
 // A blended sprite whose colours are already multiplied by their alpha: drawn over the screen
 // rather than added to it.
@@ -172,88 +155,8 @@ std::unique_ptr<Gfx::TSprite> Premultiplied(std::unique_ptr<Gfx::TSprite> sprite
     return sprite;
 }
 
-// A parchment roller: a shaded wooden cylinder with capped ends, its grooves moved a quarter turn
-// in each frame so that it turns while the parchment unrolls. Upright rollers lie beside a
-// sideways parchment, lying ones above and below a downward one.
-std::vector<Canvas> Roller(int w, int h) {
-    const bool upright = h > w;
-    const int thick = upright ? w : h, length = upright ? h : w;
-    std::vector<Canvas> frames;
-    for (int f = 0; f < 4; ++f) {
-        Canvas c(w, h);
-        auto put = [&](int along, int across, uint32_t argb) {
-            if (upright)
-                c.FillRect(across, along, 1, 1, argb);
-            else
-                c.FillRect(along, across, 1, 1, argb);
-        };
-        const int cap = std::max(4, thick / 2);
-        for (int a = 0; a < length; ++a)
-            for (int t = 0; t < thick; ++t) {
-                // Lighter along the middle of the cylinder.
-                int d = std::abs(2 * t - thick + 1) * 48 / std::max(1, thick);
-                bool end = a < cap || a >= length - cap;
-                uint32_t base = end ? 0xFF503018 : 0xFF906030;
-                uint32_t r = ((base >> 16) & 0xFF) - uint32_t(d), g = ((base >> 8) & 0xFF) - uint32_t(d / 2);
-                put(a, t, 0xFF000000 | (r << 16) | (g << 8) | (base & 0xFF));
-            }
-        // Grooves across the cylinder, a quarter of the groove spacing further on in each frame.
-        const int spacing = std::max(4, thick / 2);
-        for (int t = (f * spacing / 4) % spacing; t < thick; t += spacing)
-            for (int a = cap; a < length - cap; ++a) put(a, t, 0xFF402010);
-        frames.push_back(c);
-    }
-    return frames;
-}
 
-// The book in its four frames: closed cover, cover lifting, half open (the right page shows),
-// open. All four are the size of the open book; the closed book lies on the right half.
-std::vector<Canvas> Book(int w, int h) {
-    const uint32_t leather = 0xFF603018, page = kParchment, line = 0xFFB0A080;
-    std::vector<Canvas> frames;
-    auto pageLines = [&](Canvas& c, int x0, int x1) {
-        for (int y = 60; y < h - 50; y += 18) c.FillRect(x0 + 30, y, x1 - x0 - 60, 2, line);
-    };
-    for (int f = 0; f < 4; ++f) {
-        Canvas c(w, h);
-        const int mid = w / 2;
-        if (f == 0) {
-            c.FillRect(mid, 0, mid, h, leather);
-            c.FrameRect(mid + 12, 12, mid - 24, h - 24, 4, kGold);
-            c.FillEllipse(mid + mid / 2, h / 2, 40, 40, kGold);
-            c.FillEllipse(mid + mid / 2, h / 2, 30, 30, leather);
-        } else {
-            // The right page lies open; the cover swings over to the left.
-            c.FillRect(mid, 0, mid, h, leather);
-            c.FillRect(mid, 8, mid - 8, h - 16, page);
-            pageLines(c, mid, w - 8);
-            const int reach = f == 1 ? mid / 4 : f == 2 ? mid * 3 / 4 : mid;
-            c.FillRect(mid - reach, 0, reach, h, leather);
-            if (f == 3) {
-                c.FillRect(8, 8, mid - 8, h - 16, page);
-                pageLines(c, 8, mid);
-            }
-            c.FillRect(mid - 4, 0, 8, h, 0xFF402010);  // the spine
-        }
-        frames.push_back(c);
-    }
-    return frames;
-}
 
-// A briefing ornament: a gilded wooden band with curls at its ends and a jewel in its middle,
-// opaque across the whole width so that the text passes behind it.
-Canvas Ornament(int w, int h) {
-    Canvas c(w, h);
-    c.FillRect(h / 2, h / 4, w - h, h / 2, kWood);
-    c.FrameRect(h / 2, h / 4, w - h, h / 2, 3, kGold);
-    c.FillEllipse(h / 2, h / 2, h / 2 - 1, h / 2 - 1, kGold);
-    c.FillEllipse(h / 2, h / 2, h / 4, h / 4, kWood);
-    c.FillEllipse(w - h / 2 - 1, h / 2, h / 2 - 1, h / 2 - 1, kGold);
-    c.FillEllipse(w - h / 2 - 1, h / 2, h / 4, h / 4, kWood);
-    c.FillEllipse(w / 2, h / 2, h / 3, h / 2 - 1, kGold);
-    c.FillEllipse(w / 2, h / 2, h / 5, h / 3, 0xFFB02030);
-    return c;
-}
 
 // The front-end list: cursors, the loading picture and the tooltip background.
 std::vector<std::unique_ptr<Gfx::TSprite>> MenuSprites(const std::set<int32_t>& ids) {
@@ -261,16 +164,15 @@ std::vector<std::unique_ptr<Gfx::TSprite>> MenuSprites(const std::set<int32_t>& 
     for (int32_t id : ids) {
         int slot = id - 1;
         if (slot == Data2::msLoadingPicture) {
-            Canvas c = Landscape(800, 600, 1);
-            c.FillRect(200, 520, 400, 24, kBlack);
-            c.FillRect(204, 524, 392, 16, kGold);
+            Canvas c = PaintLandscape(800, 600, Scenery::Dusk, 1);
+            Canvas bar = Ornament(420, 40);
+            c.Draw(bar, 190, 520);
+            DitherFor565(c);
             out.push_back(MakeSprite(id, {c}, 0, 0, false, Gfx::encLZRW1KH));
         } else if (slot == Data2::msTooltipBackground) {
             // A texture, so that the tooltip and the message log can stretch it; premultiplied
             // alpha lays it over the screen (the other blended rule adds it).
-            Canvas c(256, 64, 0xE82B1D0E);
-            c.FrameRect(0, 0, 256, 64, 2, 0xFFD8B040);
-            out.push_back(Premultiplied(MakeSprite(id, {MultipliedByAlpha(c)}, 0, 0, true)));
+            out.push_back(Premultiplied(MakeSprite(id, {MultipliedByAlpha(TooltipTexture(256, 64))}, 0, 0, true)));
         } else if (slot == 0) {  // wait cursor: an hourglass
             Canvas c(32, 32);
             c.FillTriangle(6, 2, 26, 2, 16, 16, kBlack);
@@ -363,18 +265,21 @@ std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32
         uint8_t encoding = Gfx::encByteRun;
         if (position == 1083 || position == 1085) {
             encoding = Gfx::encWordRun;
-            frames = Roller(shape.w, shape.h);
+            frames = Roller(shape.w, shape.h, 4);
         } else if (position == 1082 || position == 1084) {
-            Canvas c(shape.w, shape.h, kParchment);
-            for (int y = 0; y < shape.h; y += 7)
-                for (int x = (y * 13) % 17; x < shape.w; x += 17) c.FillRect(x, y, 2, 1, 0xFFDCC890);
-            c.FrameRect(0, 0, shape.w, shape.h, 2, 0xFFC8B078);
-            frames.push_back(c);
+            frames.push_back(Parchment(shape.w, shape.h, position == 1082, uint32_t(position)));
+        } else if (position == 1086) {
+            encoding = Gfx::encWordRun;
+            frames.push_back(PortraitFrame(shape.w));
+        } else if (position == 1087) {
+            encoding = Gfx::encWordRun;
+            frames.push_back(CheckBox(shape.w, false));
         } else if (position == 1092) {
             encoding = Gfx::encWordRun;
             frames = Book(shape.w, shape.h);
         } else {
-            for (int f = 0; f < shape.frames; ++f) frames.push_back(Tile(shape.w, shape.h, id + f, kStone));
+            encoding = Gfx::encWordRun;
+            for (int f = 0; f < shape.frames; ++f) frames.push_back(Plaque(shape.w, shape.h, id + f));
         }
         out[i] = MakeSprite(id, frames, shape.w / 2, shape.h / 2, false, encoding);
     });
@@ -392,14 +297,19 @@ std::vector<std::unique_ptr<Gfx::TSprite>> WindowPictures(const std::set<int32_t
             out.push_back(MakeSprite(id, {Ornament(350, 60)}, 0, 0, false, Gfx::encWordRun));
         } else if (id == 11) {  // briefing: top ornament, blended so that it is drawn as a texture
             out.push_back(Premultiplied(MakeSprite(id, {MultipliedByAlpha(Ornament(350, 40))}, 0, 0, true, Gfx::encLZRW1KH)));
-        } else if (id == 9 || (id >= 201 && id <= 299)) {
-            out.push_back(MakeSprite(id, {Landscape(800, 600, id)}, 0, 0, false, Gfx::encLZRW1KH));
+        } else if (id == 9) {
+            out.push_back(MakeSprite(id, {BriefingBackground(800, 600)}, 0, 0, false, Gfx::encLZRW1KH));
+        } else if (id >= 201 && id <= 299) {
+            static const Scenery scenes[4] = {Scenery::Meadow, Scenery::Dusk, Scenery::Forest, Scenery::Snow};
+            Canvas c = PaintLandscape(800, 600, scenes[id % 4], uint32_t(id));
+            DitherFor565(c);
+            out.push_back(MakeSprite(id, {c}, 0, 0, false, Gfx::encLZRW1KH));
         } else if (id >= 101 && id <= 199) {
             Canvas c = UnitEncyclopediaPicture(id - 100, 240, 240);
             DitherFor565(c);
             out.push_back(MakeSprite(id, {c}, 0, 0, false, Gfx::encByteRun));
         } else {
-            out.push_back(MakeSprite(id, {Tile(128, 96, id, kParchment)}, 0, 0, false, Gfx::encByteRun));
+            out.push_back(MakeSprite(id, {Plaque(128, 96, id)}, 0, 0, false, Gfx::encWordRun));
         }
     }
     return out;
