@@ -1,9 +1,34 @@
 #include "combat/spell.h"
 
+#include "definitions/spell_prototype.h"
+
 namespace GameData {
 
-// The spell animation itself is the combat subsystem's; these keep the world building.
+// The spell's animation and sounds are the combat subsystem's. Until it stands, a spell keeps what
+// it is given and runs one frame to its hit and its end, so that casts on the map finish.
 TSpell::TSpell() = default;
 TSpell::~TSpell() = default;
+
+void TSpell::SetPrototype(const TSpellPrototype* prototype, int32_t volume) {
+    Prototype = prototype;
+    SoundVolume = volume;
+}
+
+void TSpell::Start(int32_t sourceX, int32_t sourceY, int32_t targetX, int32_t targetY) {
+    SourceX = sourceX;
+    SourceY = sourceY;
+    TargetX = targetX;
+    TargetY = targetY;
+    Frame = 0;
+    Hit = Finished = false;
+    Started = true;
+}
+
+void TSpell::Step() {
+    if (!Started || Finished) return;
+    ++Frame;
+    Hit = Frame == 1;
+    Finished = Frame >= 2;
+}
 
 }  // namespace GameData
