@@ -5,6 +5,7 @@
 #include <random>
 
 #include "support/group_world.h"
+#include "world/city.h"
 #include "world/location.h"
 
 using namespace GameData;
@@ -58,7 +59,7 @@ protected:
             }
         for (int i = 0; i < width * height / 12; ++i) {
             int c = int(random() % width), r = int(random() % height);
-            if (!scenario->FindGroupAt(c, r, nullptr)) NewGroup(c, r, int(random() % 3));
+            if (!scenario->FindGroupAt(c, r, nullptr)) NewGroup(c, r, int(random() % 3))->SeenMark = 1;
         }
     }
 };
@@ -90,12 +91,16 @@ TEST_F(Pathfinding, OnlyEnemyAndNeutralGroupsBlockAStep) {
     NewGroup(5, 5, kHuman);
     for (auto [owner, blocks] : {std::pair{kHuman, false}, {kEnemy, true}, {kNeutral, true}}) {
         TGroup* holder = NewGroup(6, 5, owner);
+        // Foreign groups block only once the player has seen them.
+        holder->SeenMark = 1;
+        scenario->RebuildOccupancy();
         EXPECT_EQ(scenario->StepCostFor(5, 5, 6, 5, Player(kHuman)), blocks ? 255 : 10) << "owner " << owner;
         scenario->DeleteObject(holder, false);
     }
     // An ally passes as the player's own groups do.
     Player(kHuman)->Relations[kNeutral] = kRelationFriend;
-    NewGroup(6, 5, kNeutral);
+    NewGroup(6, 5, kNeutral)->SeenMark = 1;
+    scenario->RebuildOccupancy();
     EXPECT_EQ(scenario->StepCostFor(5, 5, 6, 5, Player(kHuman)), 10);
 }
 
