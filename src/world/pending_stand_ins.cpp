@@ -99,13 +99,6 @@ void TPlayer::SelectObject(TMapObject *o) { SelectedObject = o; }
 void TPlayer::SetResult(int32_t code) { Result = code; }
 int32_t TPlayer::GetResult() { return Result; }
 void TPlayer::UpdateDiscoveries(bool) {}
-TConversation *TScenario::FindConversation(int32_t, int32_t, int32_t,
-                                           int32_t) const {
-  return nullptr;
-}
-bool TScenario::TriggerConversations(int32_t, int32_t, int32_t) {
-  return false;
-}
 void TScenario::RebuildOccupancy() {
   if (!GetCurrentPlayer())
     return;

@@ -187,7 +187,9 @@ TEST_F(Movement, AnAttackFightsOnlyOnceBothFaceEachOther) {
     while (Posted(kHuman).Kind == paNone && ticks++ < 1000) {
         Tick();
         // No fight while the packed target still turns towards the attacker.
-        if (Posted(kHuman).Kind == paNone && attacker->Engagement) EXPECT_NE(attacker->InFight, 1);
+        if (Posted(kHuman).Kind == paNone && attacker->Engagement) {
+            EXPECT_NE(attacker->InFight, 1);
+        }
     }
     ASSERT_EQ(Posted(kHuman).Kind, paFight);
     EXPECT_EQ(Posted(kHuman).Args[0], target->ID);
@@ -233,8 +235,11 @@ TEST_F(Movement, DyingUnitsLeaveCorpsesAndTheGroup) {
             ++corpses;
             EXPECT_EQ(corpse->X, group->X);
             EXPECT_EQ(corpse->DrawLayer, kCorpseDrawLayer);
-            if (corpse->DaysLeft == -1) ++forever;
-            else EXPECT_GE(corpse->DaysLeft, 1);
+            if (corpse->DaysLeft == -1) {
+                ++forever;
+            } else {
+                EXPECT_GE(corpse->DaysLeft, 1);
+            }
         }
     EXPECT_EQ(corpses, 2);
     EXPECT_EQ(forever, 1);
@@ -264,7 +269,7 @@ protected:
     void SetUp() override {
         Movement::SetUp();
         spells.SetLength(1);
-        std::memset(spells.Items(), 0, sizeof(TSpellPrototype));
+        spells[0] = TSpellPrototype{};
         spells[0].ID = 5;
         spells[0].ManaCost = 4;
         spells[0].ActionPointCost = 7;
@@ -299,7 +304,9 @@ TEST_F(Casting, APreparedSpellIsTurnedToCastPaidAndHandedOver) {
         EXPECT_EQ(caster->Stats.Mana.Value, 6);
         EXPECT_EQ(group->State, kGroupIdle);
         EXPECT_EQ(group->Spell, nullptr);
-        if (!camp) EXPECT_EQ(group->Facing, kDirEast);
+        if (!camp) {
+            EXPECT_EQ(group->Facing, kDirEast);
+        }
     }
 }
 

@@ -58,7 +58,8 @@ void GroupWorld::SetUp() {
     rules.Values[Data2::rcLeaveFightCost] = 5;
     rules.Values[Data2::rcCorpseLifetime] = 3;
     units.SetLength(2);
-    std::memset(units.Items(), 0, sizeof(TUnitPrototype) * 2);
+    units[0] = TUnitPrototype{};
+    units[1] = TUnitPrototype{};
     for (int i = 0; i < 2; ++i) {
         TUnitPrototype& p = units[i];
         p.ID = i + 1;
