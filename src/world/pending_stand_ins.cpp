@@ -9,10 +9,6 @@
 #include "world/player.h"
 #include "world/scenario.h"
 #include "world/unit.h"
-namespace AIHandler {
-int32_t TAIHandler::AddUnit(GameData::TUnit *) { return 1; }
-bool TAIHandler::RemoveUnit(GameData::TUnit *, bool) { return true; }
-} // namespace AIHandler
 namespace GameData {
 void TCity::AddUnit(TUnit *u, bool r, bool n, bool) {
   if (r)
@@ -41,6 +37,11 @@ void TCity::RemoveUnitInsideAt(int i, bool, bool) {
   UnitsInside[i]->Owner = nullptr;
   UnitsInside.Extract(i);
 }
+TPlayer *TCity::GetUnitOwner(const TUnit *) const {
+  return Owner < Scenario->Players.Count() ? Scenario->Players[Owner] : nullptr;
+}
+bool TFog::IsAreaExplored(const TArea &) const { return true; }
+void TFog::RevealArea(const TArea &, uint8_t) {}
 void TFog::DrawMinimap() {}
 void TFog::DropSightSources() {}
 void TFog::GatherSightSources() {}
@@ -51,54 +52,6 @@ uint8_t TFog::GetCell(int32_t c, int32_t r, uint8_t d) const {
 }
 void TFog::Recompute() {}
 void TFog::ResetCells() {}
-void TPlayer::AddNotification(TNotification *n) { Notifications.Add(n); }
-bool TPlayer::CanSee(const TMapObject *) const { return true; }
-TGroup *TPlayer::GetActiveGroup() const { return GetSelectedGroup(); }
-int32_t TPlayer::GetRelation(const TPlayer *o) const {
-  if (!o)
-    return 255;
-  if (o == this)
-    return 254;
-  int i = Scenario->PlayerIndex(o);
-  return i < 0 ? 255 : Relations[i];
-}
-int32_t TPlayer::GetRelationToCity(const TCity *c) const {
-  return GetRelation(c && c->Owner < Scenario->Players.Count()
-                         ? Scenario->Players[c->Owner]
-                         : nullptr);
-}
-int32_t TPlayer::GetRelationToGroup(const TGroup *g) const {
-  return GetRelation(g ? g->GetPlayer() : nullptr);
-}
-TCity *TPlayer::GetSelectedCity() const {
-  return SelectedObject && SelectedObject->Kind == kMapObjectCity
-             ? (TCity *)SelectedObject
-             : nullptr;
-}
-TGroup *TPlayer::GetSelectedGroup() const {
-  return SelectedObject && SelectedObject->Kind == kMapObjectGroup
-             ? (TGroup *)SelectedObject
-             : nullptr;
-}
-void TPlayer::PostAction(bool, const TPlayerAction &a) {
-  Mailbox = a;
-  Result = 0;
-}
-void TPlayer::PostResult(int32_t code) {
-  TPlayerAction a{};
-  a.Kind = paResult;
-  a.Args[0] = code;
-  PostAction(false, a);
-}
-void TPlayer::TakeAction(TPlayerAction &a) {
-  a = Mailbox;
-  Mailbox = TPlayerAction{};
-}
-void TPlayer::RecordSeenPrototypes() {}
-void TPlayer::SelectObject(TMapObject *o) { SelectedObject = o; }
-void TPlayer::SetResult(int32_t code) { Result = code; }
-int32_t TPlayer::GetResult() { return Result; }
-void TPlayer::UpdateDiscoveries(bool) {}
 void TScenario::RebuildOccupancy() {
   if (!GetCurrentPlayer())
     return;

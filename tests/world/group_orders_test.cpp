@@ -1,0 +1,165 @@
+// Orders and their answers: what answers at once, what the walk answers later, and the stops
+// that the points to spend decide before the walk begins.
+#include <gtest/gtest.h>
+
+#include "support/group_world.h"
+#include "world/city.h"
+#include "world/location.h"
+
+using namespace GameData;
+using GroupTest::GroupWorld;
+using GroupTest::kEnemy;
+using GroupTest::kHuman;
+
+namespace {
+
+class Orders : public GroupWorld {
+protected:
+    void SetUp() override {
+        GroupWorld::SetUp();
+        scenario->FightRunning = true;
+    }
+};
+
+TEST_F(Orders, OrdersThatCannotOrNeedNotWalkAnswerAtOnce) {
+    struct Case {
+        const char* name;
+        void (*prepare)(TGroup&);
+        int column, row;
+        int32_t answer;
+    } cases[] = {
+        {"own cell", [](TGroup&) {}, 5, 5, arDone},
+        {"camp", [](TGroup& g) { g.DeploymentState = kDeploymentCamp; }, 7, 5, arCampInTheWay},
+        {"engaged", [](TGroup& g) { g.Engagement = 1; }, 7, 5, arBlocked},
+        {"in a fight", [](TGroup& g) { g.InFight = 1; }, 7, 5, arBlocked},
+        {"walled in", [](TGroup&) {}, 12, 12, arCannotGo},
+    };
+    for (const Case& c : cases) {
+        MakeMap(16, 16);
+        for (int r = 0; r < 16; ++r) SetCost(10, r, 255);
+        TGroup* group = NewGroup(5, 5, kHuman);
+        c.prepare(*group);
+        group->MoveTo(c.column, c.row, true, 0);
+        EXPECT_EQ(PostedResult(kHuman), c.answer) << c.name;
+        EXPECT_EQ(group->Command, kGroupCommandNone) << c.name;
+        EXPECT_EQ(group->Column(), 5) << c.name;
+    }
+}
+
+TEST_F(Orders, AMarkedUnitKeepsTheCampAndTheOthersWalk) {
+    TUnit* stays = NewUnit();
+    TUnit* walks = NewUnit();
+    TGroup* group = NewGroup(5, 5, kHuman, {stays, walks});
+    group->DeploymentState = kDeploymentCamp;
+    group->SplitMarks[0] = 1;
+    group->MoveTo(9, 5, true, 0);
+    ASSERT_GT(TickUntilAnswered(kHuman), 0);
+    EXPECT_EQ(PostedResult(kHuman), arDone);
+    EXPECT_EQ(walks->Owner, group);
+    EXPECT_EQ(group->Column(), 9);
+    auto* camp = static_cast<TGroup*>(stays->Owner);
+    ASSERT_NE(camp, group);
+    EXPECT_EQ(camp->Column(), 5);
+    EXPECT_EQ(camp->DeploymentState, kDeploymentCamp);
+}
+
+TEST_F(Orders, AWalkThatRunsOutOfPointsEndsOnTheLastFreeCellItCanPay) {
+    // 35 points: three straight cells. The third is held, so the walk ends on the second.
+    TGroup* group = NewGroup(2, 5, kHuman, 35);
+    NewGroup(5, 5, kHuman);
+    group->MoveTo(9, 5, true, 0);
+    TickUntilAnswered(kHuman);
+    EXPECT_EQ(PostedResult(kHuman), arNoActionPoints);
+    EXPECT_EQ(group->Column(), 4);
+    EXPECT_EQ(Player(kHuman)->WalkStoppedShort, 1);
+    // Points kept back shorten the walk the same way.
+    TakePosted(kHuman);
+    TGroup* keeper = NewGroup(2, 8, kHuman, 50);
+    keeper->MoveTo(9, 8, true, 25);
+    TickUntilAnswered(kHuman);
+    EXPECT_EQ(PostedResult(kHuman), arNoActionPoints);
+    EXPECT_EQ(keeper->Column(), 4);
+    EXPECT_EQ(keeper->GetActionPoints(), 30);
+}
+
+TEST_F(Orders, AGroupThatCanPayEntersTheBuildingOnArrival) {
+    TGroup* rich = NewGroup(2, 8, kHuman, 50);
+    auto* other = new TBuilding(scenario.get());
+    other->EntryCells->AddCell(4, 8);
+    scenario->AddObject(other);
+    rich->MoveToLocation(other, 0, true);
+    TickUntilAnswered(kHuman);
+    EXPECT_EQ(Posted(kHuman).Kind, paEnterBuilding);
+    EXPECT_EQ(Posted(kHuman).Args[0], other->ID);
+}
+
+TEST_F(Orders, JoiningWalksToTheOtherGroupAndMerges) {
+    TGroup* group = NewGroup(2, 5, kHuman);
+    TGroup* other = NewGroup(6, 5, kHuman);
+    TUnit* theirs = other->Units[0];
+    group->MoveToJoin(other, 0, true);
+    TickUntilAnswered(kHuman);
+    EXPECT_EQ(PostedResult(kHuman), arDone);
+    EXPECT_EQ(scenario->Objects.Count(), 1);
+    EXPECT_EQ(group->Units[0], theirs);
+    EXPECT_EQ(group->GetUnitCount(), 2);
+}
+
+TEST_F(Orders, MeetingFiresWhenBothFaceAndAnswersDone) {
+    TGroup* group = NewGroup(2, 5, kHuman);
+    TGroup* other = NewGroup(5, 5, kEnemy);
+    other->SeenMark = 1;
+    scenario->RebuildOccupancy();
+    group->MoveToGroup(other, kArrivalMeet, true, 0);
+    TickUntilAnswered(kHuman);
+    EXPECT_EQ(PostedResult(kHuman), arDone);
+    EXPECT_EQ(group->Column(), 4);
+    EXPECT_EQ(group->InFight, 0);
+    EXPECT_EQ(other->Facing, kDirWest);
+}
+
+TEST_F(Orders, CampOrdersTakeSixPointsRoundRobinAndAnswerInEveryState) {
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c) SetCost(c, r, 5);
+    TGroup* group = NewGroup(5, 5, kHuman, {NewUnit(1), NewUnit(2), NewUnit(3)});
+    group->Unfold();
+    EXPECT_EQ(group->DeploymentState, kDeploymentUnfolding);
+    EXPECT_EQ(group->GetTotalActionPoints(), 0);
+    TickUntilAnswered(kHuman, 100);
+    EXPECT_EQ(PostedResult(kHuman), arDone);
+    TakePosted(kHuman);
+    group->Unfold();
+    EXPECT_EQ(PostedResult(kHuman), arDone) << "already a camp";
+    TakePosted(kHuman);
+    group->Fold();
+    EXPECT_EQ(PostedResult(kHuman), arNoActionPoints);
+    TakePosted(kHuman);
+    TGroup* packed = NewGroup(10, 10, kHuman, 50);
+    packed->Fold();
+    EXPECT_EQ(PostedResult(kHuman), arDone) << "already packed";
+    TakePosted(kHuman);
+    NewGroup(11, 11, kEnemy);
+    packed->Unfold();
+    EXPECT_EQ(PostedResult(kHuman), arBlocked);
+    TakePosted(kHuman);
+    TGroup* poor = NewGroup(2, 12, kHuman, 5);
+    poor->Unfold();
+    EXPECT_EQ(PostedResult(kHuman), arNoActionPoints);
+}
+
+TEST_F(Orders, AnAttackWithoutPointsAnswersAndAnAttackOnACityIsStoredNotPosted) {
+    TGroup* group = NewGroup(5, 5, kHuman, 2);
+    TGroup* target = NewGroup(6, 5, kEnemy);
+    group->Attack(target);
+    EXPECT_EQ(PostedResult(kHuman), arNoActionPoints);
+    EXPECT_EQ(group->Engagement, 0);
+    TakePosted(kHuman);
+    auto* city = new TCity(scenario.get());
+    scenario->AddObject(city);
+    Player(kHuman)->SetResult(arPending);
+    group->AttackCity(city);
+    EXPECT_EQ(Posted(kHuman).Kind, paNone);
+    EXPECT_EQ(Player(kHuman)->GetResult(), arNoActionPoints);
+}
+
+}  // namespace
