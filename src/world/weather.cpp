@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 #include "engine/graphics_state.h"
 #include "definitions/archive_set.h"
@@ -37,23 +38,29 @@ int16_t ReadState(Platform::Stream& stream, int16_t highest) {
     return state;
 }
 
-// The stored particle fields, in record order (which differs from the order of the fields).
+// A particle's record: x, y, height, fall step, ground, state, the phase of flakes and seeds,
+// draw x, draw y and the colour (an order of its own, not the order of the fields).
 template <typename T>
-void ReadCommon(Platform::Stream& stream, T& p) {
+void ReadParticle(Platform::Stream& stream, T& p, int16_t freeState) {
     p.X = stream.ReadValue<int16_t>();
     p.Y = stream.ReadValue<int16_t>();
     p.Height = stream.ReadValue<int16_t>();
     p.FallStep = stream.ReadValue<int16_t>();
     p.Ground = stream.ReadValue<int16_t>();
+    p.State = ReadState(stream, freeState);
+    if constexpr (!std::is_same_v<T, TRainDrop>) p.Phase = stream.ReadValue<int16_t>();
+    p.DrawX = stream.ReadValue<int16_t>();
+    p.DrawY = stream.ReadValue<int16_t>();
+    p.Color = stream.ReadValue<uint32_t>();
 }
 
 template <typename T>
-void WriteCommon(Platform::Stream& stream, const T& p) {
-    stream.WriteValue<int16_t>(p.X);
-    stream.WriteValue<int16_t>(p.Y);
-    stream.WriteValue<int16_t>(p.Height);
-    stream.WriteValue<int16_t>(p.FallStep);
-    stream.WriteValue<int16_t>(p.Ground);
+void WriteParticle(Platform::Stream& stream, const T& p) {
+    for (int16_t v : {p.X, p.Y, p.Height, p.FallStep, p.Ground, p.State}) stream.WriteValue<int16_t>(v);
+    if constexpr (!std::is_same_v<T, TRainDrop>) stream.WriteValue<int16_t>(p.Phase);
+    stream.WriteValue<int16_t>(p.DrawX);
+    stream.WriteValue<int16_t>(p.DrawY);
+    stream.WriteValue<uint32_t>(p.Color);
 }
 
 template <typename T>
@@ -62,28 +69,15 @@ void ClearParticle(T& p, int16_t freeState) {
     p.DrawX = p.DrawY = 0;
     p.Color = 0;
     p.State = freeState;
+    if constexpr (!std::is_same_v<T, TRainDrop>) p.Phase = 0;
 }
 
 }  // namespace
 
 // Rain drops.
 
-void TRainDrop::LoadFromStream(Platform::Stream& stream) {
-    ReadCommon(stream, *this);
-    State = ReadState(stream, kRainFree);
-    DrawX = stream.ReadValue<int16_t>();
-    DrawY = stream.ReadValue<int16_t>();
-    Color = stream.ReadValue<uint32_t>();
-}
-
-void TRainDrop::SaveToStream(Platform::Stream& stream) const {
-    WriteCommon(stream, *this);
-    stream.WriteValue<int16_t>(State);
-    stream.WriteValue<int16_t>(DrawX);
-    stream.WriteValue<int16_t>(DrawY);
-    stream.WriteValue<uint32_t>(Color);
-}
-
+void TRainDrop::LoadFromStream(Platform::Stream& stream) { ReadParticle(stream, *this, kRainFree); }
+void TRainDrop::SaveToStream(Platform::Stream& stream) const { WriteParticle(stream, *this); }
 void TRainDrop::Clear() { ClearParticle(*this, kRainFree); }
 
 void TRainDrop::Start(int16_t x, int16_t y, int16_t height, int16_t fallStep, uint32_t color) {
@@ -130,28 +124,9 @@ void TRainDrop::Draw(const Platform::SurfaceDesc& tile) const {
 
 // Snow flakes.
 
-void TSnowFlake::LoadFromStream(Platform::Stream& stream) {
-    ReadCommon(stream, *this);
-    State = ReadState(stream, kSnowFree);
-    Phase = stream.ReadValue<int16_t>();
-    DrawX = stream.ReadValue<int16_t>();
-    DrawY = stream.ReadValue<int16_t>();
-    Color = stream.ReadValue<uint32_t>();
-}
-
-void TSnowFlake::SaveToStream(Platform::Stream& stream) const {
-    WriteCommon(stream, *this);
-    stream.WriteValue<int16_t>(State);
-    stream.WriteValue<int16_t>(Phase);
-    stream.WriteValue<int16_t>(DrawX);
-    stream.WriteValue<int16_t>(DrawY);
-    stream.WriteValue<uint32_t>(Color);
-}
-
-void TSnowFlake::Clear() {
-    ClearParticle(*this, kSnowFree);
-    Phase = 0;
-}
+void TSnowFlake::LoadFromStream(Platform::Stream& stream) { ReadParticle(stream, *this, kSnowFree); }
+void TSnowFlake::SaveToStream(Platform::Stream& stream) const { WriteParticle(stream, *this); }
+void TSnowFlake::Clear() { ClearParticle(*this, kSnowFree); }
 
 static void PlaceFlake(TSnowFlake& f) {
     int32_t h = f.Height - f.Ground;
@@ -195,28 +170,9 @@ void TSnowFlake::Draw(const Platform::SurfaceDesc& tile) const {
 
 // Sand seeds.
 
-void TSandSeed::LoadFromStream(Platform::Stream& stream) {
-    ReadCommon(stream, *this);
-    State = ReadState(stream, kSandFree);
-    Phase = stream.ReadValue<int16_t>();
-    DrawX = stream.ReadValue<int16_t>();
-    DrawY = stream.ReadValue<int16_t>();
-    Color = stream.ReadValue<uint32_t>();
-}
-
-void TSandSeed::SaveToStream(Platform::Stream& stream) const {
-    WriteCommon(stream, *this);
-    stream.WriteValue<int16_t>(State);
-    stream.WriteValue<int16_t>(Phase);
-    stream.WriteValue<int16_t>(DrawX);
-    stream.WriteValue<int16_t>(DrawY);
-    stream.WriteValue<uint32_t>(Color);
-}
-
-void TSandSeed::Clear() {
-    ClearParticle(*this, kSandFree);
-    Phase = 0;
-}
+void TSandSeed::LoadFromStream(Platform::Stream& stream) { ReadParticle(stream, *this, kSandFree); }
+void TSandSeed::SaveToStream(Platform::Stream& stream) const { WriteParticle(stream, *this); }
+void TSandSeed::Clear() { ClearParticle(*this, kSandFree); }
 
 static void PlaceSeed(TSandSeed& s) {
     int32_t h = s.Height - s.Ground;

@@ -175,6 +175,24 @@ void DrawPreview(MapBuilder& m, const std::string& path) {
     std::printf("%s\n", path.c_str());
 }
 
+// Units of a city, following the city's owner: its defenders, its garrison and those for hire.
+void Station(TCity& city, int slot, TUnit* unit) {
+    city.DefenderSlots[slot] = unit;
+    unit->Owner = &city;
+    unit->OwnerIndex = kNoPlayer;
+}
+
+void Garrison(TCity& city, TUnit* unit) {
+    city.UnitsInside.Add(unit);
+    unit->Owner = &city;
+    unit->OwnerIndex = kNoPlayer;
+}
+
+void ForHire(TCity& city, TUnit* unit) {
+    city.UnitsForHire.Add(unit);
+    unit->Owner = &city;
+}
+
 void Add(DataSet& set, const std::string& name, MapBuilder& m, const std::string& background) {
     if (!previewFolder.empty()) {
         if (!background.empty()) DrawPreview(m, previewFolder + name + ".png");
@@ -213,12 +231,8 @@ void MissionOne(DataSet& set, const std::string& name) {
     m.Group(0, 21, 11, {m.Unit(ukSkeleton), m.Unit(ukSkeleton)}, kDirSouth);
     m.Group(0, 3, 4, {m.Unit(ukWolf)}, kDirSouthEast);
     m.Group(2, 24, 8, {m.Unit(ukKnight), m.Unit(ukArcher)}, kDirSouthWest);
-    village.UnitsInside.Add(m.Unit(ukArcher));
-    village.UnitsInside[0]->Owner = &village;
-    village.UnitsInside[0]->OwnerIndex = kNoPlayer;
-    village.DefenderSlots[0] = m.Unit(ukKnight);
-    village.DefenderSlots[0]->Owner = &village;
-    village.DefenderSlots[0]->OwnerIndex = kNoPlayer;
+    Garrison(village, m.Unit(ukArcher));
+    Station(village, 0, m.Unit(ukKnight));
 
     m.Area(20, 8, 24, 11, psFightBackground + 2);  // the ruin
     m.Area(0, 0, 8, 7, psFightBackground + 1);     // the forest
@@ -259,11 +273,7 @@ void MissionTwo(DataSet& set, const std::string& name) {
     TGroup& camp = *m.Group(2, 23, 15, {m.Unit(ukKnight, 2), m.Unit(ukArcher, 2)}, kDirWest);
     camp.DeploymentState = kDeploymentCamp;
     m.Doodle(osCampfire, 24, 13);
-    for (int i = 0; i < 2; ++i) {
-        castle.DefenderSlots[i] = m.Unit(ukKnight, 2);
-        castle.DefenderSlots[i]->Owner = &castle;
-        castle.DefenderSlots[i]->OwnerIndex = kNoPlayer;
-    }
+    for (int i = 0; i < 2; ++i) Station(castle, i, m.Unit(ukKnight, 2));
     TUnit* vanda = m.Unit(ukVanda, 3, kVandaID);
     s.ReserveUnits.Add(vanda);
     s.OfferedUnitIDs.Add(kVandaID);
@@ -306,11 +316,8 @@ void MissionThree(DataSet& set, const std::string& name) {
     m.Group(2, 33, 24, {m.Unit(ukDragon, 4)}, kDirSouthWest);
     m.Group(2, 24, 18, {m.Unit(ukSkeleton, 2), m.Unit(ukSkeleton, 2), m.Unit(ukSkeleton, 2)}, kDirWest);
     m.Group(0, 14, 26, {m.Unit(ukWolf, 2), m.Unit(ukWolf, 2)}, kDirNorth);
-    keep.DefenderSlots[0] = m.Unit(ukSkeleton, 3);
-    keep.DefenderSlots[0]->Owner = &keep;
-    keep.DefenderSlots[0]->OwnerIndex = kNoPlayer;
-    keep.UnitsForHire.Add(m.Unit(ukMage, 2));
-    keep.UnitsForHire[0]->Owner = &keep;
+    Station(keep, 0, m.Unit(ukSkeleton, 3));
+    ForHire(keep, m.Unit(ukMage, 2));
     s.RequiredUnitIDs.Add(kBorisID);
     s.RequiredUnitIDs.Add(kVandaID);
 
@@ -365,26 +372,14 @@ void StandAlone(DataSet& set) {
     m.Group(0, 23, 19, {m.Unit(ukSkeleton), m.Unit(ukSkeleton)}, kDirWest);
     m.Group(0, 36, 27, {m.Unit(ukDragon, 3)}, kDirNorthWest);
 
-    auto station = [&](TCity& city, int slot, TUnit* u) {
-        city.DefenderSlots[slot] = u;
-        u->Owner = &city;
-        u->OwnerIndex = kNoPlayer;
-    };
-    station(castle, 0, m.Unit(ukKnight, 2));
-    station(castle, 1, m.Unit(ukArcher, 2));
+    Station(castle, 0, m.Unit(ukKnight, 2));
+    Station(castle, 1, m.Unit(ukArcher, 2));
     castle.DefenderSlots.SetLength(2 * kGroupSlots);
     castle.DefenderRows = 2;
-    station(castle, 3, m.Unit(ukKnight));
-    auto inside = [&](TCity& city, TUnit* u) {
-        city.UnitsInside.Add(u);
-        u->Owner = &city;
-        u->OwnerIndex = kNoPlayer;
-    };
-    inside(village, m.Unit(ukArcher));
-    village.UnitsForHire.Add(m.Unit(ukKnight));
-    village.UnitsForHire[0]->Owner = &village;
-    village.UnitsForHire.Add(m.Unit(ukMage));
-    village.UnitsForHire[1]->Owner = &village;
+    Station(castle, 3, m.Unit(ukKnight));
+    Garrison(village, m.Unit(ukArcher));
+    ForHire(village, m.Unit(ukKnight));
+    ForHire(village, m.Unit(ukMage));
     TUnit* reserve = m.Unit(ukArcher, 2);
     s.ReserveUnits.Add(reserve);
 
