@@ -129,12 +129,7 @@ TPlayer* TScenario::GetCurrentPlayer() const {
 bool TScenario::IsBusy() const {
     TPlayer* player = GetCurrentPlayer();
     if (!player) return true;
-    int32_t result;
-    {
-        std::lock_guard<std::mutex> guard(player->Lock);
-        result = player->Result;
-    }
-    return result == arPending || DeadUnitsPending;
+    return player->GetResult() == arPending || DeadUnitsPending;
 }
 
 void TScenario::EndFight(TGroup* attacker, TGroup* defender) {

@@ -9,7 +9,9 @@
 #include "common/error_message.h"
 #include "engine/graphics_state.h"
 #include "platform/surface.h"
+#include "session/game_sound.h"
 #include "support/map_fixture.h"
+#include "support/sound_fixture.h"
 #include "world/background.h"
 #include "world/decoration.h"
 #include "world/unit_globals.h"
@@ -236,6 +238,64 @@ TEST_F(Weather, TargetsRampUpAndDown) {
 
     scenario->SetWeather(17);  // no such weather: none
     EXPECT_EQ(scenario->WeatherKind, kWeatherNone);
+}
+
+// The weather's ambient loop and the thunder in rain.
+class WeatherSounds : public Weather, public WorldTest::SoundFixture {
+protected:
+    WeatherSounds() {
+        data->WeatherSounds[Data2::wtRain] = {EffectID(1), 60};
+        data->WeatherSounds[Data2::wtThunder] = {EffectID(2), 80};
+        data->WeatherSounds[Data2::wtSnow] = {EffectID(3), 50};
+    }
+    // What the ambient track plays after the mixer's next pass (a queued sound starts there).
+    uint32_t Ambient() {
+        Pass(10);
+        return IsAmbientSoundPlaying() ? sound->Track(kAmbientTrack).CurrentAudioID : 0;
+    }
+};
+
+TEST_F(WeatherSounds, TheLoopFollowsTheWeather) {
+    Main::GameSettings.SFXVolume = 0;
+    scenario->SetWeather(kWeatherRain);
+    scenario->UpdateWeatherSound();
+    EXPECT_EQ(Ambient(), 0u) << "silent at SFXVolume 0";
+
+    Main::GameSettings.SFXVolume = 50;
+    scenario->FightRunning = true;
+    scenario->UpdateWeatherSound();
+    EXPECT_EQ(Ambient(), 0u) << "silent while a fight is shown";
+    scenario->FightRunning = false;
+    scenario->UpdateWeatherSound();
+    EXPECT_EQ(Ambient(), uint32_t(EffectID(1)));
+    EXPECT_EQ(sound->Track(kAmbientTrack).Volume, 30);
+
+    // Snow: the rain (heard in full by now) fades out first, and the snow starts once the track
+    // has fallen silent.
+    for (int i = 0; i < 300; ++i) Pass(10);
+    scenario->SetWeather(kWeatherSnow);
+    scenario->UpdateWeatherSound();
+    EXPECT_EQ(Ambient(), uint32_t(EffectID(1))) << "still fading";
+    for (int i = 0; i < 400 && IsAmbientSoundPlaying(); ++i) Pass(10);
+    EXPECT_FALSE(IsAmbientSoundPlaying());
+    scenario->UpdateWeatherSound();
+    EXPECT_EQ(Ambient(), uint32_t(EffectID(3)));
+    EXPECT_EQ(sound->Track(kAmbientTrack).Volume, 25);
+}
+
+TEST_F(WeatherSounds, ThunderRollsNowAndThenInRain) {
+    Astreams::TAudioStream* thunder = data->EffectList().FindStream(uint32_t(EffectID(2)));
+    auto thunderTracks = [&] {
+        int n = 0;
+        for (int t = sound->FirstEffectTrack(); t < sound->TrackCount(); ++t) n += sound->Track(t).Stream == thunder;
+        return n;
+    };
+    scenario->SetWeather(kWeatherSnow);
+    for (int i = 0; i < 50; ++i) scenario->UpdateWeatherSound();
+    EXPECT_EQ(thunderTracks(), 0) << "no thunder in snow";
+    scenario->SetWeather(kWeatherRain);
+    for (int i = 0; i < 50; ++i) scenario->UpdateWeatherSound();
+    EXPECT_GT(thunderTracks(), 0);
 }
 
 TEST(Particles, LifetimesAndColours) {

@@ -6,15 +6,8 @@
 #include <cstdlib>
 
 #include "common/error_message.h"
-#include "common/sample_data.h"
-#include "definitions/archive_set.h"
-#include "definitions/global_data.h"
-#include "foundation/archive.h"
-#include "platform/sound_device.h"
-#include "session/game_settings.h"
-#include "sound/audio_list.h"
-#include "sound/ds_framework.h"
 #include "support/map_fixture.h"
+#include "support/sound_fixture.h"
 #include "world/doodle.h"
 #include "world/location.h"
 
@@ -167,26 +160,9 @@ TEST_F(Doodles, AnimationLoopsRunsOnceOrStandsStill) {
 }
 
 // Ambient doodle sounds fade with the distance from the view's centre.
-class DoodleSounds : public Doodles {
+class DoodleSounds : public Doodles, public WorldTest::SoundFixture {
 protected:
-    DoodleSounds() {
-        Data::DataPath = TestSupport::SampleDataFolder();
-        archive_ = std::make_unique<Data::TArchive>("sounds");
-        data_ = std::make_unique<Data2::TGlobalData>(Data2::TGlobalData::EmptyTag{});
-        data_->EffectList().Open(*archive_, "effects.aul", true);
-        Data2::GlobalData = data_.get();
-        sound_ = std::make_unique<DSFrame::TDSFramework>(nullptr, std::make_unique<Platform::HeadlessSoundSystem>(true));
-        sound_->Open(-1, 0x28, 16, 3, 500, 44100, 16, 2);
-        DSFrame::DSFramework = sound_.get();
-        Main::GameSettings = Main::TGameSettings{};
-        soundID = int32_t(data_->EffectList().Entry(0).ID);
-    }
-    ~DoodleSounds() override {
-        DSFrame::DSFramework = nullptr;
-        sound_.reset();
-        Data2::GlobalData = nullptr;
-        Main::GameSettings = Main::TGameSettings{};
-    }
+    DoodleSounds() : soundID(EffectID(0)) {}
     // The volume of a doodle whose centre lies that far right of the view's centre (285, 300).
     int32_t VolumeAt(int distance, int32_t volume) {
         TDoodlePrototype p = scenario->DoodlePrototypes[0];
@@ -198,15 +174,12 @@ protected:
         d.Y = int16_t(300 + 20);  // the sprite's centre lies 20 pixels above its hot spot
         d.Tick();
         if (d.SoundTrack < 0) return -1;
-        int32_t v = sound_->Track(d.SoundTrack).Volume;
-        sound_->StopTrack(d.SoundTrack);
+        int32_t v = sound->Track(d.SoundTrack).Volume;
+        sound->StopTrack(d.SoundTrack);
         return v;
     }
 
     int32_t soundID = 0;
-    std::unique_ptr<Data::TArchive> archive_;
-    std::unique_ptr<Data2::TGlobalData> data_;
-    std::unique_ptr<DSFrame::TDSFramework> sound_;
 };
 
 TEST_F(DoodleSounds, VolumeFallsOffBeyond150Pixels) {
@@ -232,12 +205,12 @@ TEST_F(DoodleSounds, ATrackFollowsTheViewAndStopsOnRequest) {
     d.Y = 320;
     d.Tick();
     int track = d.SoundTrack;
-    ASSERT_GE(track, sound_->FirstEffectTrack());
-    EXPECT_EQ(sound_->Track(track).Volume, 80);
+    ASSERT_GE(track, sound->FirstEffectTrack());
+    EXPECT_EQ(sound->Track(track).Volume, 80);
     scenario->ScrollX = 400;  // the doodle is now 400 pixels left of the centre
     d.Tick();
     EXPECT_EQ(d.SoundTrack, track);
-    EXPECT_EQ(sound_->Track(track).Volume, 30);
+    EXPECT_EQ(sound->Track(track).Volume, 30);
     d.StopSound();
     EXPECT_EQ(d.SoundTrack, -1);
 }
