@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ai/ai_handler.h"
+#include "world/network_link.h"
 #include "world/city.h"
 #include "world/fog.h"
 #include "world/group.h"
@@ -115,9 +116,15 @@ void TPlayer::SaveToStream(Platform::Stream& stream) const {
 // Mailbox.
 
 void TPlayer::PostAction(bool send, const TPlayerAction& action) {
-    (void)send;
     std::lock_guard<std::mutex> guard(Lock);
     uint32_t& sequence = Scenario->ActionSequence;
+    // Sent with the number it had before, so that every machine replays it at the same place.
+    if (send)
+        if (TNetworkLink* link = NetworkLink()) {
+            uint8_t bytes[kNetActionMessageSize];
+            WriteNetActionMessage(MakeNetActionMessage(sequence, action), bytes);
+            link->Send(Scenario->LocalNetworkPlayer, kNetAllPlayers, kNetSendGuaranteed, bytes, sizeof bytes);
+        }
     ++sequence;
     Mailbox = action;
     Result = arPending;

@@ -10,6 +10,7 @@
 
 #include "ai/ai_handler.h"
 #include "common/error_message.h"
+#include "world/network_link.h"
 #include "world/player.h"
 #include "world/scenario.h"
 #include "world/support/map_fixture.h"
@@ -19,9 +20,26 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Keeps what the players send.
+class RecordingLink : public TNetworkLink {
+public:
+    struct Sent {
+        uint32_t from, to, flags;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Sent> sent;
+    void Send(uint32_t from, uint32_t to, uint32_t flags, const void* data, size_t size) override {
+        const auto* b = static_cast<const uint8_t*>(data);
+        sent.push_back({from, to, flags, std::vector<uint8_t>(b, b + size)});
+    }
+    bool Receive(uint32_t, uint32_t, uint32_t&, std::vector<uint8_t>&) override { return false; }
+};
+
 class Players : public ::testing::Test {
 protected:
     std::unique_ptr<TScenario> scenario = MapTest::MakeScenario(8, 8);
+    RecordingLink link;
+    void TearDown() override { SetNetworkLink(nullptr); }
 
     void SetUp() override {
         for (int i = 0; i < 3; ++i) scenario->Players.Add(new TPlayer(scenario.get()));
@@ -57,15 +75,29 @@ private:
 
 }  // namespace
 
-TEST_F(Players, EveryPostAdvancesTheSequenceAndTheLastPostWins) {
+TEST_F(Players, EveryPostAdvancesTheSequenceAndOnlyAskedPostsAreSent) {
     TPlayer& p = P(1);
     scenario->ActionSequence = 41;
-    p.PostAction(true, MakeAction(paSelectObject, {1003}));
+    scenario->LocalNetworkPlayer = 77;
+    p.PostAction(true, MakeAction(paSelectObject, {1003}));  // no network game: nothing to send to
     EXPECT_EQ(p.GetResult(), arPending);
+
+    SetNetworkLink(&link);
     p.PostAction(true, MakeAction(paEndTurn));
-    p.PostResult(arCannotGo);  // results count as well, on every machine alike
+    p.PostResult(arCannotGo);  // every machine makes its own results: counted, never sent
     p.PostAction(false, MakeAction(paLeaveCity));
     EXPECT_EQ(scenario->ActionSequence, 45u);
+    ASSERT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(link.sent[0].from, 77u);
+    EXPECT_EQ(link.sent[0].to, kNetAllPlayers);
+    EXPECT_EQ(link.sent[0].flags, kNetSendGuaranteed);
+    TNetActionMessage m{};
+    ASSERT_TRUE(ReadNetActionMessage(link.sent[0].bytes.data(), link.sent[0].bytes.size(), m));
+    EXPECT_EQ(m.Size, kNetActionMessageSize);
+    EXPECT_EQ(m.Type, kNetActionMessageType);
+    EXPECT_EQ(m.Sequence, 42u) << "the number before the post";
+    EXPECT_EQ(m.Action.Kind, paEndTurn);
+
 
     // The mailbox holds one action: the last post wins. Taking it leaves kind 0 and zeros, and
     // the result word stays pending until the main thread answers.
