@@ -1,8 +1,10 @@
 // `mkdata all`: the whole sample data set, step by step.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
+#include "data_cache.h"
 #include "registry.h"
 
 namespace MkData {
@@ -26,9 +28,24 @@ static int RunAll(const std::vector<std::string>& args) {
 
     auto steps = Steps();
     std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.order < b.order; });
+    // The drawing steps come from the cache when it holds this set; packing always runs.
+    DataCache cache(set);
+    const bool cached = cache.Load(set);
+    if (cached) std::printf("mkdata: the sample data from the cache\n");
+    bool stored = !cache.Enabled() || cached;
     for (const auto& s : steps) {
+        if (cached && s.order < kPackStepOrder) continue;
+        if (!stored && s.order >= kPackStepOrder) {
+            cache.Store(set);
+            stored = true;
+        }
         std::printf("mkdata: %s\n", s.name.c_str());
+        std::fflush(stdout);
+        const auto start = std::chrono::steady_clock::now();
         s.run(set);
+        // Every test that reads the sample data waits for this command: say where the time goes.
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (ms >= 100) std::printf("mkdata:   (%s took %.1f s)\n", s.name.c_str(), double(ms) / 1000);
     }
     return 0;
 }

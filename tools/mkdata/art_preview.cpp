@@ -18,7 +18,9 @@
 #include "platform/stream.h"
 #include "registry.h"
 #include "sample_art.h"
+#include "icon_art.h"
 #include "map_marks_art.h"
+#include "widget_art.h"
 #include "sample_pictures.h"
 #include "unit_art.h"
 
@@ -287,6 +289,26 @@ int ArtPreview(const std::vector<std::string>& args) {
     }
     SaveImage(ToImage(faces), out + "portraits.png");
     std::printf("%sground.png\n%sscene.png\n", out.c_str(), out.c_str());
+    // Cursors, spell icons and animations, plaques, on a mid-grey ground.
+    {
+        Platform::Bitmap sheet(27 * 36 + 4, 4 * 56);
+        sheet.Fill(Gfx::PackRGB565(0x506050));
+        for (int slot = 0; slot < 27; ++slot) {
+            int hx, hy;
+            auto s1 = MakeSprite(1, {CursorPicture(slot, hx, hy)}, hx, hy, false, Gfx::encWordRun);
+            s1->DrawToBitmap(sheet, 0, 4 + slot * 36, 4, nullptr);
+        }
+        const int spells[19] = {1, 3, 14, 23, 33, 12, 21, 60, 36, 65, 67, 78, 66, 83, 85, 93, 76, 99, 120};
+        for (int i = 0; i < 19; ++i) {
+            MakeSprite(1, {SpellIcon(spells[i])}, 0, 0)->DrawToBitmap(sheet, 0, 4 + i * 36, 44, nullptr);
+            auto anim = MakeSprite(1, SpellAnimation(spells[i], 4, 4), 24, 24, true);
+            anim->DrawToBitmap(sheet, 2, 4 + i * 50, 80, nullptr);
+        }
+        for (int i = 0; i < 12; ++i) MakeSprite(1, {Plaque(32, 32, 1000 + i * 5)}, 0, 0, false, Gfx::encWordRun)->DrawToBitmap(sheet, 0, 4 + i * 36, 134, nullptr);
+        MakeSprite(1, {CheckBox(32, false)}, 0, 0, false, Gfx::encWordRun)->DrawToBitmap(sheet, 0, 450, 134, nullptr);
+        MakeSprite(1, {CheckBox(32, true)}, 0, 0, false, Gfx::encWordRun)->DrawToBitmap(sheet, 0, 490, 134, nullptr);
+        SaveImage(ToImage(sheet), out + "icons.png");
+    }
     // The minimap's panel with the thumbnail fitted into its window, as the minimap shows it.
     const int tw = 137, th = std::min(110, plan.height * 137 / plan.width);
     auto thumb = GroundThumbnail(plan, tw, th);

@@ -34,7 +34,9 @@ struct Command {
     std::function<int(const std::vector<std::string>& args)> run;
 };
 
-// A step of `mkdata all`; steps run in ascending order. The archive packer runs last (order 1000).
+// A step of `mkdata all`; steps run in ascending order. The archive packer runs last (order 1000);
+// what the steps before it collect is kept in the tool's cache (data_cache.h).
+constexpr int kPackStepOrder = 1000;
 struct Step {
     int order;
     std::string name;

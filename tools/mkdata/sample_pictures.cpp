@@ -8,6 +8,7 @@
 #include "definitions_tables.h"
 #include "frontend_pictures.h"
 #include "sprite_frames.h"
+#include "icon_art.h"
 #include "landscape_art.h"
 #include "map_marks_art.h"
 #include "parallel.h"
@@ -100,52 +101,11 @@ Bytes SpriteListRecord(uint32_t listID, const std::vector<std::unique_ptr<Gfx::T
 
 namespace {
 
-constexpr uint32_t kClear = 0x00000000;
-constexpr uint32_t kBlack = 0xFF101010;
-constexpr uint32_t kWhite = 0xFFF0F0F0;
-constexpr uint32_t kGold = 0xFFD8B040;
-constexpr uint32_t kParchment = 0xFFE8D8A8;
-constexpr uint32_t kWood = 0xFF805028;
-constexpr uint32_t kStone = 0xFF707880;
-
-// A colour that differs from one ID to the next, so neighbouring placeholders can be told apart.
-uint32_t HueOf(int32_t id) {
-    static const uint32_t hues[8] = {0xFFC04040, 0xFF40A040, 0xFF4060C0, 0xFFC0A030,
-                                     0xFF9040B0, 0xFF30A0A0, 0xFFC07030, 0xFF708090};
-    return hues[uint32_t(id) % 8];
-}
 
 
-// An arrow cursor pointing to its top-left hot spot.
-Canvas Arrow(uint32_t color) {
-    Canvas c(32, 32);
-    c.FillTriangle(0, 0, 0, 24, 17, 17, kBlack);
-    c.FillTriangle(2, 4, 2, 19, 12, 15, color);
-    c.Line(8, 16, 14, 28, 4, kBlack);
-    return c;
-}
 
-// A round cursor centred on its hot spot, with a mark that tells its use.
-Canvas Ring(uint32_t color, int variant) {
-    Canvas c(32, 32);
-    c.FillEllipse(16, 16, 14, 14, kBlack);
-    c.FillEllipse(16, 16, 11, 11, color);
-    c.FillEllipse(16, 16, 7, 7, kClear);
-    if (variant % 2) c.Line(6, 26, 26, 6, 3, kBlack);
-    return c;
-}
 
-// A scrolling cursor pointing into direction d (0 south, clockwise as the map counts facings).
-Canvas ScrollArrow(int direction) {
-    static const int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1}, dy[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-    Canvas c(32, 32);
-    int tx = 16 + dx[direction] * 14, ty = 16 + dy[direction] * 14;
-    int px = -dy[direction] * 8, py = dx[direction] * 8;
-    c.FillTriangle(tx, ty, 16 + px, 16 + py, 16 - px, 16 - py, kBlack);
-    c.FillTriangle(16 + (tx - 16) * 3 / 4, 16 + (ty - 16) * 3 / 4, 16 + px / 2, 16 + py / 2, 16 - px / 2,
-                   16 - py / 2, kGold);
-    return c;
-}
+
 
 
 // A blended sprite whose colours are already multiplied by their alpha: drawn over the screen
@@ -173,24 +133,13 @@ std::vector<std::unique_ptr<Gfx::TSprite>> MenuSprites(const std::set<int32_t>& 
             // A texture, so that the tooltip and the message log can stretch it; premultiplied
             // alpha lays it over the screen (the other blended rule adds it).
             out.push_back(Premultiplied(MakeSprite(id, {MultipliedByAlpha(TooltipTexture(256, 64))}, 0, 0, true)));
-        } else if (slot == 0) {  // wait cursor: an hourglass
-            Canvas c(32, 32);
-            c.FillTriangle(6, 2, 26, 2, 16, 16, kBlack);
-            c.FillTriangle(6, 30, 26, 30, 16, 16, kBlack);
-            c.FillTriangle(9, 4, 23, 4, 16, 13, kGold);
-            out.push_back(MakeSprite(id, {c}, 16, 16, false, Gfx::encWordRun));
-        } else if (slot == 1 || slot == 26) {
-            out.push_back(MakeSprite(id, {Arrow(kWhite)}, 0, 0, false, Gfx::encWordRun));
-        } else if (slot >= 13 && slot <= 20) {
-            out.push_back(MakeSprite(id, {ScrollArrow(slot - 13)}, 16, 16, false, Gfx::encWordRun));
         } else if (slot == Data2::msClickMarker) {
             // Blended, so that the move to video memory has a sprite to move.
-            Canvas c(32, 32);
-            c.FillEllipse(16, 16, 14, 8, 0x80F0D040);
-            c.FillEllipse(16, 16, 8, 4, 0xC0FFFFFF);
-            out.push_back(MakeSprite(id, {c, c}, 16, 16, true));
+            out.push_back(MakeSprite(id, ClickMarker(4), 16, 16, true));
         } else {
-            out.push_back(MakeSprite(id, {Ring(HueOf(slot) | 0xFF000000, slot)}, 16, 16, false, Gfx::encWordRun));
+            int hotX, hotY;
+            Canvas c = CursorPicture(slot, hotX, hotY);
+            out.push_back(MakeSprite(id, {c}, hotX, hotY, false, Gfx::encWordRun));
         }
     }
     return out;
@@ -318,25 +267,13 @@ std::vector<std::unique_ptr<Gfx::TSprite>> WindowPictures(const std::set<int32_t
 std::vector<std::unique_ptr<Gfx::TSprite>> SpellSprites(const std::set<int32_t>& ids) {
     std::vector<std::unique_ptr<Gfx::TSprite>> out;
     for (int32_t id : ids) {
-        int spell = id / 10, phase = id % 10;
-        uint32_t color = HueOf(spell) | 0xFF000000;
-        if (phase == 1) {  // icon
-            Canvas c(32, 32, 0xFF302840);
-            c.FillTriangle(16, 3, 4, 28, 28, 28, color);
-            c.FrameRect(0, 0, 32, 32, 2, kGold);
-            out.push_back(MakeSprite(id, {c}, 0, 0));
+        const int spell = id / 10, phase = id % 10;
+        if (phase == 1) {
+            out.push_back(MakeSprite(id, {SpellIcon(spell)}, 0, 0));
             continue;
         }
-        std::vector<Canvas> frames;
-        for (int f = 0; f < 4; ++f) {
-            Canvas c(48, 48);
-            int r = 6 + f * 4;
-            c.FillEllipse(24, 24, r, r, (color & 0x00FFFFFF) | (uint32_t(0xE0 - f * 0x30) << 24));
-            if (phase == 3) c.FillEllipse(24, 24, 4, 4, 0xFFFFFFFF);
-            frames.push_back(c);
-        }
         // Animations are blended: their glow mixes with the map.
-        out.push_back(MakeSprite(id, frames, 24, 24, true, Gfx::encLZRW1KH));
+        out.push_back(MakeSprite(id, SpellAnimation(spell, phase, 4), 24, 24, true, Gfx::encLZRW1KH));
     }
     return out;
 }

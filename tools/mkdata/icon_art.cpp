@@ -1,0 +1,399 @@
+#include "icon_art.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "noise.h"
+#include "raster.h"
+
+namespace MkData {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr uint32_t kInk = 0xFF140C06;
+constexpr uint32_t kGoldLight = 0xFFFAE494, kGold = 0xFFD8A840, kGoldDark = 0xFF7A5418;
+
+// A shape given by its distance, with a dark outline and a fill lit from the upper left.
+void Lit(Canvas& c, float l, float t, float r, float b, const std::function<float(float, float)>& d, uint32_t light,
+         uint32_t dark, float outline = 1.3f) {
+    FillShape(c, l - 2, t - 2, r + 2, b + 2, [&](float x, float y) { return d(x, y) - outline; }, kInk);
+    FillShape(c, l - 2, t - 2, r + 2, b + 2, d, [&](float x, float y) {
+        float u = std::clamp(((x - l) / std::max(1.0f, r - l) + (y - t) / std::max(1.0f, b - t)) / 2, 0.0f, 1.0f);
+        return MixColor(light, dark, u);
+    });
+}
+
+float Polygon(float x, float y, const std::vector<PointF>& p) { return PolygonDistance(x, y, p); }
+
+Canvas Arrow() {
+    Canvas c(32, 32);
+    std::vector<PointF> arrow = {{1.5f, 1.5f}, {1.5f, 22}, {7, 17}, {11.5f, 27}, {15.5f, 25}, {11, 15.5f}, {18.5f, 15.5f}};
+    Lit(c, 1, 1, 19, 27, [&](float x, float y) { return Polygon(x, y, arrow); }, kGoldLight, kGoldDark);
+    // A bright ridge along the left edge.
+    StrokeLineAA(c, 3.2f, 5, 3.2f, 17.5f, 1.0f, 0xFFFFF8D8);
+    return c;
+}
+
+Canvas Hourglass(bool small) {
+    Canvas c(32, 32);
+    const float s = small ? 0.8f : 1.0f, cx = 16;
+    auto sy = [&](float y) { return 16 + (y - 16) * s; };
+    auto sx = [&](float x) { return cx + (x - cx) * s; };
+    // Wooden ends, the glass, and sand running down.
+    for (float y : {3.0f, 27.0f})
+        Lit(c, sx(5), sy(y), sx(27), sy(y + 3), [&](float x, float yy) { return RoundRectDistance(x, yy, sx(5), sy(y), sx(27), sy(y + 3), 1.2f); },
+            0xFFB07A44, 0xFF4A2A14);
+    std::vector<PointF> glass = {{sx(8), sy(6)}, {sx(24), sy(6)}, {sx(17.5f), sy(16)}, {sx(24), sy(26)}, {sx(8), sy(26)}, {sx(14.5f), sy(16)}};
+    Lit(c, sx(8), sy(6), sx(24), sy(26), [&](float x, float y) { return Polygon(x, y, glass); }, 0xFFE8F0F4, 0xFF8AA0AC, 1.0f);
+    std::vector<PointF> top = {{sx(10.5f), sy(9)}, {sx(21.5f), sy(9)}, {sx(16.8f), sy(15.5f)}, {sx(15.2f), sy(15.5f)}};
+    std::vector<PointF> heap = {{sx(9.5f), sy(25)}, {sx(16), sy(19.5f)}, {sx(22.5f), sy(25)}};
+    FillPolygonAA(c, top, 0xFFE0B050);
+    FillPolygonAA(c, heap, 0xFFD09838);
+    StrokeLineAA(c, sx(16), sy(15.5f), sx(16), sy(21), 0.9f, 0xFFE0B050);
+    return c;
+}
+
+Canvas CrossedSwords() {
+    Canvas c(32, 32);
+    for (int side : {-1, 1}) {
+        float x0 = 16 - 11.0f * float(side), x1 = 16 + 9.0f * float(side);
+        Lit(c, std::min(x0, x1), 4, std::max(x0, x1), 26,
+            [&](float x, float y) { return SegmentDistance(x, y, x0, 26, x1, 5) - 1.6f; }, 0xFFF4F6FA, 0xFF7A8494);
+        float gx = 16 - 7.0f * float(side);
+        StrokeLineAA(c, gx - 3.5f, 19.5f, gx + 3.5f, 23.5f, 2.4f, kGoldDark);
+        StrokeLineAA(c, gx - 3.5f, 19.0f, gx + 3.5f, 23.0f, 1.4f, kGold);
+        FillEllipseAA(c, x0, 26.5f, 2.2f, 2.2f, kGold);
+    }
+    return c;
+}
+
+Canvas Boots() {
+    // Two footprints, one ahead of the other: walk there.
+    Canvas c(32, 32);
+    auto foot = [&](float x, float y, float turn) {
+        auto d = [=](float px, float py) {
+            float dx = px - x, dy = py - y;
+            float rx = dx * std::cos(turn) + dy * std::sin(turn), ry = -dx * std::sin(turn) + dy * std::cos(turn);
+            return std::min(EllipseDistance(rx, ry, 0, -2, 3.6f, 5.5f), EllipseDistance(rx, ry, 0, 6.5f, 2.8f, 2.6f));
+        };
+        Lit(c, x - 6, y - 9, x + 6, y + 10, d, 0xFF9AE07A, 0xFF2E6A22);
+    };
+    foot(11, 20, -0.25f);
+    foot(21, 10, 0.2f);
+    return c;
+}
+
+Canvas TalkBubble() {
+    Canvas c(32, 32);
+    auto d = [](float x, float y) {
+        std::vector<PointF> tail = {{9, 19}, {15, 22}, {6, 29}};
+        return std::min(RoundRectDistance(x, y, 3, 4, 29, 23, 7), PolygonDistance(x, y, tail));
+    };
+    Lit(c, 3, 4, 29, 29, d, 0xFFFFFCF0, 0xFFB8B0A0);
+    for (float x : {10.0f, 16.0f, 22.0f}) FillEllipseAA(c, x, 13.5f, 1.8f, 1.8f, 0xFF4A3A2A);
+    return c;
+}
+
+Canvas Gate() {
+    // An arched doorway with open doors: go in.
+    Canvas c(32, 32);
+    auto arch = [](float x, float y, float inset) {
+        float body = RoundRectDistance(x, y, 5 + inset, 12 + inset, 27 - inset, 29, 0.5f);
+        float top = EllipseDistance(x, y, 16, 12 + inset, 11 - inset, 9 - inset);
+        return std::min(body, y < 12 + inset ? top : body);
+    };
+    Lit(c, 5, 3, 27, 29, [&](float x, float y) { return arch(x, y, 0); }, 0xFFC8C0B0, 0xFF5E5850);
+    FillShape(c, 8, 6, 24, 29, [&](float x, float y) { return arch(x, y, 3.2f); }, 0xFF1C140C);
+    FillPolygonAA(c, {{9, 13}, {13, 15}, {13, 29}, {9, 29}}, 0xFF8A5A30);
+    FillPolygonAA(c, {{23, 13}, {19, 15}, {19, 29}, {23, 29}}, 0xFF6A4224);
+    return c;
+}
+
+Canvas Blocked() {
+    Canvas c(32, 32);
+    FillShape(c, 1, 1, 31, 31, [](float x, float y) { return std::abs(EllipseDistance(x, y, 16, 16, 12, 12)) - 3.6f; }, kInk);
+    FillShape(c, 1, 1, 31, 31, [](float x, float y) { return std::abs(EllipseDistance(x, y, 16, 16, 12, 12)) - 2.4f; },
+              [](float x, float y) { return MixColor(0xFFFF6A5A, 0xFF9A1410, (x + y) / 48); });
+    FillShape(c, 1, 1, 31, 31, [](float x, float y) { return SegmentDistance(x, y, 8, 8, 24, 24) - 2.6f; }, kInk);
+    FillShape(c, 1, 1, 31, 31, [](float x, float y) { return SegmentDistance(x, y, 8.5f, 8.5f, 23.5f, 23.5f) - 1.5f; }, 0xFFE03A2A);
+    return c;
+}
+
+// A rune circle for aiming a spell: within reach (blue, turning) or out of it (grey, broken).
+Canvas TargetRing(bool valid) {
+    Canvas c(32, 32);
+    const uint32_t light = valid ? 0xFFA8E0FF : 0xFFB0A8A0, dark = valid ? 0xFF1A4A9A : 0xFF4A4440;
+    FillShape(c, 1, 1, 31, 31, [](float x, float y) { return std::abs(EllipseDistance(x, y, 16, 16, 12, 12)) - 2.6f; }, kInk);
+    FillShape(c, 1, 1, 31, 31, [](float x, float y) { return std::abs(EllipseDistance(x, y, 16, 16, 12, 12)) - 1.5f; },
+              [&](float x, float y) {
+                  float a = std::atan2(y - 16, x - 16);
+                  bool gap = !valid && std::fmod(a + 10 * kPi, kPi / 2) < 0.5f;
+                  return gap ? 0u : MixColor(light, dark, (x + y) / 48);
+              });
+    for (int i = 0; i < 4; ++i) {
+        float a = float(i) * kPi / 2 + kPi / 4;
+        StrokeLineAA(c, 16 + std::cos(a) * 4, 16 + std::sin(a) * 4, 16 + std::cos(a) * 8, 16 + std::sin(a) * 8, 1.6f, light);
+    }
+    FillEllipseAA(c, 16, 16, 1.8f, 1.8f, valid ? 0xFFFFFFFF : 0xFF807870);
+    return c;
+}
+
+Canvas CityKey() {
+    // A key: enter the city's screen.
+    Canvas c(32, 32);
+    auto d = [](float x, float y) {
+        float bow = std::abs(EllipseDistance(x, y, 10, 10, 6.5f, 6.5f)) - 2.2f;
+        float shaft = SegmentDistance(x, y, 14.5f, 14.5f, 26, 26) - 2.0f;
+        float bit = SegmentDistance(x, y, 22, 26, 25.5f, 22.5f) - 1.6f;
+        float bit2 = SegmentDistance(x, y, 19, 23, 22, 20) - 1.4f;
+        return std::min({bow, shaft, bit, bit2});
+    };
+    Lit(c, 3, 3, 28, 28, d, kGoldLight, kGoldDark);
+    return c;
+}
+
+Canvas ScrollArrow(int direction) {
+    static const int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1}, dy[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    Canvas c(32, 32);
+    float len = std::hypot(float(dx[direction]), float(dy[direction]));
+    float ux = float(dx[direction]) / len, uy = float(dy[direction]) / len, px = -uy, py = ux;
+    std::vector<PointF> arrow = {{16 + ux * 14, 16 + uy * 14},        {16 + px * 10, 16 + py * 10},
+                                 {16 + px * 4, 16 + py * 4},          {16 + px * 4 - ux * 12, 16 + py * 4 - uy * 12},
+                                 {16 - px * 4 - ux * 12, 16 - py * 4 - uy * 12}, {16 - px * 4, 16 - py * 4},
+                                 {16 - px * 10, 16 - py * 10}};
+    Lit(c, 1, 1, 31, 31, [&](float x, float y) { return Polygon(x, y, arrow); }, kGoldLight, kGoldDark);
+    return c;
+}
+
+Canvas DragAnchor() {
+    Canvas c(32, 32);
+    for (int i = 0; i < 4; ++i) {
+        float a = float(i) * kPi / 2;
+        float ux = std::cos(a), uy = std::sin(a), px = -uy, py = ux;
+        std::vector<PointF> tip = {{16 + ux * 13, 16 + uy * 13}, {16 + ux * 8 + px * 4.5f, 16 + uy * 8 + py * 4.5f},
+                                   {16 + ux * 8 - px * 4.5f, 16 + uy * 8 - py * 4.5f}};
+        Lit(c, 1, 1, 31, 31, [&](float x, float y) { return Polygon(x, y, tip); }, kGoldLight, kGoldDark, 1.0f);
+    }
+    Lit(c, 11, 11, 21, 21, [](float x, float y) { return EllipseDistance(x, y, 16, 16, 4, 4); }, kGoldLight, kGoldDark);
+    return c;
+}
+
+Canvas PageTurn() {
+    // A page with its corner turned.
+    Canvas c(32, 32);
+    std::vector<PointF> page = {{6, 4}, {20, 4}, {26, 10}, {26, 28}, {6, 28}};
+    Lit(c, 6, 4, 26, 28, [&](float x, float y) { return Polygon(x, y, page); }, 0xFFFFF6DC, 0xFFC0A878);
+    FillPolygonAA(c, {{20, 4}, {20, 10}, {26, 10}}, 0xFF9A8050);
+    for (float y : {13.0f, 17.0f, 21.0f}) StrokeLineAA(c, 9, y, 23, y, 1.0f, 0xFF9A8A6A);
+    return c;
+}
+
+Canvas FightCursor() {
+    // A shield with a sword behind it.
+    Canvas c(32, 32);
+    Lit(c, 18, 2, 30, 24, [](float x, float y) { return SegmentDistance(x, y, 20, 22, 29, 3) - 1.4f; }, 0xFFF4F6FA, 0xFF7A8494);
+    std::vector<PointF> shield = {{4, 8}, {20, 8}, {20, 17}, {12, 28}, {4, 17}};
+    Lit(c, 4, 8, 20, 28, [&](float x, float y) { return Polygon(x, y, shield); }, 0xFFE05A48, 0xFF6A1410);
+    StrokeLineAA(c, 12, 10, 12, 24, 2.0f, 0xFFF0E8D0);
+    StrokeLineAA(c, 6, 14, 18, 14, 2.0f, 0xFFF0E8D0);
+    return c;
+}
+
+}  // namespace
+
+Canvas CursorPicture(int slot, int& hotX, int& hotY) {
+    hotX = hotY = 16;
+    switch (slot) {
+        case 0: return Hourglass(false);
+        case 1:
+        case 26: hotX = hotY = 1; return Arrow();
+        case 2: return Boots();
+        case 3: return CrossedSwords();
+        case 4: return TargetRing(false);
+        case 5: return TargetRing(true);
+        case 6: return TalkBubble();
+        case 7: return Gate();
+        case 9: return Blocked();
+        case 10: return Hourglass(true);
+        case 11: return CityKey();
+        case 21: return DragAnchor();
+        case 22: return PageTurn();
+        case 23: return FightCursor();
+        default:
+            if (slot >= 13 && slot <= 20) return ScrollArrow(slot - 13);
+            hotX = hotY = 1;
+            return Arrow();
+    }
+}
+
+std::vector<Canvas> ClickMarker(int frames) {
+    std::vector<Canvas> out;
+    for (int f = 0; f < frames; ++f) {
+        Canvas c(32, 32);
+        const float t = float(f + 1) / float(frames);
+        const float rx = 6 + 8 * t, ry = rx * 0.5f;
+        FillShape(c, 0, 0, 32, 32, [&](float x, float y) { return std::abs(EllipseDistance(x, y, 16, 16, rx, ry)) - 1.6f; },
+                  WithAlpha(0xFFF8E080, int(230 * (1 - t * 0.6f))));
+        FillEllipseAA(c, 16, 16, 3, 1.6f, WithAlpha(0xFFFFFFFF, int(220 * (1 - t))));
+        out.push_back(c);
+    }
+    return out;
+}
+
+namespace {
+
+struct SpellLook {
+    uint32_t light, dark, back;
+    int symbol;
+};
+
+enum Symbol { syCross, syShield, syBolt, syPaw, syEye, syHeart, sySwirl, syFlame, syCrown, syHand, sySwords, syArrow,
+              syStone, syShard, syDrop, syChain, sySkull, syHalo, syMirror };
+
+SpellLook LookOf(int spell) {
+    switch (spell) {
+        case 1: return {0xFFB8F8A0, 0xFF2A8A3A, 0xFF1A3A24, syCross};
+        case 3: return {0xFFFFE890, 0xFFB07818, 0xFF3A2A14, syShield};
+        case 14: return {0xFFFFFAB0, 0xFFE0B020, 0xFF1A2448, syBolt};
+        case 23: return {0xFFD8D8D8, 0xFF5A5A5E, 0xFF24301C, syPaw};
+        case 33: return {0xFFC8F0FF, 0xFF3A7AC0, 0xFF1C1C3A, syEye};
+        case 12: return {0xFFFF9A8A, 0xFFB01828, 0xFF3A1418, syHeart};
+        case 21: return {0xFFE8B8FF, 0xFF6A2AB0, 0xFF1C1030, sySwirl};
+        case 60: return {0xFFFFE070, 0xFFE03A10, 0xFF3A140A, syFlame};
+        case 36: return {0xFFF0C0FF, 0xFF7A2A9A, 0xFF281434, syCrown};
+        case 65: return {0xFFC8FFD8, 0xFF3A9A5A, 0xFF14301C, syHand};
+        case 67: return {0xFFFFB8A0, 0xFFB02A18, 0xFF341410, sySwords};
+        case 78: return {0xFFFFD070, 0xFFD0400E, 0xFF30140A, syArrow};
+        case 66: return {0xFFD8D0C0, 0xFF6A6458, 0xFF28241E, syStone};
+        case 83: return {0xFFE8FCFF, 0xFF4AA0D8, 0xFF142034, syShard};
+        case 85: return {0xFFA8D0FF, 0xFF2A4AC0, 0xFF10142E, syDrop};
+        case 93: return {0xFFFFFAC8, 0xFF8AB0FF, 0xFF141A38, syChain};
+        case 76: return {0xFFE8E0C8, 0xFF6A6048, 0xFF201A14, sySkull};
+        case 99: return {0xFFFFF4C0, 0xFFD0A030, 0xFF2A2210, syHalo};
+        default: return {0xFFD0F0FF, 0xFF5A7AB0, 0xFF1A2030, syMirror};
+    }
+}
+
+float SymbolDistance(int symbol, float x, float y) {
+    const float cx = 16, cy = 16;
+    switch (symbol) {
+        case syCross:
+            return std::min(RoundRectDistance(x, y, 12.5f, 6, 19.5f, 26, 1.5f), RoundRectDistance(x, y, 6, 12.5f, 26, 19.5f, 1.5f));
+        case syShield: return PolygonDistance(x, y, {{7, 6}, {25, 6}, {25, 15}, {16, 27}, {7, 15}});
+        case syBolt: return PolygonDistance(x, y, {{19, 3}, {9, 17}, {15, 17}, {12, 29}, {24, 13}, {17.5f, 13}, {22, 3}});
+        case syPaw: {
+            float pad = EllipseDistance(x, y, 16, 20, 6, 5);
+            for (auto [tx, ty] : {std::pair{9.0f, 12.5f}, {13.5f, 8.5f}, {18.5f, 8.5f}, {23.0f, 12.5f}})
+                pad = std::min(pad, EllipseDistance(x, y, tx, ty, 2.4f, 2.9f));
+            return pad;
+        }
+        case syEye:
+            return std::max(EllipseDistance(x, y, cx, cy - 6, 13, 11), EllipseDistance(x, y, cx, cy + 6, 13, 11));
+        case syHeart: {
+            float l = EllipseDistance(x, y, 11.5f, 12.5f, 5.5f, 5.5f), r = EllipseDistance(x, y, 20.5f, 12.5f, 5.5f, 5.5f);
+            float v = PolygonDistance(x, y, {{6.5f, 14.5f}, {25.5f, 14.5f}, {16, 26}});
+            return std::min({l, r, v});
+        }
+        case sySwirl: {
+            float d = std::hypot(x - cx, y - cy), a = std::atan2(y - cy, x - cx);
+            float arm = std::fmod(d * 0.6f - a * 2 / kPi * 3 + 100, 3.0f);
+            return std::max(d - 12, std::abs(arm - 1.5f) * 2.2f - 1.5f);
+        }
+        case syFlame:
+            return std::min(EllipseDistance(x, y, cx, 20, 8, 7.5f), PolygonDistance(x, y, {{8.5f, 18}, {14, 4}, {17, 11}, {21, 6}, {23.5f, 18}}));
+        case syCrown: return PolygonDistance(x, y, {{6, 24}, {6, 10}, {11, 16}, {16, 7}, {21, 16}, {26, 10}, {26, 24}});
+        case syHand: {
+            float palm = RoundRectDistance(x, y, 10, 14, 22, 26, 4);
+            for (int i = 0; i < 4; ++i) palm = std::min(palm, RoundRectDistance(x, y, 10.2f + float(i) * 3, 6 + std::abs(float(i) - 1.5f) * 1.5f, 12.6f + float(i) * 3, 16, 1.2f));
+            return std::min(palm, SegmentDistance(x, y, 10, 20, 6, 14) - 1.5f);
+        }
+        case sySwords:
+            return std::min(SegmentDistance(x, y, 7, 25, 24, 6) - 1.8f, SegmentDistance(x, y, 25, 25, 8, 6) - 1.8f);
+        case syArrow:
+            return std::min(SegmentDistance(x, y, 6, 26, 21, 11) - 1.6f, PolygonDistance(x, y, {{26, 6}, {15, 10}, {22, 17}}));
+        case syStone: return PolygonDistance(x, y, {{9, 7}, {22, 5}, {27, 15}, {22, 26}, {10, 27}, {5, 17}});
+        case syShard: return PolygonDistance(x, y, {{16, 3}, {22, 14}, {16, 29}, {10, 14}});
+        case syDrop: return std::min(EllipseDistance(x, y, cx, 19, 8, 8), PolygonDistance(x, y, {{16, 3}, {23, 16}, {9, 16}}));
+        case syChain:
+            return std::min(PolygonDistance(x, y, {{13, 3}, {7, 15}, {12, 15}, {9, 24}, {17, 12}, {12.5f, 12}, {16, 3}}),
+                            PolygonDistance(x, y, {{22, 8}, {17, 18}, {21, 18}, {19, 29}, {26, 16}, {22.5f, 16}, {25, 8}}));
+        case sySkull: {
+            float skull = std::min(EllipseDistance(x, y, cx, 13, 9.5f, 9), RoundRectDistance(x, y, 11, 17, 21, 26, 2));
+            float holes = std::min({EllipseDistance(x, y, 12.5f, 14, 2.6f, 3), EllipseDistance(x, y, 19.5f, 14, 2.6f, 3),
+                                    PolygonDistance(x, y, {{16, 17}, {17.5f, 20}, {14.5f, 20}})});
+            return std::max(skull, -holes);
+        }
+        case syHalo:
+            return std::min(std::abs(EllipseDistance(x, y, cx, 8, 8, 3)) - 1.2f, PolygonDistance(x, y, {{9, 14}, {23, 14}, {23, 21}, {16, 28}, {9, 21}}));
+        default:
+            return std::min(EllipseDistance(x, y, 11, 16, 5, 10), EllipseDistance(x, y, 21, 16, 5, 10));
+    }
+}
+
+}  // namespace
+
+Canvas SpellIcon(int spell) {
+    const SpellLook look = LookOf(spell);
+    Canvas c(32, 32);
+    // A dark field with a glow behind the symbol, a gilt bevelled frame.
+    FillShape(c, 0, 0, 32, 32, [](float x, float y) { return RoundRectDistance(x, y, 0, 0, 32, 32, 3); },
+              [&](float x, float y) {
+                  float d = std::hypot(x - 16, y - 16) / 16;
+                  return MixColor(ScaleColor(look.dark, 0.8f), look.back, std::min(1.0f, d * 1.1f));
+              });
+    FillShape(c, 0, 0, 32, 32, [&](float x, float y) { return SymbolDistance(look.symbol, x, y) - 1.3f; }, kInk);
+    FillShape(c, 0, 0, 32, 32, [&](float x, float y) { return SymbolDistance(look.symbol, x, y); },
+              [&](float x, float y) { return MixColor(look.light, look.dark, std::clamp((x + y - 10) / 40, 0.0f, 1.0f)); });
+    if (look.symbol == syEye) {
+        FillEllipseAA(c, 16, 16, 4.6f, 4.6f, kInk);
+        FillEllipseAA(c, 16, 16, 3.8f, 3.8f, look.dark);
+        FillEllipseAA(c, 16, 16, 1.8f, 1.8f, kInk);
+        FillEllipseAA(c, 14.6f, 14.6f, 1.0f, 1.0f, 0xFFFFFFFF);
+    }
+    FillShape(c, 0, 0, 32, 32, [](float x, float y) { return std::abs(RoundRectDistance(x, y, 1, 1, 31, 31, 3)) - 1.0f; },
+              [](float x, float y) { return MixColor(kGoldLight, kGoldDark, (x + y) / 64); });
+    return c;
+}
+
+std::vector<Canvas> SpellAnimation(int spell, int phase, int frames) {
+    const SpellLook look = LookOf(spell);
+    std::vector<Canvas> out;
+    for (int f = 0; f < frames; ++f) {
+        Canvas c(48, 48);
+        const float t = (float(f) + 0.5f) / float(frames);
+        if (phase == 3) {
+            // Travelling: a bright core with a trail of sparks.
+            FillShape(c, 0, 0, 48, 48, [](float x, float y) { return EllipseDistance(x, y, 24, 24, 11, 11); }, [&](float x, float y) {
+                float d = std::hypot(x - 24, y - 24) / 11;
+                return WithAlpha(MixColor(0xFFFFFFFF, look.light, d), int(255 * std::max(0.0f, 1 - d * d)));
+            });
+            for (int k = 0; k < 6; ++k) {
+                float a = float(k) * 1.05f + t * 6;
+                float r = 8 + 6 * LatticeValue(k, f, 3);
+                FillEllipseAA(c, 24 + std::cos(a) * r, 24 + std::sin(a) * r, 1.6f, 1.6f, WithAlpha(look.light, 200));
+            }
+        } else {
+            // Cast: motes gathering inwards; impact: a ring bursting outwards.
+            const bool impact = phase == 4;
+            const float radius = impact ? 4 + 18 * t : 20 - 14 * t;
+            FillShape(c, 0, 0, 48, 48, [&](float x, float y) { return std::abs(EllipseDistance(x, y, 24, 24, radius, radius)) - 2.5f; },
+                      WithAlpha(look.light, int(230 * (impact ? 1 - t * 0.7f : 0.4f + 0.6f * t))));
+            for (int k = 0; k < 10; ++k) {
+                float a = float(k) * 2 * kPi / 10 + t * (impact ? 0.5f : 2.0f);
+                float r = radius * (0.7f + 0.5f * LatticeValue(k, 0, 5));
+                FillEllipseAA(c, 24 + std::cos(a) * r, 24 + std::sin(a) * r, 1.8f, 1.8f, WithAlpha(0xFFFFFFFF, 220));
+            }
+            float core = impact ? 10 * (1 - t) : 3 + 7 * t;
+            if (core > 0.5f)
+                FillShape(c, 0, 0, 48, 48, [&](float x, float y) { return EllipseDistance(x, y, 24, 24, core, core); }, [&](float x, float y) {
+                    float d = std::hypot(x - 24, y - 24) / core;
+                    return WithAlpha(MixColor(0xFFFFFFFF, look.light, d), int(240 * std::max(0.0f, 1 - d)));
+                });
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace MkData
