@@ -52,6 +52,12 @@ uint8_t TFog::GetCell(int32_t c, int32_t r, uint8_t d) const {
 }
 void TFog::Recompute() {}
 void TFog::ResetCells() {}
+void TScenario::RebuildTerrain() {
+  Heights = SavedHeights;
+  Costs = SavedCosts;
+  for (TMapObject *o : Objects)
+    o->ApplyToMap();
+}
 void TScenario::RebuildOccupancy() {
   if (!GetCurrentPlayer())
     return;

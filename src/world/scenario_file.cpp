@@ -198,6 +198,8 @@ void TScenario::LoadFromStream(Platform::Stream& stream) {
     for (TMapObject* object : Objects)
         if (object->Kind == kMapObjectGroup) CheckData(static_cast<TGroup*>(object)->Units[0] != nullptr);
 
+    RebuildTerrain();
+
     for (TField& step : Path) {
         step.Column = stream.ReadValue<int16_t>();
         step.Row = stream.ReadValue<int16_t>();
@@ -245,6 +247,9 @@ void TScenario::LoadFromStream(Platform::Stream& stream) {
 
     LoadPlayerSprites();
     LoadBackground();
+    RebuildOccupancy();
+    if (CurrentPlayerIndex >= 0) UpdatePlayerFog(GetCurrentPlayer());
+    RepairOwnership();
 }
 
 void TScenario::SaveToStream(Platform::Stream& stream) const {

@@ -199,8 +199,8 @@ void Add(DataSet& set, const std::string& name, MapBuilder& m, const std::string
         return;
     }
     MapBuilder::Files files = m.Finish(background);
-    set.AddMember("scenario", name, std::move(files.scenario));
     if (!background.empty()) set.AddMember("scenario", background, std::move(files.background));
+    set.AddMember("scenario", name, MapBuilder::ThroughTheReader(files.scenario, set.archives["scenario"]));
     std::printf("mkdata:   %s: %d x %d, %d objects, %d units\n", name.c_str(), m.Width(), m.Height(),
                 m.scenario->Objects.Count(), m.scenario->Units.Count());
 }
@@ -398,7 +398,7 @@ void StandAlone(DataSet& set) {
                "kniežatstvo Brezová, na východe pán z Čiernej skaly. Jediný priesmyk stráži stará veža.\n\n"
                "Medzi nimi leží Lipovec, ktorý sa nepridal k nikomu.\n\n<RGB(120,20,20)>Cieľ: <N>dobi "
                "Čiernu skalu.");
-    Add(set, "standalone.scn", m, "standalone.bck");
+    Add(set, "standalone.scn", m, "single.bck");
 }
 
 // Four princes at the corners of a desert, for two to four players over the network.

@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
+#include <unistd.h>
+
+#include "definitions/archive_set.h"
 #include "definitions/game_definitions_tables.h"
+#include "foundation/archive.h"
+#include "foundation/archive_writer.h"
 #include "definitions/prototypes.h"
 #include "definitions_tables.h"
 #include "engine/sprite.h"
@@ -15,6 +21,7 @@
 #include "world/background.h"
 #include "world/player.h"
 #include "world/rule_helpers.h"
+#include "world/scenario_file.h"
 #include "world/unit_globals.h"
 
 namespace MkData::Scenarios {
@@ -371,10 +378,42 @@ MapBuilder::Files MapBuilder::Finish(const std::string& backgroundMember) {
         ground.SaveToStream(m);
         files.background = m.Bytes();
     }
+    for (const std::string* name :
+         {&s.DoodlePrototypeFileName, &s.ObjectSpriteListName, &s.PlayerSpriteListName, &s.BackgroundFileName})
+        if (name->size() > size_t(kHeaderNameLength))
+            throw std::runtime_error("the scenario header holds names of 12 characters at most: " + *name);
     Platform::MemoryStream m;
     s.SaveToStream(m);
     files.scenario = m.Bytes();
     return files;
+}
+
+Bytes MapBuilder::ThroughTheReader(const Bytes& scenario, const std::map<std::string, Bytes>& members) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "mkdata-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    if (!::mkdtemp(buffer.data())) throw std::runtime_error("cannot make a temporary folder");
+    const std::string folder = std::string(buffer.data()) + "/";
+    struct Cleanup {
+        std::string folder, dataPath;
+        Data::TArchive* archive;
+        ~Cleanup() {
+            Data2::ScenarioArchive = archive;
+            Data::DataPath = dataPath;
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } cleanup{folder, Data::DataPath, Data2::ScenarioArchive};
+    Data::WriteFolderArchive(folder + "scenario/", Data::TMemberList(members.begin(), members.end()));
+    Data::DataPath = folder;
+    Data::TArchive archive("scenario");
+    Data2::ScenarioArchive = &archive;
+    TScenario s(0);
+    Platform::MemoryStream in(scenario);
+    s.LoadFromStream(in);
+    Platform::MemoryStream out;
+    s.SaveToStream(out);
+    return out.Bytes();
 }
 
 }  // namespace MkData::Scenarios

@@ -87,6 +87,12 @@ public:
     };
     Files Finish(const std::string& backgroundMember);
 
+    // The file as the game writes it back after reading it: reading refreshes what the current
+    // player sees and knows (its fog and the creatures it has seen), so a file is only read back
+    // to the same bytes once it has been through the reader. The members are those of the
+    // scenario archive that the file names.
+    static Bytes ThroughTheReader(const Bytes& scenario, const std::map<std::string, Bytes>& members);
+
     Art::GroundPlan plan;
     std::unique_ptr<GameData::TScenario> scenario;
 

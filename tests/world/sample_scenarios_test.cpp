@@ -1,0 +1,139 @@
+// The sample data's scenarios: every one loads with the game's definitions and saves back to the
+// same bytes, the campaign's missions name each other's heroes, and the stand-alone map is drawn
+// headless (background and objects) into a PNG for looking at.
+#include "../../tools/mkdata/image_file.cpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "common/headless_display.h"
+#include "common/sample_data.h"
+#include "definitions/archive_set.h"
+#include "definitions/global_data.h"
+#include "foundation/archive.h"
+#include "platform/surface.h"
+#include "world/city.h"
+#include "world/group.h"
+#include "world/scenario.h"
+
+using namespace GameData;
+
+namespace {
+
+class SampleScenarios : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        display = new TestSupport::HeadlessDisplay();
+        Data::DataPath = TestSupport::SampleDataFolder();
+        Data2::OpenArchives();
+        Data2::CreateGlobalData();
+    }
+    static void TearDownTestSuite() {
+        Data2::FreeGlobalData();
+        Data2::CloseArchives();
+        delete display;
+    }
+    static std::vector<uint8_t> Member(const std::string& name) {
+        std::unique_ptr<Platform::Stream> s(Data2::ScenarioArchive->Open(name));
+        Platform::MemoryStream m;
+        m.LoadFromStream(*s);
+        return m.Bytes();
+    }
+    static std::unique_ptr<TScenario> Load(const std::vector<uint8_t>& bytes) {
+        auto s = std::make_unique<TScenario>(0);
+        Platform::MemoryStream m(bytes);
+        s->LoadFromStream(m);
+        EXPECT_EQ(m.GetPosition(), m.GetSize());
+        return s;
+    }
+    static std::vector<uint8_t> Save(const TScenario& s) {
+        Platform::MemoryStream m;
+        s.SaveToStream(m);
+        return m.Bytes();
+    }
+    static inline TestSupport::HeadlessDisplay* display = nullptr;
+};
+
+TEST_F(SampleScenarios, EveryOneReadsAndWritesTheSameBytes) {
+    std::vector<std::string> names;
+    for (int i = 0; i < Data2::GlobalData->Campaign.Count; ++i) names.push_back(Data2::GlobalData->Campaign.Names[i]);
+    ASSERT_GE(names.size(), 2u);
+    for (const char* other : {"standalone.scn", "network.scn", "bench128.scn"}) names.push_back(other);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> bytes = Member(name);
+        auto s = Load(bytes);
+        std::vector<uint8_t> again = Save(*s);
+        size_t at = 0;
+        while (at < again.size() && at < bytes.size() && again[at] == bytes[at]) ++at;
+        EXPECT_EQ(again.size(), bytes.size());
+        EXPECT_EQ(at, bytes.size()) << "the first differing byte";
+        EXPECT_GE(s->Players.Count(), 3);
+        EXPECT_NE(s->GlobalVariables[0], 0) << "no player may have won at the start";
+        EXPECT_FALSE(s->Description.empty());
+        EXPECT_FALSE(s->BriefingText.empty());
+    }
+}
+
+TEST_F(SampleScenarios, TheCampaignCarriesItsHeroes) {
+    auto first = Load(Member(Data2::GlobalData->Campaign.Names[0]));
+    auto second = Load(Member(Data2::GlobalData->Campaign.Names[1]));
+    ASSERT_EQ(second->RequiredUnitIDs.Count(), 1);
+    const TUnit* hero = first->Units.FindByID(second->RequiredUnitIDs[0]);
+    ASSERT_NE(hero, nullptr) << "the second mission requires a unit of the first";
+    EXPECT_TRUE(hero->Hero);
+    EXPECT_EQ(second->Units.FindByID(hero->ID), nullptr) << "it arrives with the army, under its own ID";
+    for (int32_t id : second->OfferedUnitIDs) EXPECT_NE(second->FindUnitByID(id), nullptr) << id;
+    EXPECT_EQ(first->StandAlone, 0u);
+}
+
+TEST_F(SampleScenarios, TheStandAloneMapHoldsWhatAPlayedMapNeeds) {
+    auto s = Load(Member("standalone.scn"));
+    EXPECT_NE(s->StandAlone, 0u);
+    int cities = 0, buildings = 0, doodles = 0, camps = 0, heroes = 0;
+    for (TMapObject* o : s->Objects) {
+        cities += o->Kind == kMapObjectCity;
+        buildings += o->Kind == kMapObjectBuilding;
+        doodles += o->Kind == kMapObjectDoodle;
+        if (o->Kind == kMapObjectGroup) {
+            auto* g = static_cast<TGroup*>(o);
+            camps += g->DeploymentState == kDeploymentCamp;
+            for (TUnit* u : g->Units) heroes += u && u->Hero;
+        }
+    }
+    EXPECT_GE(cities, 2);
+    EXPECT_GE(buildings, 3);
+    EXPECT_GE(doodles, 50);
+    EXPECT_EQ(camps, 1);
+    EXPECT_EQ(heroes, 2);
+    EXPECT_EQ(s->Players[2]->Relations[1], kRelationEnemy);
+    EXPECT_EQ(s->Players[2]->Controller, kControllerComputer);
+    EXPECT_NE(s->WeatherKind, kWeatherNone);
+    EXPECT_GT(s->BackgroundSounds.Count(), 0);
+    EXPECT_NE(s->MapMusic, 0);
+    EXPECT_GT(s->Areas.Count(), 0);
+    int16_t highest = *std::max_element(s->SavedHeights.begin(), s->SavedHeights.end());
+    EXPECT_GE(highest, 40) << "a ridge";
+
+    // Drawn as the map view would draw it: the ground, then every object in draw order.
+    const int w = 1280, h = 960;
+    auto surface = Platform::Surface::Create(w, h, Platform::FormatRGB565);
+    Platform::TRect clip{0, 0, w, h};
+    s->Background->Draw(surface.get(), 0, clip, 0);
+    for (TMapObject* o : s->Objects) o->DrawOnSurface(surface.get(), 0, clip, 0);
+    MkData::Image image(w, h);
+    int changed = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint16_t v;
+            std::memcpy(&v, surface->PixelAt(x, y), 2);
+            image.at(x, y) = 0xFF000000 | Platform::UnpackRGB565Pixel(v);
+            changed += v != 0;
+        }
+    MkData::SaveImage(image, std::string(THORNVALE_BINARY_DIR "/") + "world_sample_standalone.png");
+    EXPECT_EQ(changed, w * h) << "the ground covers the whole map";
+}
+
+}  // namespace
