@@ -1,0 +1,273 @@
+// The computer side's plan search: predict the other side's reply, try every legal combination
+// of orders of the own units in a chance-free trial round on a scratch fight, keep the best.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "combat/fight_planner.h"
+#include "world/group.h"
+#include "world/player.h"
+#include "world/unit.h"
+
+namespace GameData {
+
+namespace {
+
+constexpr double kFailedPlanCost = 1000000.0;
+
+struct TChoice {
+    int32_t Target;
+    int32_t Spell;
+};
+
+// The legal choices of one side slot, in the order the search tries them. They do not depend on
+// the other slots' choices: every trial is undone before the next.
+std::vector<TChoice> LegalChoices(TPlayer& player, TFightState& fight, bool attacker, int sideSlot) {
+    std::vector<TChoice> choices;
+    int slot = attacker ? sideSlot : sideSlot + kFightSideSlots;
+    int lastSpell = fight.IsUnitAlive(slot) ? 63 : -1;
+    for (int t = -1; t < kFightSlots; ++t)
+        for (int s = -1; s <= lastSpell; ++s) {
+            bool legal = attacker ? player.IsLegalAttackerChoice(fight, slot, s, t)
+                                  : player.IsLegalDefenderChoice(fight, sideSlot, s, t);
+            if (legal) choices.push_back(TChoice{t, s});
+        }
+    return choices;
+}
+
+bool IsLegalChoice(TFightState& fight, int slot, int spellIndex, int target, bool meleeOnOwnSide) {
+    if (target == -1 && spellIndex == -1) return true;
+    if (target == -1 || !fight.IsUnitAlive(target) || !fight.IsUnitAlive(slot)) return false;
+    if (spellIndex == -1 && !meleeOnOwnSide && SameFightSide(slot, target)) return false;
+    if (!fight.GetUnit(slot)->CanAttack()) return false;
+    if (spellIndex >= 0) return fight.IsValidSpellTarget(slot, spellIndex + 64, target);
+    return true;
+}
+
+double MaxHitPoints(const TUnit& unit) { return unit.Stats.GetMax(unit.Stats.HitPoints); }
+
+// trunc(lost / maximum x share); a unit without hit points to lose scores nothing.
+double LostShare(int32_t before, int32_t now, double maximum, double share) {
+    if (maximum <= 0) return 0.0;
+    return std::trunc(double(before - now) / maximum * share);
+}
+
+void Search(TPlayer& player, TFightState& real, bool attacker) {
+    TScratchFight scratch(real);
+    TFightState& fight = scratch.Fight;
+    if (attacker)
+        player.ChooseDefenderOrders(fight, true);
+    else
+        player.ChooseAttackerOrders(fight, true);
+
+    TFightPlanScore best;
+    int count = attacker ? fight.AttackerCount() : fight.DefenderCount();
+    int first = attacker ? 0 : kFightSideSlots;
+    std::vector<TChoice> legal[kFightSideSlots];
+    for (int k = 0; k < count; ++k) legal[k] = LegalChoices(player, fight, attacker, k);
+    // A third slot is tried only when its unit lives; so is a second one's spell list.
+    bool third = count == kFightSideSlots && fight.IsUnitAlive(first + 2);
+    const std::vector<TChoice> none{TChoice{-1, -1}};
+    const std::vector<TChoice>& second = count >= 2 ? legal[1] : none;
+    const std::vector<TChoice>& last = third ? legal[2] : none;
+
+    auto tryPlan = [&](const TChoice& a, const TChoice& b, const TChoice& c) {
+        TFightPlanScore plan;
+        plan.Targets[0] = a.Target, plan.Spells[0] = a.Spell;
+        plan.Targets[1] = b.Target, plan.Spells[1] = b.Spell;
+        plan.Targets[2] = c.Target, plan.Spells[2] = c.Spell;
+        if (attacker)
+            player.TryAttackerPlan(fight, plan, best);
+        else
+            player.TryDefenderPlan(fight, plan, best);
+    };
+    bool stopped = false;
+    for (const TChoice& a : legal[0]) {
+        for (const TChoice& b : second) {
+            for (const TChoice& c : last) {
+                // Polled for every trial, so that a stop is answered long before the next frame.
+                if ((stopped = fight.StopRequested())) break;
+                tryPlan(a, b, c);
+            }
+            if (stopped) break;
+        }
+        if (stopped) break;
+    }
+    if (stopped) return;
+
+    if (attacker)
+        real.ClearOrders();
+    else
+        for (int slot = kFightSideSlots; slot < kFightSlots; ++slot) real.ClearOrder(slot);
+    if (best.Gain != 0) {
+        if (attacker)
+            player.ApplyAttackerPlan(real, best);
+        else
+            player.ApplyDefenderPlan(real, best);
+    }
+
+    // Every unit still without an order that can strike goes for the weakest-defended enemy.
+    int enemyFirst = attacker ? kFightSideSlots : 0;
+    int weakest = -1;
+    for (int slot = enemyFirst; slot < enemyFirst + kFightSideSlots; ++slot)
+        if (real.IsUnitAlive(slot) &&
+            (weakest < 0 || real.GetUnit(slot)->Stats.Defence.Value < real.GetUnit(weakest)->Stats.Defence.Value))
+            weakest = slot;
+    if (weakest < 0) return;
+    for (int slot = first; slot < first + kFightSideSlots; ++slot)
+        if (real.IsUnitAlive(slot) && real.GetUnit(slot)->CanAttack() && real.Orders[slot].Kind == foNone)
+            real.SetAttackOrder(slot, weakest);
+}
+
+struct TTrialStart {
+    bool Alive[kFightSlots] = {};
+    bool Dead[kFightSlots] = {};
+    int32_t HitPoints[kFightSlots] = {};
+
+    explicit TTrialStart(const TFightState& fight) {
+        for (int slot = 0; slot < kFightSlots; ++slot)
+            if (TUnit* unit = fight.GetUnit(slot)) {
+                HitPoints[slot] = unit->Stats.HitPoints.Value;
+                Alive[slot] = HitPoints[slot] > 0;
+                Dead[slot] = !Alive[slot];
+            }
+    }
+};
+
+}  // namespace
+
+bool IsBetterScore(TFightPlanScore candidate, TFightPlanScore best) {
+    auto quotient = [](const TFightPlanScore& s) { return s.Gain * s.Gain / (s.Cost <= 0 ? 1.0 : s.Cost); };
+    if (candidate.Cost == best.Cost && candidate.Gain > best.Gain) return true;
+    if (candidate.Cost < best.Cost && candidate.Gain >= best.Gain) return true;
+    return candidate.Cost > best.Cost && candidate.Gain > best.Gain && quotient(candidate) > quotient(best);
+}
+
+void TPlayer::SearchAttackerOrders(TFightState& fight) { Search(*this, fight, true); }
+void TPlayer::SearchDefenderOrders(TFightState& fight) { Search(*this, fight, false); }
+
+bool TPlayer::IsLegalAttackerChoice(TFightState& fight, int slot, int spellIndex, int target) {
+    return IsLegalChoice(fight, slot, spellIndex, target, false);
+}
+
+bool TPlayer::IsLegalDefenderChoice(TFightState& fight, int sideSlot, int spellIndex, int target) {
+    return IsLegalChoice(fight, sideSlot + kFightSideSlots, spellIndex, target, true);
+}
+
+void TPlayer::ApplyAttackerPlan(TFightState& fight, const TFightPlanScore& plan) {
+    for (int i = 0; i < fight.AttackerCount(); ++i) {
+        if (!fight.IsUnitAlive(i) || plan.Targets[i] == -1)
+            fight.ClearOrder(i);
+        else if (plan.Spells[i] == -1)
+            fight.SetAttackOrder(i, plan.Targets[i]);
+        else
+            fight.SetSpellOrder(i, plan.Targets[i], plan.Spells[i] + 64);
+    }
+}
+
+void TPlayer::ApplyDefenderPlan(TFightState& fight, const TFightPlanScore& plan) {
+    for (int i = 0; i < fight.DefenderCount(); ++i) {
+        int d = i + kFightSideSlots;
+        if (!fight.IsUnitAlive(d) || plan.Targets[i] == -1)
+            fight.ClearOrder(d);
+        else if (plan.Spells[i] != -1)
+            fight.SetSpellOrder(d, plan.Targets[i], plan.Spells[i] + 64);
+        else if (plan.Targets[i] < kFightSideSlots)
+            fight.SetAttackOrder(d, plan.Targets[i]);
+        else
+            fight.SetDefendOrder(d, plan.Targets[i]);
+    }
+}
+
+void TPlayer::TryAttackerPlan(TFightState& fight, const TFightPlanScore& plan, TFightPlanScore& best) {
+    ApplyAttackerPlan(fight, plan);
+    fight.SaveStats();
+    fight.SaveOrders();
+    TFightPlanScore score = EvaluateAttackerPlan(fight);
+    fight.RestoreStats();
+    fight.RestoreOrders();
+    if (IsBetterScore(score, best)) {
+        best = score;
+        std::copy(std::begin(plan.Targets), std::end(plan.Targets), std::begin(best.Targets));
+        std::copy(std::begin(plan.Spells), std::end(plan.Spells), std::begin(best.Spells));
+    }
+}
+
+void TPlayer::TryDefenderPlan(TFightState& fight, const TFightPlanScore& plan, TFightPlanScore& best) {
+    ApplyDefenderPlan(fight, plan);
+    fight.SaveStats();
+    fight.SaveOrders();
+    // Here the defend orders are resolved before the trial's spells, unlike a real round.
+    fight.ResolveDefendOrders();
+    TFightPlanScore score = EvaluateDefenderPlan(fight);
+    fight.RestoreStats();
+    fight.RestoreOrders();
+    if (IsBetterScore(score, best)) {
+        best = score;
+        std::copy(std::begin(plan.Targets), std::end(plan.Targets), std::begin(best.Targets));
+        std::copy(std::begin(plan.Spells), std::end(plan.Spells), std::begin(best.Spells));
+    }
+}
+
+TFightPlanScore TPlayer::EvaluateAttackerPlan(TFightState& fight) {
+    TFightPlanScore result;
+    result.Cost = kFailedPlanCost;
+    result.Targets[0] = result.Targets[1] = result.Targets[2] = 0;
+    result.Spells[0] = result.Spells[1] = result.Spells[2] = 0;
+    TTrialStart start(fight);
+    int32_t attackerMana = 0, defenderMana = 0;
+    bool attackerTookEffect = true, defenderTookEffect = true;
+    fight.CastSpells(true, attackerMana, defenderMana, attackerTookEffect, defenderTookEffect);
+    if (!attackerTookEffect) return result;
+    fight.SimulateAttackersStrike();
+    fight.SimulateDefendersStrike();
+    double gain = 0.0, cost = 0.0;
+    for (int slot = 0; slot < kFightSlots; ++slot) {
+        if (!start.Alive[slot]) continue;
+        const TUnit& unit = *fight.GetUnit(slot);
+        int32_t now = unit.Stats.HitPoints.Value;
+        double hero = unit.Hero ? 2.0 : 1.0;
+        if (slot >= kFightSideSlots)
+            gain += hero * (now <= 0 ? 100.0 : LostShare(start.HitPoints[slot], now, MaxHitPoints(unit), 100.0));
+        else
+            cost += hero * (now <= 0 ? 50.0 : LostShare(start.HitPoints[slot], now, MaxHitPoints(unit), 50.0));
+    }
+    result.Gain = gain;
+    result.Cost = cost + attackerMana * 0.1;
+    return result;
+}
+
+TFightPlanScore TPlayer::EvaluateDefenderPlan(TFightState& fight) {
+    TFightPlanScore result;
+    result.Cost = kFailedPlanCost;
+    result.Targets[0] = result.Targets[1] = result.Targets[2] = 0;
+    result.Spells[0] = result.Spells[1] = result.Spells[2] = 0;
+    TTrialStart start(fight);
+    int32_t attackerMana = 0, defenderMana = 0;
+    bool attackerTookEffect = true, defenderTookEffect = true;
+    fight.CastSpells(true, attackerMana, defenderMana, attackerTookEffect, defenderTookEffect);
+    if (!defenderTookEffect) return result;
+    fight.SimulateAttackersStrike();
+    fight.SimulateDefendersStrike();
+    double gain = 0.0;
+    for (int slot = 0; slot < kFightSlots; ++slot) {
+        TUnit* unit = fight.GetUnit(slot);
+        if (!unit) continue;
+        int32_t now = unit->Stats.HitPoints.Value;
+        double hero = unit->Hero ? 2.0 : 1.0;
+        if (slot >= kFightSideSlots && start.Dead[slot] && now > 0) gain += 10.0;
+        if (!start.Alive[slot]) continue;
+        if (slot >= kFightSideSlots) {
+            double maximum = MaxHitPoints(*unit);
+            double kept = maximum <= 0 ? 0.0 : std::trunc((1.0 - double(start.HitPoints[slot] - now) / maximum) * 100.0);
+            gain += hero * (now <= 0 ? 0.0 : kept);
+        } else {
+            gain += hero * (now <= 0 ? 30.0 : LostShare(start.HitPoints[slot], now, MaxHitPoints(*unit), 30.0));
+        }
+    }
+    result.Gain = gain;
+    result.Cost = defenderMana * 0.1;
+    return result;
+}
+
+}  // namespace GameData
