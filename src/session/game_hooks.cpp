@@ -17,7 +17,7 @@
 #include "platform/window.h"
 #include "session/game.h"
 #include "session/game_sound.h"
-#include "session/main_menu_stand_in.h"
+#include "frontend/main_menu.h"
 #include "sound/ds_framework.h"
 #include "widgets/game_choice.h"
 #include "widgets/game_tooltip.h"
@@ -136,7 +136,7 @@ void CreateInterface() {
     DXWin::WindowSystem = new DXWin::TDXWindowSystem();
     if (Data2::MainData) DXWin::WindowSystem->SetDefaultCursor(Data2::MainData->CursorSprites[Data2::msDefaultCursor]);
     DXWin::WindowSystem->SetTooltip(new TGameTooltip());
-    MainMenu = new TMainMenuStandIn(DXWin::WindowSystem);
+    MainMenu = new TMainMenu(DXWin::WindowSystem);
     LoadingScreen = new TLoadingScreen(DXWin::WindowSystem);
     VideoWindow = new DXWin::TVideoWindow(DXWin::WindowSystem);
     VideoWindow->StopSound = StopSound;

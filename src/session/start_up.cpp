@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "session/game_hooks.h"
-#include "session/main_menu_stand_in.h"
+#include "frontend/main_menu.h"
 #include "sound/ds_framework.h"
 #include "world/rule_helpers.h"
 

@@ -3,8 +3,13 @@
 // way keys reach the interface.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "engine/d3d_framework.h"
+#include "engine/dx_window.h"
+#include "engine/window_system.h"
 #include "engine/sprite.h"
 #include "platform/bitmap.h"
 #include "platform/input.h"
@@ -40,15 +45,14 @@ TEST_F(GameHooks, AFrameDrawsTheWindowsAndPresentsThemExceptWhileAVideoPlays) {
     const uint64_t before = Presented();
     for (int i = 0; i < 5; ++i) Step();
     ASSERT_GT(Presented(), before);
-    // The menu shows the loading picture: what the frame holds there is the picture's pixel.
-    Gfx::TSprite* picture = Data2::MainData->CursorSprites[Data2::msLoadingPicture];
-    ASSERT_NE(picture, nullptr);
-    Platform::Bitmap expected(800, 600);
-    picture->DrawToBitmap(expected, 0, 0, 0, nullptr);
+    // The frame shown is the back buffer with the main menu drawn into it.
+    ASSERT_TRUE(MainMenu->IsVisible());
+    Platform::Surface& back = *D3DFrame::D3DFramework->GetBackBuffer();
     for (auto [x, y] : {std::pair{100, 100}, {640, 120}, {400, 400}}) {
         uint16_t want;
-        std::memcpy(&want, expected.ScanLine(y) + x * 2, 2);
+        std::memcpy(&want, back.PixelAt(x, y), 2);
         EXPECT_EQ(FramePixel(x, y), want) << x << "," << y;
+        EXPECT_NE(want, 0) << "the menu's picture at " << x << "," << y;
     }
     Platform::Bitmap shot(800, 600);
     for (int y = 0; y < 600; ++y) std::memcpy(shot.ScanLine(y), &backend_->GetWindow().LastFrame()[size_t(y) * 800], 1600);
@@ -103,14 +107,21 @@ TEST_F(GameHooks, WithFrameCaptureOnEveryFourthTickAsksForAScreenshot) {
 }
 
 TEST_F(GameHooks, KeysReachTheInterface) {
-    // The menu's exit answers Esc.
+    // A window in front of the menu takes the keys (shown after the menu has come up).
+    Step();
+    auto* window = new DXWin::TDXWindow(DXWin::WindowSystem, 0, 0);
+    std::vector<uint32_t> keys;
+    window->OnKeyDown = [&](uint32_t& key, uint32_t) { keys.push_back(key); };
+    window->Show();
+    Step();
     Platform::InputEvent escape;
     escape.kind = Platform::InputEvent::Kind::KeyDown;
     escape.virtualKey = Platform::VK_ESCAPE;
     backend_->InjectEvent(escape);
     Platform::Message m;
     while (backend_->PeekMessage(m, true)) backend_->DispatchMessage(m);
-    EXPECT_TRUE(application_.Quitting);
+    EXPECT_EQ(keys, std::vector<uint32_t>{uint32_t(Platform::VK_ESCAPE)});
+    delete window;
 }
 
 TEST_F(GameHooks, TheMenuDrawsAgainAfterADisplayChangeAndLostSurfaces) {

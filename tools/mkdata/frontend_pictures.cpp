@@ -183,7 +183,8 @@ std::unique_ptr<Gfx::TSprite> MenuBackground(int32_t id) {
                 one.Blend(0, 0, p);
                 frames[size_t(f)].At(x, y) = one.Get(0, 0) | 0xFF000000;
             }
-    auto sprite = MakeSprite(id, frames, 0, 0, false, Gfx::encLZRW1KH);
+    // Word runs keep the frames' clear pixels clear; compressed frames would be drawn opaque.
+    auto sprite = MakeSprite(id, frames, 0, 0, false, Gfx::encWordRun);
     sprite->EncodingWord = uint16_t(sprite->EncodingWord | (2 << 8));
     return sprite;
 }

@@ -26,7 +26,8 @@ Fixture::Fixture() {
 }
 
 Fixture::~Fixture() {
-    h.system->Windows.Clear();
+    // Each window takes itself off the list as it goes.
+    while (h.system->Windows.Count() > 0) delete h.system->Windows[0];
     Data2::FreeGlobalData();
     Data2::FreeMainData();
     Data2::CloseArchives();

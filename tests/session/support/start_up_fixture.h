@@ -27,7 +27,7 @@
 #include "session/game.h"
 #include "session/game_hooks.h"
 #include "frontend/loading_screen.h"
-#include "session/main_menu_stand_in.h"
+#include "frontend/main_menu.h"
 #include "session/start_up.h"
 #include "engine/video_window.h"
 #include "sound/ds_framework.h"
