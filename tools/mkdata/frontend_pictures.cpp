@@ -33,9 +33,9 @@ enum MenuPicture {
 constexpr int32_t kCreditsPictureFirst = 201;
 constexpr int32_t kCreditsPictureLast = 203;
 
-// Scroll-bar parts in the order of the table: first arrow, second arrow, thumb (four states
+// Scroll-bar parts in the order of the table: thumb, first arrow, second arrow (four states
 // each), track.
-enum ScrollPart { spFirstArrow = 0, spSecondArrow = 4, spThumb = 8, spTrack = 12 };
+enum ScrollPart { spThumb = 0, spFirstArrow = 4, spSecondArrow = 8, spTrack = 12 };
 enum PartState { psNormal, psHover, psPressed, psDisabled };
 
 constexpr uint32_t kGold = 0xFFD8B048;
@@ -374,10 +374,10 @@ Canvas CheckBox(bool checked, int state) {
 std::unique_ptr<Gfx::TSprite> ScrollBarPart(int32_t id, int part) {
     const bool vertical = part < 13;
     part %= 13;
-    Canvas c = part >= spTrack       ? Track(vertical)
-               : part >= spThumb     ? Thumb(vertical, part - spThumb)
+    Canvas c = part >= spTrack         ? Track(vertical)
                : part >= spSecondArrow ? Arrow(vertical, false, part - spSecondArrow)
-                                       : Arrow(vertical, true, part - spFirstArrow);
+               : part >= spFirstArrow  ? Arrow(vertical, true, part - spFirstArrow)
+                                       : Thumb(vertical, part - spThumb);
     return MakeSprite(id, {c}, 0, 0, false, Gfx::encWordRun);
 }
 
