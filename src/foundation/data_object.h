@@ -74,8 +74,16 @@ void SortItems(T* items, int lo, int hi, Compare& compare) {
                 --j;
             }
         } while (i <= j);
-        if (lo < j) SortItems(items, lo, j, compare);
-        lo = i;
+        // The two parts sort apart, so taking them in either order gives the same result: the
+        // smaller one recursively, the larger one by the loop, keeps the depth within log2 of
+        // the count whatever the input's order (an adversarial one made it one frame per item).
+        if (j - lo < hi - i) {
+            if (lo < j) SortItems(items, lo, j, compare);
+            lo = i;
+        } else {
+            if (i < hi) SortItems(items, i, hi, compare);
+            hi = j;
+        }
     }
 }
 

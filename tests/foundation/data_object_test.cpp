@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <string>
 #include <vector>
 
+#include "common/sort_adversary.h"
 #include "foundation/data_object.h"
 
 using namespace Data;
@@ -52,6 +54,29 @@ TEST(SortPointers, LargeInputsWithManyDuplicatesSort) {
     for (auto& v : values) items.push_back(&v);
     SortPointers(items.data(), int(items.size()), CompareKeys);
     EXPECT_TRUE(ArePointersSorted(items.data(), int(items.size()), CompareKeys));
+}
+
+TEST(SortPointers, TheKillerAdversarysOrderSortsWithinASmallStack) {
+    // The order McIlroy's adversary finds against the partition still sorts in quadratic time
+    // (the benchmark shows it), but within log2 n frames: on a thread of 256 KiB of stack,
+    // where a frame per two items would overflow in any build.
+    std::vector<int> order = SortAdversary::KillerOrder(100000);
+    struct Job {
+        std::vector<int>* items;
+        static void* Run(void* self) {
+            auto& items = *static_cast<Job*>(self)->items;
+            SortPointers(items.data(), int(items.size()), SortAdversary::CompareValues());
+            return nullptr;
+        }
+    } job{&order};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, &Job::Run, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    for (int i = 0; i < int(order.size()); ++i) ASSERT_EQ(order[size_t(i)], i);
 }
 
 TEST(FindPointer, GivesTheLowerBound) {
