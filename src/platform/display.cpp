@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "platform/d3d_device.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
 #include "platform/window.h"
 
 namespace Platform {
@@ -25,6 +27,16 @@ InjectedFailures& SurfaceFailures() {
     return failures;
 }
 
+// The video-memory budget and what the display's surfaces hold of it; under DisplayLock.
+struct VideoMemoryState {
+    int64_t budget = 0;  // 0: not read yet
+    int64_t used = 0;
+};
+VideoMemoryState& VideoMemory() {
+    static VideoMemoryState state;
+    return state;
+}
+
 struct PresentState {
     FramePresenter presenter;
     uint64_t frames = 0;
@@ -34,6 +46,8 @@ PresentState& Presenting() {
     static PresentState state;
     return state;
 }
+
+bool FitsVideoMemory(int64_t bytes) { return VideoMemoryInUse() + bytes <= VideoMemoryBudget(); }
 
 bool SameMode(const DisplayMode& m, int w, int h, int bpp) {
     return m.width == w && m.height == h && int(m.format.rgbBitCount) == bpp;
@@ -54,6 +68,38 @@ SurfaceDesc ModeDesc(const DisplayMode& m) {
 std::recursive_mutex& DisplayLock() {
     static std::recursive_mutex lock;
     return lock;
+}
+
+int64_t ReadVideoMemoryBudget(const IniFile& settings) {
+    const int32_t mib = settings.ReadInteger("Display", "VideoMemory", 0);
+    return mib > 0 ? int64_t(mib) << 20 : kDefaultVideoMemoryBudget;
+}
+
+int64_t VideoMemoryBudget() {
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    VideoMemoryState& v = VideoMemory();
+    if (v.budget <= 0) v.budget = ReadVideoMemoryBudget(IniFile(GetProgramFolder() + "thornvale.ini"));
+    return v.budget;
+}
+
+void SetVideoMemoryBudget(int64_t bytes) {
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    VideoMemory().budget = bytes;
+}
+
+int64_t VideoMemoryInUse() {
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    return VideoMemory().used;
+}
+
+void TakeVideoMemory(int64_t bytes) {
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    VideoMemory().used += bytes;
+}
+
+void ReleaseVideoMemory(int64_t bytes) {
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    VideoMemory().used -= bytes;
 }
 
 std::vector<DriverInfo> DisplayDriversWithFormat(const PixelFormat& format) {
@@ -208,12 +254,16 @@ HResult DirectDraw::CreateSurface(const SurfaceDesc& desc, SurfacePtr& out) {
             if (!(caps.caps & SCAPS_COMPLEX) || !(desc.flags & SD_BACKBUFFERCOUNT) || desc.backBufferCount != 1)
                 return DDERR_INVALIDCAPS;
         }
+        const int64_t one = int64_t(screen.width) * screen.height * BytesPerPixel(screen.format);
+        if (!FitsVideoMemory(flipping ? 2 * one : one)) return DDERR_OUTOFVIDEOMEMORY;
         SurfacePtr primary = Surface::Create(screen.width, screen.height, screen.format, caps);
         if (!primary) return DDERR_OUTOFMEMORY;
+        primary->ChargeVideoMemory();
         if (flipping) {
             SurfaceCaps backCaps{(caps.caps & ~(SCAPS_PRIMARYSURFACE)) | SCAPS_BACKBUFFER, caps.caps2, 0, 0};
             SurfacePtr back = Surface::Create(screen.width, screen.height, screen.format, backCaps);
             if (!back) return DDERR_OUTOFMEMORY;
+            back->ChargeVideoMemory();
             primary->AttachBackBuffer(back);
         }
         out = primary;
@@ -224,8 +274,11 @@ HResult DirectDraw::CreateSurface(const SurfaceDesc& desc, SurfacePtr& out) {
     if (desc.width > 16384 || desc.height > 16384) return DDERR_TOOBIGSIZE;
     PixelFormat format = (desc.flags & SD_PIXELFORMAT) ? desc.pixelFormat : screen.format;
     if (!IsUncompressedRGB(format)) return DDERR_INVALIDPIXELFORMAT;
+    // Checked before any memory is taken: a huge texture from a damaged file fails here.
+    if (!FitsVideoMemory(int64_t(desc.width) * desc.height * BytesPerPixel(format))) return DDERR_OUTOFVIDEOMEMORY;
     SurfacePtr s = Surface::Create(int(desc.width), int(desc.height), format, caps);
     if (!s) return DDERR_OUTOFMEMORY;
+    s->ChargeVideoMemory();
     if (desc.flags & SD_CKSRCBLT) s->SetColorKey(CKEY_SRCBLT, &desc.ckSrcBlt);
     out = s;
     return DD_OK;

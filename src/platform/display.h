@@ -186,6 +186,21 @@ HResult DirectDrawCreate(const Guid* guid, DirectDrawPtr& out);
 // Tests: the next count surface creations fail with result (video memory running out).
 void FailNextSurfaceCreations(int count, HResult result);
 
+// Video memory: every surface and texture the display object makes counts against a budget, and
+// a creation past it fails with DDERR_OUTOFVIDEOMEMORY, as it would on a card whose memory is
+// used up. (All of them count, the software device's system-memory textures too: here every
+// surface lives in the program's memory.) The budget is section "Display", key "VideoMemory"
+// (MiB) of "thornvale.ini" beside the program; absent, or not above 0: 256 MiB.
+constexpr int64_t kDefaultVideoMemoryBudget = int64_t(256) << 20;
+class IniFile;
+int64_t ReadVideoMemoryBudget(const IniFile& settings);
+// The budget in bytes, read from the settings file once; SetVideoMemoryBudget puts another in
+// place (0: read the file again).
+int64_t VideoMemoryBudget();
+void SetVideoMemoryBudget(int64_t bytes);
+// Bytes held by the surfaces the display object has made and that still live.
+int64_t VideoMemoryInUse();
+
 // Every surface made by the display, for restoring and for tests that lose them all.
 void MarkAllSurfacesLost();
 // Creation may happen on the loading worker; everything that makes or lists surfaces takes this.

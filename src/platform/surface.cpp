@@ -10,6 +10,9 @@
 
 namespace Platform {
 
+void TakeVideoMemory(int64_t bytes);     // display.cpp
+void ReleaseVideoMemory(int64_t bytes);  // display.cpp
+
 namespace {
 
 std::vector<Surface*>& Registry() {
@@ -59,6 +62,14 @@ Surface::~Surface() {
     std::lock_guard<std::recursive_mutex> lock(DisplayLock());
     auto& reg = Registry();
     reg.erase(std::remove(reg.begin(), reg.end(), this), reg.end());
+    if (charged_) ReleaseVideoMemory(VideoMemoryBytes());
+}
+
+void Surface::ChargeVideoMemory() {
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    if (charged_) return;
+    charged_ = true;
+    TakeVideoMemory(VideoMemoryBytes());
 }
 
 void MarkAllSurfacesLost() {

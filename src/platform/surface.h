@@ -105,6 +105,9 @@ public:
     uint8_t* PixelAt(int x, int y) { return pixels_.data() + size_t(y) * pitch_ + size_t(x) * bpp_; }
 
     bool IsPrimary() const { return (caps_.caps & SCAPS_PRIMARYSURFACE) != 0; }
+    // Called by the display for the surfaces it makes: they hold video memory until they go.
+    void ChargeVideoMemory();
+    int64_t VideoMemoryBytes() const { return int64_t(pixels_.size()); }
     // Called by the display when it builds a flipping chain.
     void AttachBackBuffer(SurfacePtr back) { attached_ = std::move(back); }
 
@@ -125,6 +128,7 @@ private:
     ClipperPtr clipper_;
     std::unique_ptr<DeviceContext> dc_;
     bool dcHeld_ = false;
+    bool charged_ = false;
 };
 
 // Stored form of a surface description (see pixel_format.h for the offsets); the memory pointer

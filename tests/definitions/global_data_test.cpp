@@ -15,6 +15,7 @@
 #include "common/headless_display.h"
 #include "common/temp_folder.h"
 #include "engine/font.h"
+#include "engine/gfx_encode.h"
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
 #include "foundation/archive.h"
@@ -23,6 +24,7 @@
 #include "definitions/global_data.h"
 #include "definitions/main_data.h"
 #include "platform/codepage.h"
+#include "platform/display.h"
 
 using namespace Data2;
 
@@ -312,6 +314,43 @@ TEST(SampleSet, SpellIconsMayBeZeroOrAbsent) {
     EXPECT_EQ(g.SpellPrototypes[g.IndexOfSpellPrototype(14)].IconSprite, 0);
     EXPECT_EQ(g.SpellPrototypes[g.IndexOfSpellPrototype(60)].IconSprite, 99999);
     EXPECT_NE(GlobalData->SpellSpriteList().TryGetLoaded(11), nullptr);  // other icons are held
+}
+
+TEST(SampleSet, AMenuListPastTheVideoMemoryFailsStartUpWithTheDisplaysError) {
+    // Big blended frames cost little in the file (LZRW1-KH) and much as textures: a menu list of
+    // eight 1024x1024 frames needs 32 MiB of textures, past a budget of 24 MiB.
+    Data::DataPath = SampleSet::Get().Path();
+    Gfx::TSpriteList list(0);
+    {
+        Data::TArchive graphics("graphics");
+        list.LoadFromArchive(graphics, "menu.gfl");
+    }
+    std::vector<uint8_t> pixels(size_t(1024) * 1024 * 4, 0x40);
+    for (int i = 0; i < 8; ++i) {
+        auto* big = new Gfx::TSprite;
+        big->ID = 90001 + i;
+        big->EncodingWord = Gfx::encLZRW1KH;
+        big->FormatWord = uint16_t(32 | 1 << 8);
+        big->Width = big->Height = 1024;
+        big->ColorKey = big->ShadowKey = Gfx::NoColorKey;
+        big->Frames.push_back(Gfx::EncodeFrame(*big, pixels.data()));
+        list.Sprites.Add(big);
+    }
+    Platform::MemoryStream image;
+    list.SaveToStream(image);
+    std::filesystem::create_directories(SampleSet::Get().Path() + "graphics");
+    Data::WriteLooseFile(SampleSet::Get().Path() + "graphics/menu.gfl", image.Bytes());
+    EXPECT_LT(image.GetSize(), 8 << 20);
+
+    TestSupport::HeadlessDisplay display;
+    Platform::SetVideoMemoryBudget(int64_t(24) << 20);
+    {
+        Loaded loaded;
+        EXPECT_EQ(MessageOf([] { CreateMainData(); }), "Create texture failed (DDERR_OUTOFVIDEOMEMORY).");
+        EXPECT_EQ(MainData, nullptr);
+    }
+    Platform::SetVideoMemoryBudget(0);
+    std::filesystem::remove_all(SampleSet::Get().Path() + "graphics");
 }
 
 TEST(DefinitionLookups, FirstMatchInTableOrderWithSignExtendedIDs) {

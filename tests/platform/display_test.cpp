@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/gdi.h"
+#include "platform/ini.h"
 
 using namespace Platform;
 
@@ -55,6 +59,55 @@ TEST(DisplayObject, SurfacesNeedACooperativeLevelAndFlippingNeedsExclusiveMode) 
     SurfaceDesc dxt = Desc(SD_CAPS | SD_WIDTH | SD_HEIGHT | SD_PIXELFORMAT, SCAPS_TEXTURE, 8, 8);
     dxt.pixelFormat = MakeFourCCFormat(MakeFourCC('D', 'X', 'T', '1'));
     EXPECT_EQ(dd->CreateSurface(dxt, s), DDERR_INVALIDPIXELFORMAT);
+}
+
+TEST(VideoMemory, SurfacesPastTheBudgetFailAndGiveTheirMemoryBackWhenGone) {
+    SetVideoMemoryBudget(int64_t(1) << 20);
+    DirectDrawPtr dd;
+    ASSERT_EQ(DirectDrawCreate(nullptr, dd), DD_OK);
+    ASSERT_EQ(dd->SetCooperativeLevel(nullptr, SCL_NORMAL), DD_OK);
+    const int64_t before = VideoMemoryInUse();
+    const SurfaceDesc quarter = Desc(SD_CAPS | SD_WIDTH | SD_HEIGHT, SCAPS_OFFSCREENPLAIN, 512, 256);  // 256 KiB
+    std::vector<SurfacePtr> held(4);
+    for (SurfacePtr& s : held) ASSERT_EQ(dd->CreateSurface(quarter, s), DD_OK);
+    EXPECT_EQ(VideoMemoryInUse() - before, int64_t(1) << 20);
+    SurfacePtr extra;
+    EXPECT_EQ(dd->CreateSurface(quarter, extra), DDERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(extra, nullptr);
+    // System-memory textures count too: everything here lives in the program's memory.
+    SurfaceDesc texture = Desc(SD_CAPS | SD_WIDTH | SD_HEIGHT | SD_PIXELFORMAT, SCAPS_TEXTURE | SCAPS_SYSTEMMEMORY, 4, 4);
+    texture.pixelFormat = FormatA8R8G8B8;
+    EXPECT_EQ(dd->CreateSurface(texture, extra), DDERR_OUTOFVIDEOMEMORY);
+    held.pop_back();
+    EXPECT_EQ(dd->CreateSurface(texture, extra), DD_OK);
+    held.clear();
+    extra.reset();
+    EXPECT_EQ(VideoMemoryInUse(), before);
+    SetVideoMemoryBudget(0);
+}
+
+TEST(VideoMemory, TheBudgetIsASettingInMebibytes) {
+    struct Case {
+        const char* text;
+        int64_t bytes;
+    } cases[] = {
+        {"", kDefaultVideoMemoryBudget},
+        {"[Display]\nVideoMemory=64\n", int64_t(64) << 20},
+        {"[Display]\nVideoMemory=2048\n", int64_t(2048) << 20},
+        {"[Display]\nVideoMemory=0\n", kDefaultVideoMemoryBudget},
+        {"[Display]\nVideoMemory=-5\n", kDefaultVideoMemoryBudget},
+        {"[Display]\nVideoMemory=lots\n", kDefaultVideoMemoryBudget},
+        {"[Settings]\nVideoMemory=64\n", kDefaultVideoMemoryBudget},
+    };
+    const std::string path = ::testing::TempDir() + "thornvale-video-memory.ini";
+    for (const Case& c : cases) {
+        {
+            std::ofstream out(path, std::ios::trunc);
+            out << c.text;
+        }
+        EXPECT_EQ(ReadVideoMemoryBudget(IniFile(path)), c.bytes) << c.text;
+    }
+    std::remove(path.c_str());
 }
 
 TEST(DisplayObject, SurfacesMayBeMadeFromSeveralThreads) {
