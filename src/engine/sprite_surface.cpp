@@ -133,6 +133,12 @@ void TSprite::CreateSurfaces() {
     const int drawable = DrawableFrames();
     Surfaces.assign(size_t(drawable), nullptr);
     const int w = Width, h = Height;
+    // A frame of no pixels is valid data that draws nothing: it gets no surface (every drawing
+    // routine returns before it would look for one).
+    if (w <= 0 || h <= 0) {
+        Flags |= sfOnVideoMemory;
+        return;
+    }
     if (IsBlended()) {
         PixelFormat format;
         TextureFormatChooser(format);

@@ -8,6 +8,7 @@
 #include "engine/pixel_rows.h"
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
+#include "platform/display.h"
 #include "platform/window.h"
 #include "sprite_fixtures.h"
 
@@ -153,6 +154,38 @@ TEST_F(SpriteSurfaceTest, MovingToVideoMemory) {
     base.Clear();
     EXPECT_FALSE(IsSurfaceOwner(&base));
     EXPECT_TRUE(SurfaceOwners().empty());
+}
+
+TEST_F(SpriteSurfaceTest, AFrameWithoutPixelsGetsNoSurfaceAndDrawsNothing) {
+    struct Case {
+        int blend, w, h;
+    } cases[] = {{1, 0, 4}, {1, 4, 0}, {0, 0, 4}, {0, 4, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "blend " << c.blend << ", " << c.w << "x" << c.h);
+        TSprite s;
+        Layout(s, 0, 0, c.blend ? 32 : 16, c.blend, c.w, c.h);
+        if (c.blend)
+            AddFrame(s, std::vector<uint32_t>{});
+        else
+            AddFrame(s, std::vector<uint16_t>{});
+        const int64_t held = VideoMemoryInUse();
+        EXPECT_NO_THROW(s.MoveToSurface(true));
+        EXPECT_TRUE(s.OnVideoMemory());
+        ASSERT_EQ(s.Surfaces.size(), 1u);
+        EXPECT_EQ(s.Surfaces[0], nullptr);
+        EXPECT_EQ(VideoMemoryInUse(), held);
+        Fill(Back(), 0x1234);
+        InScene([&] {
+            EXPECT_EQ(s.Draw(&Back(), 0, 10, 10, nullptr), DD_OK);
+            s.DrawFromSurface(&Back(), 0, 10, 10, nullptr);
+            EXPECT_EQ(s.DrawStretched(&Back(), 0, TRect{0, 0, 20, 20}, nullptr, true), DD_OK);
+            EXPECT_EQ(s.DrawRotated(&Back(), 0, 30, 30, 0.5f, 1.0f, 1.0f), DD_OK);
+            s.DrawBeam(0, 0, 0, 40, 40, 0);
+        });
+        EXPECT_EQ(Grab(0, 0, 50, 50), std::vector<uint16_t>(2500, 0x1234));
+        s.RestoreSurfaces();
+        EXPECT_EQ(s.Surfaces[0], nullptr);
+    }
 }
 
 TEST_F(SpriteSurfaceTest, DeltaFramesBuildOnThePreviousSurface) {
