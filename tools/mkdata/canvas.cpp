@@ -114,6 +114,17 @@ void DitherFor565(Canvas& c) {
         }
 }
 
+void Canvas::DrawWithShadow(const Canvas& other, int x, int y) {
+    if (other.HasShadow())
+        for (int j = 0; j < other.Height(); ++j)
+            for (int i = 0; i < other.Width(); ++i)
+                if (other.Shadow(i, j) && (other.Get(i, j) >> 24) < 128 && Inside(x + i, y + j)) {
+                    uint32_t& d = At(x + i, y + j);
+                    d = ScaleColor(d, 0.5f);
+                }
+    Draw(other, x, y);
+}
+
 Canvas Canvas::Cropped(int x, int y, int w, int h) const {
     Canvas out(w, h);
     for (int j = 0; j < h; ++j)

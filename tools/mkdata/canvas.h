@@ -45,8 +45,10 @@ public:
     bool Shadow(int x, int y) const { return !shadow_.empty() && shadow_[size_t(y) * width_ + x]; }
     const std::vector<uint8_t>& ShadowMask() const { return shadow_; }
 
-    // Copies other onto this canvas with its top-left at (x, y), blending by alpha.
+    // Copies other onto this canvas with its top-left at (x, y), blending by alpha; with its
+    // shadow, the pixels under other's darkening mask are halved first, as the game draws it.
     void Draw(const Canvas& other, int x, int y);
+    void DrawWithShadow(const Canvas& other, int x, int y);
     // The part (x, y, w, h) as a canvas of its own, with its shadow; outside pixels are clear.
     Canvas Cropped(int x, int y, int w, int h) const;
     // The smallest rectangle holding every shadow pixel or pixel of at least minAlpha (x, y, w, h; all 0 if none).

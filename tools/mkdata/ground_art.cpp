@@ -9,6 +9,7 @@
 
 #include "noise.h"
 #include "raster.h"
+#include "ground_art.h"
 #include "sample_art.h"
 #include "sample_pictures.h"
 #include "solid_render.h"
@@ -384,6 +385,17 @@ std::unique_ptr<Gfx::TSprite> OpaqueSprite(Canvas c) {
 }
 
 }  // namespace
+
+Canvas GroundPicture(const GroundPlan& plan, int x0, int y0, int w, int h) {
+    CheckPlan(plan);
+    GroundFields fields(plan);
+    const auto& textures = Textures();
+    const auto lines = Segments(plan);
+    Canvas c(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) c.At(x, y) = GroundPixel(fields, textures, lines, std::max(0, x0 + x), std::max(0, y0 + y));
+    return c;
+}
 
 std::vector<std::unique_ptr<Gfx::TSprite>> BackgroundTiles(const GroundPlan& plan) {
     CheckPlan(plan);

@@ -9,6 +9,7 @@
 #include "raster.h"
 #include "sample_art.h"
 #include "sample_pictures.h"
+#include "scenery_models.h"
 #include "solid_render.h"
 #include "sprite_frames.h"
 #include "surface_textures.h"
@@ -613,6 +614,29 @@ const TownModel& TownOf(int32_t sprite) {
 }
 
 }  // namespace
+
+Model SceneryModel(int32_t sprite, uint32_t seed) {
+    switch (sprite) {
+        case osOakTree: return OakTree(seed);
+        case osPineTree: return PineTree(seed);
+        case osBirchTree: return BirchTree(seed);
+        case osDeadTree: return DeadTree();
+        case osBush: return Bush(seed);
+        case osReeds: return Reeds();
+        case osPineGrove: return PineGrove();
+        case osStones: return Stones();
+        case osCrag: return Crag();
+        case osWatchtower: return Watchtower();
+        case osShrine: return Shrine();
+        case osMine: return Mine();
+        case osFarmhouse: return Farmhouse();
+        case osRuin: return Ruin();
+        case osTown:
+        case osCastle:
+        case osVillage: return TownOf(sprite).model;
+        default: return Boulder();
+    }
+}
 
 const std::vector<DoodleArt>& SampleDoodleArt() {
     static const std::vector<DoodleArt> art = {

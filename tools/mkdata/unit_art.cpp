@@ -100,6 +100,7 @@ Framing PortraitFraming(int kind) {
 
 // A soft backdrop for portraits: the kind's own colour, lighter behind the head.
 uint32_t BackdropColor(int kind) {
+    // 0 is the merchants' warm room.
     static const uint32_t colors[kUnitKinds + 1] = {0xFF504438, 0xFF3A4A6A, 0xFF3E5A34, 0xFF3A3A6A, 0xFF4E5660,
                                                     0xFF4A3E5A, 0xFF6A3A2A, 0xFF5A2A22, 0xFF4A2A4A};
     return colors[std::clamp(kind, 0, kUnitKinds)];
@@ -133,9 +134,9 @@ void CastInto(Canvas& c, const Model& m, const Framing& f, float scaleBoost = 1.
     c.Draw(Render(m, v), 0, 0);
 }
 
-Canvas Portrait(int kind, int size) {
+Canvas Portrait(int kind, int size, int backdrop) {
     Canvas c(size, size);
-    PaintBackdrop(c, kind, float(size) * 0.35f, float(size) * 0.3f);
+    PaintBackdrop(c, backdrop, float(size) * 0.35f, float(size) * 0.3f);
     Pose close;
     close.face = true;
     CastInto(c, UnitModel(kind, close), PortraitFraming(kind));
@@ -192,13 +193,19 @@ std::vector<std::unique_ptr<Gfx::TSprite>> UnitSprites(const std::set<int32_t>& 
         if (part == kUnitIconPart) {
             out[i] = MakeSprite(id, {Icon(kind)}, 16, 16, false, Gfx::encWordRun);
         } else if (part == kUnitPortraitPart) {
-            out[i] = MakeSprite(id, {Portrait(kind, 96)}, 0, 0, false, Gfx::encByteRun);
+            out[i] = MakeSprite(id, {Portrait(kind, 96, kind)}, 0, 0, false, Gfx::encByteRun);
         } else {
             const int set = std::clamp((part - kUnitSetPart) / 10, 0, 9), direction = (part - kUnitSetPart) % 10 % 8;
             out[i] = SetSprite(id, kind, set, direction);
         }
     });
     return out;
+}
+
+Canvas MerchantPortrait(int slot, int size) {
+    static const int kinds[6] = {ukInnkeeper, ukMage, ukWarlord, ukHerbalist, ukKnight, ukSorceress};
+    // Behind the counter: the warm backdrop of the first kind.
+    return Portrait(kinds[std::clamp(slot, 0, 5)], size, 0);
 }
 
 Canvas UnitEncyclopediaPicture(int kind, int w, int h) {

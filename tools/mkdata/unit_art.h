@@ -23,6 +23,9 @@ int UnitSetFrames(int kind, int set);
 
 std::vector<std::unique_ptr<Gfx::TSprite>> UnitSprites(const std::set<int32_t>& ids);
 
+// A merchant of a city screen by slot (innkeeper, mage, battle master, herbalist, two custom).
+Canvas MerchantPortrait(int slot, int size);
+
 // The kind's picture for the creature encyclopedia (window-picture list), w x h.
 Canvas UnitEncyclopediaPicture(int kind, int w, int h);
 

@@ -30,8 +30,8 @@ Vec3 Unit(Vec3 v) { return Normalize(v); }
 
 // --- People -----------------------------------------------------------------------------------
 
-enum class Head { Helm, Hood, WizardHat, Skull, HornedHelm, LongHair };
-enum class Weapon { Sword, Bow, Staff, RustySword, GreatSword, Wand };
+enum class Head { Helm, Hood, WizardHat, Skull, HornedHelm, LongHair, Bald };
+enum class Weapon { Sword, Bow, Staff, RustySword, GreatSword, Wand, None };
 
 struct Look {
     uint32_t skin, hair, torso, legs, boots, arms;
@@ -87,6 +87,18 @@ Look LookOf(int kind) {
             l.torsoMaterial = Metal(0xFF4A4E58, 0.9f), l.legMaterial = Metal(0xFF3E424A, 0.7f);
             l.head = Head::HornedHelm, l.weapon = Weapon::GreatSword, l.cape = true, l.beard = true;
             l.capeColor = 0xFF9C2024, l.bulk = 1.2f;
+            break;
+        case ukInnkeeper:
+            l.skin = 0xFFE8B48C, l.hair = 0xFF6A3E20;
+            l.torso = 0xFFE8E0CC, l.legs = 0xFF5A4030, l.boots = 0xFF3A2818, l.arms = 0xFFE8E0CC;
+            l.torsoMaterial = Cloth(0xFFE8E0CC, 6), l.legMaterial = Cloth(0xFF5A4030, 7);
+            l.head = Head::Bald, l.weapon = Weapon::None, l.beard = true, l.bulk = 1.25f;
+            break;
+        case ukHerbalist:
+            l.skin = 0xFFE4B898, l.hair = 0xFFB8B4A8;
+            l.torso = 0xFF6A7A44, l.legs = 0xFF5A6A3A, l.boots = 0xFF3A3020, l.arms = 0xFF6A7A44;
+            l.torsoMaterial = Cloth(0xFF6A7A44, 8), l.legMaterial = Cloth(0xFF5A6A3A, 9);
+            l.head = Head::Hood, l.weapon = Weapon::None, l.robe = true, l.bulk = 0.9f;
             break;
         default:  // the sorceress
             l.skin = 0xFFEEC4A4, l.hair = 0xFF8C2A1C;
@@ -407,6 +419,10 @@ Model Person(const Look& look, const Pose& pose) {
             m.Sphere(head + Vec3{0, hr + 0.35f, 2.6f}, 0.8f, Glow(0xFF60E0A0));
             break;
         }
+        case Head::Bald:
+            // A fringe of hair round the back of the head.
+            m.Ellipsoid(head + Vec3{0, -1.2f, -0.6f}, {hr + 0.3f, hr - 0.6f, 2.2f}, Material{look.hair, 0.1f, false, Mottled(look.hair, 1.0f, 0.12f, 25)});
+            break;
         default: break;
     }
     return m;

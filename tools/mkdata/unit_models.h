@@ -10,6 +10,8 @@ namespace MkData {
 // Unit kinds as the sample tables number them.
 enum UnitKind { ukKnight = 1, ukArcher, ukMage, ukWolf, ukSkeleton, ukDragon, ukWarlord, ukSorceress };
 constexpr int kUnitKinds = 8;
+// People who are no unit: the merchants of the city screens.
+enum { ukInnkeeper = 9, ukHerbalist = 10 };
 
 struct Pose {
     float walk = -1;     // phase of the step cycle 0..1, or -1 standing
