@@ -1,35 +1,59 @@
+// The world as the unit rules see it: the groups, cities and players of the unit's scenario, and
+// the player's settings.
 #include "world/services_unit_world.h"
+
+#include "session/game_settings.h"
+#include "world/city.h"
+#include "world/group.h"
+#include "world/player.h"
+#include "world/scenario.h"
+#include "world/unit.h"
 
 namespace GameData {
 
 namespace {
 
-// Units off the map: no owner is ever set, so only the settings are asked for.
-class TNoWorld : public TUnitWorld {
+class TScenarioWorld : public TUnitWorld {
 public:
-    int16_t GetKind(const TMapObject&) override { return 0; }
-    TGroup* AsGroup(TMapObject&) override { return nullptr; }
-    TCity* AsCity(TMapObject&) override { return nullptr; }
-    TPlayer* GetGroupPlayer(TGroup&) override { return nullptr; }
-    int32_t GetDeploymentState(TGroup&) override { return 0; }
-    int GetGroupUnits(TGroup&, TUnit*[3]) override { return 0; }
-    TPlayer* GetCityUnitOwner(TCity&, const TUnit&) override { return nullptr; }
-    bool IsUnitForHire(TCity&, const TUnit&) override { return false; }
-    bool HasNoScreen(TCity&) override { return false; }
-    int32_t GetControllerType(TPlayer&) override { return 0; }
-    int32_t GetRelation(TPlayer&, int32_t) override { return 0; }
-    bool IsStandAlone(TPlayer&) override { return true; }
-    int32_t GetLevelCap(TPlayer&) override { return 0; }
-    int32_t GetDifficulty() override { return 1; }
-    void RemoveFromScenario(TUnit&) override {}
+    int16_t GetKind(const TMapObject& object) override { return object.Kind; }
+    TGroup* AsGroup(TMapObject& object) override {
+        return object.Kind == kMapObjectGroup ? static_cast<TGroup*>(&object) : nullptr;
+    }
+    TCity* AsCity(TMapObject& object) override {
+        return object.Kind == kMapObjectCity ? static_cast<TCity*>(&object) : nullptr;
+    }
+    TPlayer* GetGroupPlayer(TGroup& group) override { return group.GetPlayer(); }
+    int32_t GetDeploymentState(TGroup& group) override { return group.DeploymentState; }
+    int GetGroupUnits(TGroup& group, TUnit* units[3]) override {
+        int n = 0;
+        for (TUnit* u : group.Units)
+            if (u) units[n++] = u;
+        return n;
+    }
+    TPlayer* GetCityUnitOwner(TCity& city, const TUnit& unit) override { return city.GetUnitOwner(&unit); }
+    bool IsUnitForHire(TCity& city, const TUnit& unit) override { return city.IsUnitForHire(&unit); }
+    bool HasNoScreen(TCity& city) override { return city.NoScreen != 0; }
+    int32_t GetControllerType(TPlayer& player) override { return player.Controller; }
+    // The player's own relation rule, so that there is one.
+    int32_t GetRelation(TPlayer& player, int32_t otherIndex) override {
+        return player.GetRelation(player.PlayerAt(otherIndex));
+    }
+    bool IsStandAlone(TPlayer& player) override { return !player.Scenario || player.Scenario->StandAlone != 0; }
+    int32_t GetLevelCap(TPlayer& player) override { return player.Scenario ? player.Scenario->MissionLimits & 0xFF : 0; }
+    int32_t GetDifficulty() override { return Main::GameSettings.Difficulty; }
+    void RemoveFromScenario(TUnit& unit) override {
+        TScenario* scenario = unit.Owner ? unit.Owner->Scenario : nullptr;
+        // Only a unit of the scenario's own list leaves it; a copy (the fight planner's) is not ours.
+        if (scenario && scenario->Units.FindByID(unit.ID) == &unit) scenario->RemoveUnit(&unit, true, true);
+    }
 };
 
-TNoWorld noWorld;
+TScenarioWorld scenarioWorld;
 TUnitWorld* installed = nullptr;
 
 }  // namespace
 
-TUnitWorld& UnitWorld() { return installed ? *installed : noWorld; }
+TUnitWorld& UnitWorld() { return installed ? *installed : scenarioWorld; }
 void SetUnitWorld(TUnitWorld* world) { installed = world; }
 
 }  // namespace GameData

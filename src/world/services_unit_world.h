@@ -1,6 +1,6 @@
 // What the unit rules need of the world around a unit: its owning group or city, the player that
-// owns it, that player's scenario and the game settings. Those classes install an implementation
-// with SetUnitWorld; without one a unit behaves as a unit off the map (no owner, no player).
+// owns it, that player's scenario and the game settings. The built-in world answers from the
+// unit's scenario and the settings; tests may install a world of their own with SetUnitWorld.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +49,7 @@ public:
     virtual void RemoveFromScenario(TUnit& unit) = 0;
 };
 
-// The installed world, or the built-in one of units off the map (which never deletes a unit).
+// The installed world, or the built-in one of the scenario.
 TUnitWorld& UnitWorld();
 // Installs a world; nullptr goes back to the built-in one. The world is not owned.
 void SetUnitWorld(TUnitWorld* world);
