@@ -10,36 +10,6 @@
 #include "world/scenario.h"
 #include "world/unit.h"
 namespace GameData {
-void TCity::AddUnit(TUnit *u, bool r, bool n, bool) {
-  if (r)
-    Scenario->RegisterUnit(u, n);
-  u->Owner = this;
-  UnitsInside.Add(u);
-}
-void TCity::ClearDefenderSlot(int s, bool, bool) {
-  if (DefenderSlots[s])
-    DefenderSlots[s]->Owner = nullptr;
-  DefenderSlots[s] = nullptr;
-}
-bool TCity::HasDefenders() const {
-  for (auto *u : DefenderSlots)
-    if (u)
-      return true;
-  return false;
-}
-void TCity::RemoveAllUnits(bool) {}
-void TCity::RemoveUnit(TUnit *, bool, bool) {}
-void TCity::RemoveUnitForHireAt(int i, bool, bool) {
-  UnitsForHire[i]->Owner = nullptr;
-  UnitsForHire.Extract(i);
-}
-void TCity::RemoveUnitInsideAt(int i, bool, bool) {
-  UnitsInside[i]->Owner = nullptr;
-  UnitsInside.Extract(i);
-}
-TPlayer *TCity::GetUnitOwner(const TUnit *) const {
-  return Owner < Scenario->Players.Count() ? Scenario->Players[Owner] : nullptr;
-}
 bool TFog::IsAreaExplored(const TArea &) const { return true; }
 void TFog::RevealArea(const TArea &, uint8_t) {}
 void TFog::DrawMinimap() {}

@@ -120,6 +120,8 @@ std::unique_ptr<TScenario> ScenarioFixture::MakeScenario() {
     city->Name = "Hrad";
     city->OwnCells->AddCell(9, 5);
     city->OwnCells->AddCell(10, 5);
+    // Saving names merchants that have no ID yet; a file written once already has them.
+    for (int i = 0; i < kCityMerchants; ++i) city->Merchants[i]->ID = 1010 + i;
     add(city, 1003, 380, 220);
     auto* drawing = new TDrawing(s.get());
     add(drawing, 1004, 20, 20);
