@@ -177,6 +177,7 @@ private:
     void MarkOpenPageButton();
     void MarkButton(TMenuButton* button);
     void OpenSubPage(uint8_t page, TMenuButton* button);
+    void OpenListPage(uint8_t page, TMenuButton* button, DXWin::TDXListBox* list, int items);
     void BackFromSubPage();
     void OnUpdateMenu();
     void OnKeyDownMenu(uint32_t& key, uint32_t shift);

@@ -105,26 +105,24 @@ void TMainMenu::ShowSavePage() {
     ShowMainPage();
     Page = mpSave;
     ScanSaveGames();
-    OpenSubPage(mpSave, SaveButton);
-    SaveListBox->ItemCount = SaveList.Count() + (FirstFreeSlot != -1 ? 1 : 0);
-    SaveListBox->TopRow = 0;
-    SaveListBox->Selected = 0;
-    SaveListBox->UpdateLayout();
-    UpdateSaveLoadButtons();
-    PageGroups[mpSave]->Show();
+    OpenListPage(mpSave, SaveButton, SaveListBox, SaveList.Count() + (FirstFreeSlot != -1 ? 1 : 0));
 }
 
 void TMainMenu::ShowLoadPage() {
     ShowMainPage();
     Page = mpLoad;
     ScanSaveGames();
-    OpenSubPage(mpLoad, LoadButton);
-    LoadListBox->ItemCount = SaveList.Count();
-    LoadListBox->TopRow = 0;
-    LoadListBox->Selected = 0;
-    LoadListBox->UpdateLayout();
+    OpenListPage(mpLoad, LoadButton, LoadListBox, SaveList.Count());
+}
+
+void TMainMenu::OpenListPage(uint8_t page, TMenuButton* button, DXWin::TDXListBox* list, int items) {
+    OpenSubPage(page, button);
+    list->ItemCount = items;
+    list->TopRow = 0;
+    list->Selected = 0;
+    list->UpdateLayout();
     UpdateSaveLoadButtons();
-    PageGroups[mpLoad]->Show();
+    PageGroups[page]->Show();
 }
 
 void TMainMenu::UpdateSaveLoadButtons() {

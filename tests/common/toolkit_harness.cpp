@@ -133,6 +133,19 @@ void Harness::Render() {
     system->Draw(surface.get());
 }
 
+void Harness::At(uint32_t ms, std::function<void()> action) {
+    const uint32_t due = clock.Milliseconds() + ms;
+    script.push_back([this, due, action] { Wait(due, action); });
+}
+
+void Harness::Wait(uint32_t due, const std::function<void()>& action) {
+    const uint32_t now = clock.Milliseconds();
+    if (TimeDifference(now, due) >= 0) return action();
+    // A tick's worth at a time: each idle pass runs one update and one frame.
+    clock.Advance(std::min<uint32_t>(10, due - now));
+    script.push_front([this, due, action] { Wait(due, action); });
+}
+
 void Harness::Watch(DXWin::TDXControl* c, const std::string& name) {
     auto note = [this, name](const std::string& what) { log.push_back(name + "." + what); };
     auto mouse = [note](const char* what) {

@@ -57,6 +57,10 @@ public:
     // they are used up, the clock moves on. A loop that never ends is stopped by quitting.
     std::deque<std::function<void()>> script;
 
+    // Runs the action inside a modal loop once the clock has moved ms on from now (a script
+    // entry that waits, moving the clock a tick's worth at a time).
+    void At(uint32_t ms, std::function<void()> action);
+
     // Logs every closure of the control as "name.Event" (mouse events add the button and point).
     void Watch(DXWin::TDXControl* control, const std::string& name);
 
@@ -70,6 +74,7 @@ public:
 
 private:
     void Pump();
+    void Wait(uint32_t due, const std::function<void()>& action);
     int idlePasses_ = 0;
     DXApp::TDXApplication* keptApplication_ = nullptr;
 };

@@ -35,15 +35,7 @@ protected:
     }
     uint64_t Presented() { return h.backend->GetWindow().PresentedFrames(); }
     const std::vector<uint16_t>& Shown() { return h.backend->GetWindow().LastFrame(); }
-    // Runs the action inside the video's loop once the clock has moved ms on from now.
-    void At(uint32_t ms, std::function<void()> action) { h.script.push_back(Waiter(h.clock.Milliseconds() + ms, action)); }
-    std::function<void()> Waiter(uint32_t due, std::function<void()> action) {
-        return [this, due, action] {
-            if (h.clock.Milliseconds() >= due) return action();
-            h.clock.Advance(1);
-            h.script.push_front(Waiter(due, action));
-        };
-    }
+    void At(uint32_t ms, std::function<void()> action) { h.At(ms, std::move(action)); }
 
     ToolkitTest::Harness h;
     std::unique_ptr<TestSupport::HeadlessDisplay> display;

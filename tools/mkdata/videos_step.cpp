@@ -89,7 +89,6 @@ Video DawnOverThornvale() {
                     MixInto(s, ToStereo(Tone(kSoundRate, f, 3.2, {{1, 0.6}, {2, 0.2}, {3, 0.08}}, 1.4, 1.2), f < 200 ? -0.3 : 0.3), 0, 0.18);
                 MixInto(s, ToStereo(Tone(kSoundRate, 880, 1.6, {{1, 0.5}, {2.76, 0.3}, {5.4, 0.1}}, 0.002, 1.4), 0), 1.5, 0.35);
                 FadeEdges(s, 0.05);
-                Normalize(s, 0.7);
                 return s;
             }};
 }
@@ -139,7 +138,6 @@ Video FiveBanners() {
                     MixInto(s, ToStereo(Tone(kSoundRate, 65, 0.45, {{1, 1}, {1.5, 0.3}}, 0.003, 0.35), 0), beat * 0.48, 0.5);
                 MixInto(s, ToStereo(Sweep(kSoundRate, 196, 262, 1.2, 1, 0.15, 0.5), 0), 0.9, 0.25);
                 FadeEdges(s, 0.05);
-                Normalize(s, 0.7);
                 return s;
             }};
 }
@@ -194,7 +192,6 @@ Video DragonAtDusk() {
                 MixInto(s, ToStereo(NoiseBurst(kSoundRate, 2.6, 400, 900, 0.6, 0.8, 33), -0.2), 0, 0.35);
                 MixInto(s, ToStereo(Sweep(kSoundRate, 180, 70, 1.1, 1, 0.08, 0.7), 0.3), 0.8, 0.4);
                 FadeEdges(s, 0.05);
-                Normalize(s, 0.7);
                 return s;
             }};
 }
@@ -236,7 +233,6 @@ Video Victory() {
                 for (int burst = 0; burst < 5; ++burst)
                     MixInto(s, ToStereo(NoiseBurst(kSoundRate, 0.5, 3000, 800, 0.002, 0.4, 40 + uint32_t(burst)), burst % 2 ? 0.5 : -0.5), burst * 0.45, 0.5);
                 FadeEdges(s, 0.1);
-                Normalize(s, 0.7);
                 return s;
             }};
 }
@@ -269,7 +265,6 @@ Video Finale() {
                 Signal s = Music(kSoundRate, 2, 120, false, 8);
                 s.samples.resize(size_t(3.0 * kSoundRate) * 2);
                 FadeEdges(s, 0.3);
-                Normalize(s, 0.7);
                 return s;
             }};
 }
@@ -310,7 +305,6 @@ Video Defeat(int variant) {
                     MixInto(s, ToStereo(Tone(kSoundRate, root * ratio, 2.2, {{1, 0.7}, {2, 0.25}}, 0.4, 1.0), ratio > 1.2 ? 0.4 : -0.4), 0, 0.3);
                 MixInto(s, ToStereo(NoiseBurst(kSoundRate, 1.4, 200, 120, 0.05, 1.0, 70 + uint32_t(variant)), 0), 0.3, 0.4);
                 FadeEdges(s, 0.05);
-                Normalize(s, 0.7);
                 return s;
             }};
 }
@@ -332,7 +326,9 @@ Bytes Encode(const Video& video, const std::string& name) {
                 video.draw(frame, double(k) / kRate);
                 encoder->WriteFrame(&frame.At(0, 0));
             }
-            std::vector<int16_t> pcm = ToPcm16(video.sound());
+            Signal sound = video.sound();
+            Normalize(sound, 0.7);
+            std::vector<int16_t> pcm = ToPcm16(sound);
             encoder->WriteAudio(pcm.data(), pcm.size() / 2);
             ok = encoder->Finish();
         }

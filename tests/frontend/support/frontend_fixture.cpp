@@ -59,18 +59,4 @@ void Fixture::Shot(const std::string& name) {
     MkData::SaveImage(image, folder + "/" + name + ".png");
 }
 
-void Fixture::At(uint32_t ms, std::function<void()> action) {
-    h.script.push_back(Waiter(h.clock.Milliseconds() + ms, std::move(action)));
-}
-
-std::function<void()> Fixture::Waiter(uint32_t due, std::function<void()> action) {
-    return [this, due, action] {
-        const uint32_t now = h.clock.Milliseconds();
-        if (now >= due) return action();
-        // A tick's worth at a time: each idle pass runs one update and one frame.
-        h.clock.Advance(std::min<uint32_t>(10, due - now));
-        h.script.push_front(Waiter(due, action));
-    };
-}
-
 }  // namespace FrontendTest

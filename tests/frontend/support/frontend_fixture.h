@@ -25,14 +25,10 @@ protected:
     void Shot(const std::string& name);
     // An RGB (0x00RRGGBB) pixel of the back buffer.
     uint32_t PixelAt(int x, int y);
-    // Runs the action inside a modal loop once the clock has moved ms on from now.
-    void At(uint32_t ms, std::function<void()> action);
+    void At(uint32_t ms, std::function<void()> action) { h.At(ms, std::move(action)); }
 
     ToolkitTest::Harness h;
     std::unique_ptr<TestSupport::HeadlessDisplay> display;
-
-private:
-    std::function<void()> Waiter(uint32_t due, std::function<void()> action);
 };
 
 }  // namespace FrontendTest
