@@ -5,6 +5,8 @@
 #include "engine/dx_window.h"
 #include "session/game_settings.h"
 #include "session/game_sound.h"
+#include "sound/ds_framework.h"
+#include "world/doodle.h"
 
 namespace Main {
 
@@ -80,6 +82,14 @@ void TGame::Activate() {
     ShowWindows();
 }
 
+void TGame::Deactivate() {
+    if (!Active) return;
+    Active = false;
+    // An open city screen leaves its city here once the city screen exists.
+    StopSounds();
+    HideWindows();
+}
+
 void TGame::ShowWindows() {
     for (DXWin::TDXWindow* w : {MapWindow.Window(), MiniMap.Window(), CommandPad.Window(), GroupPanel.Window()})
         ShowWindow(w, true);
@@ -91,12 +101,23 @@ void TGame::HideWindows() {
         ShowWindow(w, false);
 }
 
+void TGame::StopSounds() {
+    DSFrame::TDSFramework* sound = DSFrame::DSFramework;
+    if (!sound) return;
+    sound->FadeOut(GameData::kAmbientTrack);
+    sound->FadeOut(GameData::kSpeechTrack);
+    if (Scenario)
+        for (GameData::TMapObject* object : Scenario->Objects)
+            if (object && object->Kind == GameData::kMapObjectDoodle) static_cast<GameData::TDoodle*>(object)->StopSound();
+    for (int track = sound->FirstEffectTrack(); track < sound->TrackCount(); ++track) sound->FadeOut(track);
+}
+
 uint32_t TGame::GetCurrentPlayerColor() const {
     return Scenario ? PlayerIndexColor(Scenario->CurrentPlayerIndex) : 0;
 }
 
-// The map window and the scenario keep video surfaces of their own once they draw; until then a
-// display change has nothing of the session's to release, recreate or restore.
+// The scenario's surfaces, the map window's off-screen surface and the fight and city screens'
+// backgrounds join these as the map view and those windows come.
 void TGame::ReleaseSurfaces() {}
 void TGame::RestoreSurfaces() {}
 void TGame::ReloadSurfaces() {}

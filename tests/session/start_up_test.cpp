@@ -117,8 +117,8 @@ TEST_F(StartUp, ReadsTheSettingsBesideTheProgram) {
 }
 
 TEST_F(StartUp, WithoutAWorkingSoundDeviceTheGameStartsSilentAndStaysSilent) {
-    for (Sound kind : {Sound::None, Sound::Broken}) {
-        SCOPED_TRACE(kind == Sound::None ? "no device" : "a device that fails to open");
+    for (Sound kind : {Sound::None, Sound::Broken, Sound::Failing}) {
+        SCOPED_TRACE(int(kind));
         sound = kind;
         soundSystems = 0;
         StartSound();

@@ -37,8 +37,9 @@ namespace SessionTest {
 using namespace Main;
 namespace fs = std::filesystem;
 
-// What kind of sound device the game finds.
-enum class Sound { None, Broken, Working };
+// What kind of sound device the game finds: none, one that fails to open, a sound library that
+// fails outright (not with a sound error), or one that works.
+enum class Sound { None, Broken, Failing, Working };
 
 class StartUp : public ::testing::Test {
 protected:
@@ -52,6 +53,7 @@ protected:
         UseData(WithoutVideos());
         SetSoundSystemFactory([this] {
             ++soundSystems;
+            if (sound == Sound::Failing) throw Platform::Exception("Function 'CreateDevice' not found in library.");
             auto system = std::make_unique<Platform::HeadlessSoundSystem>(sound != Sound::None);
             if (sound == Sound::Broken) system->FailCreate(Platform::DSERR_NODRIVER);
             return system;
