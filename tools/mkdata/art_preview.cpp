@@ -305,6 +305,9 @@ int ArtPreview(const std::vector<std::string>& args) {
             anim->DrawToBitmap(sheet, 2, 4 + i * 50, 80, nullptr);
         }
         for (int i = 0; i < 12; ++i) MakeSprite(1, {Plaque(32, 32, 1000 + i * 5)}, 0, 0, false, Gfx::encWordRun)->DrawToBitmap(sheet, 0, 4 + i * 36, 134, nullptr);
+        for (int t = 0; t < 8; ++t) MakeSprite(1, {BookTab(34, 46, t)}, 0, 0, false, Gfx::encWordRun)->DrawToBitmap(sheet, 0, 560 + t * 40, 134, nullptr);
+        MakeSprite(1, {IconFrame(36)}, 0, 0, false, Gfx::encWordRun)->DrawToBitmap(sheet, 0, 890, 134, nullptr);
+        MakeSprite(1, {SpellIcon(60)}, 0, 0)->DrawToBitmap(sheet, 0, 892, 136, nullptr);
         MakeSprite(1, {CheckBox(32, false)}, 0, 0, false, Gfx::encWordRun)->DrawToBitmap(sheet, 0, 450, 134, nullptr);
         MakeSprite(1, {CheckBox(32, true)}, 0, 0, false, Gfx::encWordRun)->DrawToBitmap(sheet, 0, 490, 134, nullptr);
         SaveImage(ToImage(sheet), out + "icons.png");

@@ -56,7 +56,7 @@ uint32_t GroundTexel(int kind, int x, int y, uint32_t seed) {
             c = ScaleColor(c, 0.86f + 0.22f * fine + (blade > 0.7f ? 0.12f : 0.0f) - (blade < 0.2f ? 0.1f : 0.0f));
             if (kind == grMeadow) {
                 static const uint32_t petals[4] = {0xFFF0E070, 0xFFF2F0E8, 0xFFD078B8, 0xFF90A8E8};
-                if (Speck(x, y, 9, seed + 4, 0.3f, 1.1f, h)) c = MixColor(c, petals[(h >> 8) & 3], 0.7f);
+                if (Speck(x, y, 10, seed + 4, 0.22f, 1.0f, h)) c = MixColor(c, petals[(h >> 8) & 3], 0.55f);
             } else if (Speck(x, y, 9, seed + 5, 0.2f, 1.0f, h)) {
                 c = ScaleColor(c, 1.18f);
             }
@@ -90,13 +90,36 @@ uint32_t GroundTexel(int kind, int x, int y, uint32_t seed) {
             return c;
         }
         case grRock: {
-            // Slabs of rock with darker joints, weathered unevenly.
-            float n = Noise(fx, fy, 20, 4, seed + 18), fine = Noise(fx, fy, 3, 2, seed + 20);
-            float vein = 1 - std::abs(2 * Noise(fx * 0.7f, fy * 1.3f, 26, 3, seed + 19) - 1);
-            uint32_t c = MixColor(0xFF6E665C, 0xFF9C9488, n);
-            c = ScaleColor(c, 0.9f + 0.18f * fine);
-            if (vein > 0.93f) c = ScaleColor(c, 0.72f);
-            else if (vein > 0.88f) c = ScaleColor(c, 1.1f);
+            // Weathered slabs: large stones with soft joints, lighter and darker by turns, and
+            // grey-green lichen here and there.
+            const int size = 32;
+            float warpX = (Noise(fx, fy, 24, 3, seed + 18) - 0.5f) * 26, warpY = (Noise(fx, fy, 24, 3, seed + 19) - 0.5f) * 26;
+            float wx = fx + warpX, wy = fy + warpY;
+            int cx = int(std::floor(wx / size)), cy = int(std::floor(wy / size));
+            float best = 1e9f, second = 1e9f;
+            uint32_t slab = 0;
+            const int cells = kPeriod / size + 1;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i) {
+                    int gx = cx + i, gy = cy + j;
+                    uint32_t k = HashPoint(((gx % cells) + cells) % cells, ((gy % cells) + cells) % cells, seed + 20);
+                    float px = float(gx * size) + (0.15f + 0.7f * float(k & 0xFF) / 255.0f) * size;
+                    float py = float(gy * size) + (0.15f + 0.7f * float((k >> 8) & 0xFF) / 255.0f) * size;
+                    float d = std::hypot(wx - px, wy - py);
+                    if (d < best) second = best, best = d, slab = k;
+                    else if (d < second) second = d;
+                }
+            float n = Noise(fx, fy, 12, 3, seed + 21), fine = Noise(fx, fy, 3, 2, seed + 22);
+            uint32_t c = MixColor(0xFF726A60, 0xFF9C968C, 0.3f + 0.4f * float((slab >> 16) & 0xFF) / 255.0f + 0.3f * (n - 0.5f));
+            c = ScaleColor(c, 0.92f + 0.14f * fine);
+            // Joints only in places: the rock is whole elsewhere.
+            float joint = second - best, open = Noise(fx, fy, 30, 2, seed + 24);
+            if (open > 0.45f) {
+                if (joint < 1.3f) c = ScaleColor(c, 0.78f + 0.16f * joint);
+                else if (joint < 2.6f) c = ScaleColor(c, 1.05f);  // the lit lip of a slab
+            }
+            if (Speck(x, y, 5, seed + 25, 0.3f, 1.1f, h)) c = ScaleColor(c, ((h >> 9) & 1) ? 1.18f : 0.8f);  // grit
+            if (Speck(x, y, 7, seed + 23, 0.25f, 1.5f, h)) c = MixColor(c, 0xFF8A9A6A, 0.45f);
             return c;
         }
         case grShallows:
@@ -197,7 +220,7 @@ struct GroundFields {
                 // Hollows a little darker than crests.
                 float around = (hAt(gx - 3, gy) + hAt(gx + 3, gy) + hAt(gx, gy - 3) + hAt(gx, gy + 3)) / 4;
                 float hollow = std::clamp((around - hAt(gx, gy)) * 0.04f, -0.12f, 0.12f);
-                light[at] = std::clamp(1.0f + 1.0f * (diffuse - 1) - hollow, 0.45f, 1.4f) * Shadowed(gx, gy, ShadowDirection());
+                light[at] = std::clamp(1.0f + 0.8f * (diffuse - 1) - hollow, 0.55f, 1.35f) * Shadowed(gx, gy, ShadowDirection());
             }
     }
 
@@ -227,7 +250,7 @@ struct GroundFields {
             int ix = int(std::lround(x)), iy = int(std::lround(y));
             if (ix < 0 || iy < 0 || ix >= gw || iy >= gh) break;
             float over = height[size_t(iy) * gw + ix] - h;
-            if (over > 0) return std::max(0.74f, 1.0f - over * 0.04f);
+            if (over > 0) return std::max(0.8f, 1.0f - over * 0.03f);
         }
         return 1.0f;
     }

@@ -226,6 +226,13 @@ std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32
         } else if (position == 1092) {
             encoding = Gfx::encWordRun;
             frames = Book(shape.w, shape.h);
+        } else if (position == 1093) {
+            out[i] = MakeSprite(id, {IconFrame(36)}, 2, 2, false, Gfx::encWordRun);
+            return;
+        } else if (position >= 1094 && position <= 1101) {
+            // The spell book's tabs by school (the table puts the battle mage first), the diary's.
+            out[i] = MakeSprite(id, {BookTab(34, 46, position - 1094)}, 0, 0, false, Gfx::encWordRun);
+            return;
         } else {
             encoding = Gfx::encWordRun;
             for (int f = 0; f < shape.frames; ++f) frames.push_back(Plaque(shape.w, shape.h, id + f));

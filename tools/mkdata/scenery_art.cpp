@@ -150,16 +150,31 @@ Model Stones() {
     return m;
 }
 
+// A faceted rock standing on the ground: planes cut around a centre, their directions and
+// distances drawn by the seed, so that no two rocks have the same facets.
+void FacetedRock(Model& m, Vec3 base, Vec3 size, uint32_t seed, const Material& mat) {
+    const Vec3 centre = base + Vec3{0, 0, size.z * 0.5f};
+    std::vector<std::pair<Vec3, float>> planes{{{0, 0, -1}, -base.z}};
+    for (int i = 0; i < 14; ++i) {
+        float a = LatticeValue(i, 1, seed) * 2 * kPi, up = LatticeValue(i, 2, seed) * 1.5f - 0.35f;
+        Vec3 dir{std::cos(a) * std::cos(up), std::sin(a) * std::cos(up), std::sin(up)};
+        // The support of an ellipsoid of the rock's size in that direction, pulled in a little.
+        Vec3 n = Normalize({dir.x / size.x, dir.y / size.y, dir.z / (size.z * 0.5f)});
+        float reach = std::sqrt(n.x * n.x * size.x * size.x + n.y * n.y * size.y * size.y + n.z * n.z * size.z * size.z * 0.25f);
+        planes.push_back({n, Dot(n, centre) + reach * (0.78f + 0.2f * LatticeValue(i, 3, seed))});
+    }
+    m.Convex(planes, centre, std::max({size.x, size.y, size.z}) * 1.1f, mat);
+}
+
 Model Crag() {
     Model m;
     Material rock = Textured(0xFF847C72, RoughStone(0xFF847C72, 7, 21));
-    m.Pyramid({-8, -6, 0}, 22, 16, 52, rock, 0.25f);
-    m.NewPart();
-    m.Pyramid({18, -2, 0}, 16, 13, 36, rock, -0.4f);
-    m.NewPart();
-    m.Pyramid({-26, 4, 0}, 12, 10, 22, rock, 0.7f);
-    m.NewPart();
-    m.Ellipsoid({6, 10, 3}, {9, 6, 5}, rock, 0.5f);
+    const float rocks[][6] = {{-6, -6, 15, 12, 50, 1}, {12, -2, 11, 10, 34, 2}, {-22, 3, 9, 8, 22, 3},
+                              {4, 9, 8, 6, 12, 4},     {24, 8, 6, 5, 9, 5}};
+    for (const auto& r : rocks) {
+        m.NewPart();
+        FacetedRock(m, {r[0], r[1], 0}, {r[2], r[3], r[4]}, uint32_t(r[5]) * 31, rock);
+    }
     return m;
 }
 

@@ -399,4 +399,58 @@ Canvas TooltipTexture(int w, int h) {
     return c;
 }
 
+Canvas BookTab(int w, int h, int which) {
+    static const uint32_t cloths[8] = {0xFFA8281E, 0xFF6A2A9A, 0xFF2E7A34, 0xFF2A4A9A,
+                                       0xFF7A5A2A, 0xFF9A6A18, 0xFF5A3A7A, 0xFF2A6A7A};
+    const uint32_t cloth = cloths[std::clamp(which, 0, 7)];
+    Canvas c(w, h);
+    const float W = float(w), H = float(h);
+    // A ribbon with a notched end, lit from the left, with a gilt emblem low on it.
+    std::vector<PointF> ribbon = {{1, 0}, {W - 1, 0}, {W - 1, H - 1}, {W / 2, H - 8}, {1, H - 1}};
+    FillPolygonAA(c, ribbon, kInk);
+    std::vector<PointF> face = {{2.5f, 0}, {W - 2.5f, 0}, {W - 2.5f, H - 3.5f}, {W / 2, H - 10}, {2.5f, H - 3.5f}};
+    FillShape(c, 0, 0, W, H, [&](float x, float y) { return PolygonDistance(x, y, face); }, [&](float x, float y) {
+        float across = x / W;
+        float weave = std::sin(y * 1.6f) * 0.03f;
+        return ScaleColor(cloth, 1.25f - 0.5f * across + weave);
+    });
+    StrokeLineAA(c, 5, 0, 5, H - 6, 0.8f, ScaleColor(cloth, 1.5f));
+    const float ex = W / 2, ey = H - 20, r = std::min(W, H) * 0.26f;
+    auto emblem = [&](float x, float y) {
+        float dx = x - ex, dy = y - ey;
+        switch (which) {
+            case 0: return std::min(EllipseDistance(x, y, ex, ey + r * 0.3f, r * 0.6f, r * 0.55f),
+                                    PolygonDistance(x, y, {{ex - r * 0.6f, ey + r * 0.2f}, {ex - r * 0.1f, ey - r}, {ex + r * 0.6f, ey + r * 0.2f}}));
+            case 1: return std::max(EllipseDistance(x, y, ex, ey - r * 0.45f, r, r * 0.9f), EllipseDistance(x, y, ex, ey + r * 0.45f, r, r * 0.9f));
+            case 2: return std::min(EllipseDistance(x, y, ex, ey, r * 0.45f, r), SegmentDistance(x, y, ex, ey, ex, ey + r * 1.2f) - 0.7f);
+            case 4: return SegmentDistance(x, y, ex - r * 0.7f, ey + r * 0.8f, ex + r * 0.7f, ey - r * 0.9f) - r * 0.22f;
+            case 5: return std::min(SegmentDistance(x, y, ex - r * 0.6f, ey - r, ex - r * 0.6f, ey + r) - 0.8f,
+                                    PolygonDistance(x, y, {{ex - r * 0.6f, ey - r}, {ex + r * 0.8f, ey - r * 0.55f}, {ex - r * 0.6f, ey - r * 0.1f}}));
+            case 6: return RoundRectDistance(x, y, ex - r * 0.8f, ey - r * 0.7f, ex + r * 0.8f, ey + r * 0.7f, r * 0.35f);
+            case 7: return std::min(EllipseDistance(x, y, ex, ey - r * 0.1f, r, r * 0.75f),
+                                    PolygonDistance(x, y, {{ex - r * 0.5f, ey + r * 0.3f}, {ex - r * 0.1f, ey + r * 0.5f}, {ex - r * 0.8f, ey + r}}));
+            default: {  // a star
+                float ax = std::abs(dx), ay = std::abs(dy);
+                return std::min(ax * 2.6f + ay, ay * 2.6f + ax) * 0.5f - r * 0.8f;
+            }
+        }
+    };
+    FillShape(c, ex - r - 3, ey - r - 3, ex + r + 3, ey + r + 3, [&](float x, float y) { return emblem(x, y) - 1.0f; }, kInk);
+    FillShape(c, ex - r - 3, ey - r - 3, ex + r + 3, ey + r + 3, emblem,
+              [&](float x, float y) { return Gilt(((x - ex) + (y - ey)) / (4 * r) + 0.45f); });
+    return c;
+}
+
+Canvas IconFrame(int size) {
+    Canvas c(size, size);
+    const float s = float(size);
+    FillShape(c, 0, 0, s, s,
+              [&](float x, float y) {
+                  return std::max(RoundRectDistance(x, y, 0.5f, 0.5f, s - 0.5f, s - 0.5f, 3),
+                                  -RoundRectDistance(x, y, 2.5f, 2.5f, s - 2.5f, s - 2.5f, 1));
+              },
+              [&](float x, float y) { return Gilt((x + y) / (2 * s)); });
+    return c;
+}
+
 }  // namespace MkData

@@ -27,5 +27,10 @@ Canvas BriefingBackground(int w, int h);
 // A gilded bar with curled ends and a jewel in its middle, opaque across its width.
 Canvas Ornament(int w, int h);
 Canvas TooltipTexture(int w, int h);
+// A ribbon tab of the spell book (0 battle mage, 1 psionic, 2 druid, 3 other) or of the diary
+// (4 notes, 5 objectives, 6 quests, 7 conversations), hanging down from its top edge.
+Canvas BookTab(int w, int h, int which);
+// The frame round a spell's 32 x 32 icon in the book, its hot spot at the icon's corner (2, 2).
+Canvas IconFrame(int size);
 
 }  // namespace MkData
