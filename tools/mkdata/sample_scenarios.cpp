@@ -17,6 +17,7 @@
 #include "definitions_tables.h"
 #include "foundation/random.h"
 #include "platform/stream.h"
+#include "sample_ai.h"
 #include "scenario_builder.h"
 #include "sounds_catalog.h"
 #include "world/player.h"
@@ -398,6 +399,7 @@ void StandAlone(DataSet& set) {
                "kniežatstvo Brezová, na východe pán z Čiernej skaly. Jediný priesmyk stráži stará veža.\n\n"
                "Medzi nimi leží Lipovec, ktorý sa nepridal k nikomu.\n\n<RGB(120,20,20)>Cieľ: <N>dobi "
                "Čiernu skalu.");
+    GiveStandingOrders(s, 2);
     Add(set, "standalone.scn", m, "single.bck");
 }
 

@@ -1,0 +1,16 @@
+// What a scenario's designer gives a computer player in the sample maps: tasks, an army and
+// orders queued by scripts, so that its stored record holds every part.
+#pragma once
+
+namespace GameData {
+class TScenario;
+}
+
+namespace MkData::Scenarios {
+
+// The player's units become its AI units; its first city is guarded by an army of its defenders
+// and the rest of its garrison, its groups are sent to the first city of an enemy (a task that a
+// queued order wakes), and an order for the army waits in the queue.
+void GiveStandingOrders(GameData::TScenario& scenario, int player);
+
+}  // namespace MkData::Scenarios
