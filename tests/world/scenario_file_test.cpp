@@ -28,7 +28,7 @@ TEST_F(Scenarios, AFileReadBackGivesTheSameBytes) {
     EXPECT_EQ(copy->ViewingPlayer, copy->Players[1]);
     EXPECT_EQ(copy->DoodlePrototypes.Count(), 1);
     EXPECT_EQ(copy->Background->TilesAcross, 3);
-    EXPECT_EQ(copy->Objects.Count(), 7);
+    EXPECT_EQ(copy->Objects.Count(), 8);
     EXPECT_EQ(copy->Objects[0]->Kind, kMapObjectNaturalCorpse);
     EXPECT_EQ(copy->Objects[copy->Objects.Count() - 1]->Kind, kMapObjectCity);
     EXPECT_EQ(copy->FindGlobalAlias("victory"), 3);
@@ -39,6 +39,15 @@ TEST_F(Scenarios, AFileReadBackGivesTheSameBytes) {
     EXPECT_EQ(copy->RainActive, original->RainActive);
     EXPECT_GT(copy->RainActive, 0);
     EXPECT_EQ(copy->NextObjectID, 2000);
+}
+
+TEST_F(Scenarios, AHumanLearnsWhatItSeesOnceAndTheFileThenStays) {
+    auto original = MakeScenario();
+    original->Players[1]->Controller = kControllerHuman;
+    auto read = Load(Save(*original));
+    EXPECT_EQ(read->Players[1]->SeenPrototypes.Count(), 1) << "its own knight";
+    std::vector<uint8_t> written = Save(*read);
+    EXPECT_EQ(Save(*Load(written)), written);
 }
 
 TEST_F(Scenarios, ThumbNailAloneStopsAfterThePicture) {
@@ -105,6 +114,12 @@ TEST_F(Scenarios, DamagedHeadersAreRefused) {
     EXPECT_EQ(TestSupport::MessageOf([&] { Load(twelve); }), "(no error)");
 }
 
+TGroup& Group(TScenario& s) {
+    for (TMapObject* o : s.Objects)
+        if (o->Kind == kMapObjectGroup) return *static_cast<TGroup*>(o);
+    throw std::runtime_error("no group");
+}
+
 // A scenario changed before it is written, and the message its reading must raise.
 struct ContentDamage {
     const char* what;
@@ -155,6 +170,9 @@ TEST_F(Scenarios, DamagedContentIsRefused) {
              s.Objects.AddSorted(g, CompareDrawOrder);
          },
          "Invalid data."},
+        {"group facing 8", [](TScenario& s) { Group(s).Facing = 8; }, "Error loading object!"},
+        {"camp variant 5", [](TScenario& s) { Group(s).CampVariant = 5; }, "Error loading object!"},
+        {"path index beyond the path", [](TScenario& s) { Group(s).PathIndex = 256; }, "Error loading object!"},
         {"area cell off the map", [](TScenario& s) { s.Areas[1]->AddCell(12, 0); }, "Invalid data."},
         {"building cell off the map",
          [](TScenario& s) {

@@ -98,7 +98,7 @@ std::unique_ptr<TScenario> ScenarioFixture::MakeScenario() {
     for (size_t i = 0; i < cells; ++i) s->SavedHeights[i] = int16_t(i * 7 % 90);
     s->SavedCosts[5] = 255;
 
-    NewUnit(*s, 1500);
+    TUnit* knight = NewUnit(*s, 1500);
     NewUnit(*s, 1502);
     TUnit* reserve = NewUnit(*s, 1501);
 
@@ -135,6 +135,11 @@ std::unique_ptr<TScenario> ScenarioFixture::MakeScenario() {
     add(corpse, 1006, 60, 60);
     auto* plain = new TCorpse(s.get());
     add(plain, 1007, 61, 60);
+    auto* group = new TGroup(s.get());
+    group->Units[0] = knight;
+    knight->Owner = group;
+    group->PlayerIndex = 1;
+    add(group, 1008, 180, 220);
 
     for (int i = 0; i < 3; ++i) {
         auto* area = new TArea();
@@ -144,9 +149,11 @@ std::unique_ptr<TScenario> ScenarioFixture::MakeScenario() {
         area->FightBackground = 50;
         s->Areas.Add(area);
     }
+    // Computer players: reading the file teaches them nothing that it would then write back.
     for (int i = 0; i < 4; ++i) {
         auto* player = new TPlayer(s.get());
         player->ID = i;
+        player->Controller = kControllerComputer;
         s->Players.Add(player);
     }
     auto* talk = new TConversation();
