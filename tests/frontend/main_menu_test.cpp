@@ -4,7 +4,10 @@
 // hooks. Pictures of each page go to build/frontend-shots.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 
 #include "common/error_message.h"
@@ -189,6 +192,24 @@ TEST_F(MainMenuTest, AFailedCampaignStartComesBackToTheMenuWithAMessage) {
     MenuSession.StartGame = nullptr;
     EXPECT_EQ(TestSupport::MessageOf([&] { menu->StartCampaign(); }), "Error creating game!");
     EXPECT_TRUE(menu->IsVisible());
+}
+
+TEST_F(MainMenuTest, TheLoadingScreenShowsItsPictureWhileTheJobRuns) {
+    std::atomic<bool> release{false};
+    bool shown = false;
+    At(300, [&] {
+        shown = LoadingScreen->IsVisible();
+        Render();
+        Shot("loading-screen");
+        release = true;
+    });
+    LoadingScreen->RunMethod([&] {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_TRUE(shown);
+    // The main data's loading picture fills the screen: its pixels, not the black of a clear.
+    EXPECT_NE(PixelAt(400, 300), 0u);
+    EXPECT_NE(PixelAt(100, 500), 0u);
 }
 
 TEST_F(MainMenuTest, TheCreditsRunInPlaceOfTheMenuAndItComesBack) {

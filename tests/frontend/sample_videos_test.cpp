@@ -2,9 +2,14 @@
 // full length with sound, and the first intro plays through the video window to its end notice.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include "../../tools/mkdata/image_file.h"
 
 #include "common/headless_display.h"
+#include "common/test_video.h"
 #include "common/sample_data.h"
 #include "common/toolkit_harness.h"
 #include "definitions/archive_set.h"
@@ -59,6 +64,15 @@ TEST_F(SampleVideos, TheFirstIntroPlaysThroughTheVideoWindowToItsEndNotice) {
     auto* window = new DXWin::TVideoWindow(h.system.get());
     const uint64_t before = h.backend->GetWindow().PresentedFrames();
     const uint32_t start = h.clock.Milliseconds();
+    h.At(1500, [&] {
+        // The picture as the player sees it halfway through, written for looking at.
+        const std::vector<uint16_t>& frame = h.backend->GetWindow().LastFrame();
+        MkData::Image image(800, 600);
+        for (size_t i = 0; i < frame.size() && i < image.pixels.size(); ++i)
+            image.pixels[i] = 0xFF000000u | TestSupport::RGBOf565(frame[i]);
+        std::filesystem::create_directories(THORNVALE_BINARY_DIR "/frontend-shots");
+        MkData::SaveImage(image, THORNVALE_BINARY_DIR "/frontend-shots/video-intro1.png");
+    });
     window->Play(VideoPath(Data2::viIntro1));
     // 48 pictures of 1/15 s, each presented once, between a black screen at either end.
     EXPECT_EQ(h.backend->GetWindow().PresentedFrames() - before, 50u);
