@@ -244,8 +244,8 @@ void TMainMenu::ReleaseResources() {
 void TMainMenu::StyleControls() {
     for (TMenuButton* b : allButtons_) {
         b->Background = Sprites[msButton];
-        b->AutoSize();
         b->SetFonts(Fonts[mfNormal], Fonts[mfHover], Fonts[mfPressed], Fonts[mfDisabled]);
+        b->AutoSize();
         b->CenterCaptionVertically();
         b->CaptionY += 2;
         if (b->UserValue)
