@@ -213,7 +213,8 @@ std::unique_ptr<Gfx::TSprite> HoverBeam(int32_t id) {
             }
         frames.push_back(c);
     }
-    return Additive(MakeSprite(id, MultipliedByAlpha(frames), 0, 0, true));
+    // Added as colour times alpha: the colours stay as they are.
+    return Additive(MakeSprite(id, frames, 0, 0, true));
 }
 
 std::unique_ptr<Gfx::TSprite> HoverGlow(int32_t id) {
@@ -231,7 +232,8 @@ std::unique_ptr<Gfx::TSprite> HoverGlow(int32_t id) {
             }
         frames.push_back(c);
     }
-    return Additive(MakeSprite(id, MultipliedByAlpha(frames), 0, 0, true));
+    // Added as colour times alpha: the colours stay as they are.
+    return Additive(MakeSprite(id, frames, 0, 0, true));
 }
 
 std::unique_ptr<Gfx::TSprite> HoverMarker(int32_t id) {
