@@ -173,6 +173,13 @@ void Bound(Model::Solid& s) {
 }
 }  // namespace
 
+void Model::Push(Solid s, const Material& m) {
+    s.material = m;
+    s.part = part_;
+    if (s.kind != Solid::kConvex) Bound(s);
+    solids_.push_back(std::move(s));
+}
+
 void Model::Ellipsoid(Vec3 centre, Vec3 radii, const Material& m, float turn, float tilt) {
     Solid s{};
     s.kind = Solid::kEllipsoid;
@@ -183,35 +190,21 @@ void Model::Ellipsoid(Vec3 centre, Vec3 radii, const Material& m, float turn, fl
     s.axes[0] = TurnZ(ax, turn);
     s.axes[1] = TurnZ(ay, turn);
     s.axes[2] = TurnZ(az, turn);
-    s.material = m;
-    s.part = part_;
-    Bound(s);
-    solids_.push_back(std::move(s));
+    Push(std::move(s), m);
 }
 
-void Model::Capsule(Vec3 a, Vec3 b, float r, const Material& m) {
-    Solid s{};
-    s.kind = Solid::kCapsule;
-    s.a = a;
-    s.b = b;
-    s.ra = s.rb = r;
-    s.material = m;
-    s.part = part_;
-    Bound(s);
-    solids_.push_back(std::move(s));
-}
+void Model::Capsule(Vec3 a, Vec3 b, float r, const Material& m) { Cone(a, b, r, r, m, Solid::kCapsule); }
 
-void Model::Cone(Vec3 a, Vec3 b, float ra, float rb, const Material& m) {
+void Model::Cone(Vec3 a, Vec3 b, float ra, float rb, const Material& m) { Cone(a, b, ra, rb, m, Solid::kCone); }
+
+void Model::Cone(Vec3 a, Vec3 b, float ra, float rb, const Material& m, int kind) {
     Solid s{};
-    s.kind = Solid::kCone;
+    s.kind = Solid::Kind(kind);
     s.a = a;
     s.b = b;
     s.ra = ra;
     s.rb = rb;
-    s.material = m;
-    s.part = part_;
-    Bound(s);
-    solids_.push_back(std::move(s));
+    Push(std::move(s), m);
 }
 
 void Model::Convex(const std::vector<std::pair<Vec3, float>>& planes, Vec3 centre, float radius, const Material& m) {
@@ -220,9 +213,7 @@ void Model::Convex(const std::vector<std::pair<Vec3, float>>& planes, Vec3 centr
     s.planes = planes;
     s.boundCentre = centre;
     s.boundRadius = radius;
-    s.material = m;
-    s.part = part_;
-    solids_.push_back(std::move(s));
+    Push(std::move(s), m);
 }
 
 namespace {

@@ -73,6 +73,9 @@ public:
     const std::vector<Solid>& Solids() const { return solids_; }
 
 private:
+    void Push(Solid s, const Material& m);
+    void Cone(Vec3 a, Vec3 b, float ra, float rb, const Material& m, int kind);
+
     std::vector<Solid> solids_;
     int part_ = 0;
 };
