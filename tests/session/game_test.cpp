@@ -206,7 +206,9 @@ TEST_F(GameSession, DeactivatingStopsTheSoundsOnceAndReturningToTheMenuKeepsTheS
     Game->ReturnToMainMenu(0);
     EXPECT_FALSE(Game->Active);
     EXPECT_TRUE(Track(GameData::kAmbientTrack).Flags & DSFrame::tfFading);
-    if (DSFrame::DSFramework->IsTrackPlayingLocked(effect)) EXPECT_TRUE(Track(effect).Flags & DSFrame::tfFading);
+    if (DSFrame::DSFramework->IsTrackPlayingLocked(effect)) {
+        EXPECT_TRUE(Track(effect).Flags & DSFrame::tfFading);
+    }
     EXPECT_TRUE(MainMenu->IsVisible());
     EXPECT_NE(Game->Scenario, nullptr);
     Game->CloseScenario();
