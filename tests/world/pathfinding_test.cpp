@@ -312,12 +312,13 @@ TEST_F(Pathfinding, NewUnitsGoToTheNearestRingOrJoinWhenAllowed) {
     auto* placed = static_cast<TGroup*>(other->Owner);
     EXPECT_EQ(placed->Column(), 5);
     EXPECT_EQ(placed->Row(), 4);
-    // A full map has no place.
+    // A full map has no place. Making it frees the units above.
+    const auto* prototype = unit->Prototype;
     MakeMap(4, 4);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) SetCost(c, r, 255);
     TUnit* lost = new TUnit;
-    lost->Prototype = unit->Prototype;
+    lost->Prototype = prototype;
     try {
         scenario->PlaceNewUnit(kHuman, 1, 1, lost, true, true, false, false);
         ADD_FAILURE() << "placed on an impassable map";
