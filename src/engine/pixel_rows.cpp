@@ -410,6 +410,41 @@ uint8_t* ConvertByteRunRow(uint8_t* row, const uint8_t* end) {
     return const_cast<uint8_t*>(reader.Next());
 }
 
+namespace {
+
+template <typename Reader>
+bool RunsAreSolid(Reader& reader, int width, uint32_t key) {
+    Run run;
+    int pixels = 0;
+    while (reader.NextRun(run)) {
+        if (run.kind == RunKind::Transparent) return false;
+        const int n = run.kind == RunKind::Literal ? run.count : 1;
+        for (int i = 0; i < n; ++i)
+            if (uint32_t(Load16(run.data + 2 * i)) == key) return false;
+        pixels += run.count;
+    }
+    return pixels == width;
+}
+
+}  // namespace
+
+bool IsByteRunRowSolid(const uint8_t* row, const uint8_t* end, int width, uint32_t key, const uint8_t** next) {
+    ByteRunReader reader(row, end);
+    const bool solid = RunsAreSolid(reader, width, key);
+    *next = reader.Next();
+    return solid && *next;
+}
+
+bool IsWordRunRowSolid(const uint8_t* row, const uint8_t* end, int width, uint32_t key, const uint8_t** next) {
+    WordRunReader reader(row, end);
+    *next = nullptr;
+    if (!reader.Valid() || reader.Empty()) return false;
+    const bool solid = RunsAreSolid(reader, width, key);
+    if (!reader.Finished()) return false;
+    *next = reader.RowEnd();
+    return solid;
+}
+
 const uint8_t* DecodeWordRunRow(const uint8_t* row, const uint8_t* end, void* target, int width, uint32_t fill) {
     WordRunReader reader(row, end);
     if (!reader.Valid()) return nullptr;

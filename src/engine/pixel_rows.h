@@ -73,6 +73,12 @@ uint8_t* ConvertWordRunRow(uint8_t* row, const uint8_t* end);
 // Pixels the row describes (transparent runs included), or -1 when malformed; next = row + L.
 int MeasureWordRunRow(const uint8_t* row, const uint8_t* end, const uint8_t** next);
 
+// Whether a whole row paints all of its width pixels itself: it describes exactly width pixels,
+// has no transparent run, and no pixel of it equals key (0xFFFFFFFF: none). next receives the
+// row's end; false for a malformed row.
+bool IsByteRunRowSolid(const uint8_t* row, const uint8_t* end, int width, uint32_t key, const uint8_t** next);
+bool IsWordRunRowSolid(const uint8_t* row, const uint8_t* end, int width, uint32_t key, const uint8_t** next);
+
 // Shadow-mask rows: u16 length L, then signed bytes: c < 0 halves the next -c pixels, c >= 0 skips
 // c pixels. mask clears the lowest bit of each channel (0xF7DE for 565, 0x7BDE for 555). Halving
 // stops at width (count) pixels; the answer is row + L.

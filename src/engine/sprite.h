@@ -110,6 +110,10 @@ public:
     int FrameCount() const { return int(Frames.size()); }
     // Frames that can be drawn: with composition 2 the last one is only the base.
     int DrawableFrames() const;
+    // True when drawing the frame, whole or clipped, sets every pixel it reaches to the frame's own
+    // colour whatever lay beneath: a single 16-bit frame with nothing transparent, blended or
+    // shaded in it. A drawing beneath it at the same place and no larger can be left out.
+    bool CoversWholly(int frame) const;
 
     // Software drawing (into a locked area, or a bitmap). A frame index outside the drawable
     // frames draws nothing.

@@ -295,6 +295,40 @@ void TSprite::DrawComposed(const Target& t, int frame, int x, int y, const TRect
     }
 }
 
+bool TSprite::CoversWholly(int frame) const {
+    if (Width <= 0 || Height <= 0 || frame < 0 || frame >= DrawableFrames()) return false;
+    // Composed frames, blends, shadows and compressed rows (not drawn when clipped) may let
+    // something through; a freed system copy cannot be looked at.
+    if (Composition() != compComplete || IsBlended() || HasShadowKey() || BitsPerPixel() != 16) return false;
+    if (Flags & sfSystemCopyFreed) return false;
+    const TFrame& f = Frames[size_t(frame)];
+    if (f.PixelData.size() < f.PixelBytes) return false;
+    const uint8_t* p = f.PixelData.data();
+    const uint8_t* end = p + f.PixelBytes;
+    const uint32_t key = HasColorKey() ? (ColorKey & 0xFFFF) : NoColorKey;
+    for (int r = 0; r < Height; ++r) {
+        switch (Encoding()) {
+            case encRaw: {
+                if (size_t(end - p) < size_t(Width) * 2) return false;
+                if (key != NoColorKey)
+                    for (int x = 0; x < Width; ++x)
+                        if (Load16(p + 2 * x) == key) return false;
+                p += size_t(Width) * 2;
+                break;
+            }
+            case encByteRun:
+                if (!IsByteRunRowSolid(p, end, Width, key, &p)) return false;
+                break;
+            case encWordRun:
+                if (!IsWordRunRowSolid(p, end, Width, key, &p)) return false;
+                break;
+            default:
+                return false;
+        }
+    }
+    return true;
+}
+
 void TSprite::DrawToLockedSurface(const Platform::SurfaceDesc& locked, int frame, int x, int y,
                                   const TRect* clip) const {
     if (!locked.surface) return;

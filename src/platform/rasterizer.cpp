@@ -171,6 +171,30 @@ inline uint32_t BlendPixel(uint32_t src, uint32_t d, const RasterState& st) {
     }
 }
 
+// The blend of one texel over every 565 pixel, channel by channel: a texel that repeats along a
+// span (flat shades, fog edges) is looked up instead of computed. Each entry is BlendPixel's own
+// result for that channel, so the pixels are the same either way.
+struct TexelTables {
+    bool valid = false;
+    uint32_t texel = 0;
+    uint16_t r[32], g[64], b[32];
+};
+
+template <int Mode>
+const TexelTables& TablesFor(uint32_t texel, const RasterState& st) {
+    thread_local TexelTables tables;
+    if (tables.valid && tables.texel == texel) return tables;
+    for (uint32_t v = 0; v < 32; ++v) {
+        tables.r[v] = uint16_t(PackRGB565Pixel(BlendPixel<Mode>(texel, UnpackRGB565Pixel(v << 11), st) & 0xFF0000));
+        tables.b[v] = uint16_t(PackRGB565Pixel(BlendPixel<Mode>(texel, UnpackRGB565Pixel(v), st) & 0x0000FF));
+    }
+    for (uint32_t v = 0; v < 64; ++v)
+        tables.g[v] = uint16_t(PackRGB565Pixel(BlendPixel<Mode>(texel, UnpackRGB565Pixel(v << 5), st) & 0x00FF00));
+    tables.texel = texel;
+    tables.valid = true;
+    return tables;
+}
+
 struct Span {
     uint8_t* row;
     int x0, x1, bpp;
@@ -185,6 +209,8 @@ struct Span {
 template <int Mode>
 void DrawSpan(const Span& s) {
     const bool is565 = s.target->kind == 0;
+    uint32_t previous = 0;
+    bool havePrevious = false;
     const uint8_t* texRow = s.sampler && s.sampler->PointARGB() && s.dv == 0 ? s.sampler->Row(s.v) : nullptr;
     for (int x = s.x0; x <= s.x1; ++x) {
         uint32_t src;
@@ -211,6 +237,19 @@ void DrawSpan(const Span& s) {
                 const uint16_t out = uint16_t(is565 ? PackRGB565Pixel(src & 0x00FFFFFF) : s.target->Pack(src & 0x00FFFFFF));
                 std::memcpy(px, &out, 2);
                 continue;
+            }
+            if (is565 && s.bpp == 2) {
+                const bool repeated = havePrevious && src == previous;
+                previous = src;
+                havePrevious = true;
+                if (repeated) {
+                    const TexelTables& t = TablesFor<Mode>(src, *s.state);
+                    uint16_t dst;
+                    std::memcpy(&dst, px, 2);
+                    const uint16_t out = uint16_t(t.r[dst >> 11] | t.g[(dst >> 5) & 63] | t.b[dst & 31]);
+                    std::memcpy(px, &out, 2);
+                    continue;
+                }
             }
         }
         if (s.bpp == 2) {

@@ -340,3 +340,67 @@ TEST(SpriteDraw, Display555) {
     b.DrawToBitmap(bmp, 0, 0, 0, nullptr);
     EXPECT_EQ(bmp.GetPixel(0, 0), PackRGB555(0xF80000));
 }
+
+// A sprite that covers wholly paints the same pixels over any ground, whole or clipped; every kind
+// of sprite that may let something through says so.
+TEST(SpriteDraw, WhatCoversWhollyHidesWhatLiesBeneath) {
+    const int w = 9, h = 5;
+    std::vector<uint16_t> solid(size_t(w * h)), holed(size_t(w * h));
+    for (int i = 0; i < w * h; ++i) {
+        solid[size_t(i)] = uint16_t(0x1000 + i * 7);
+        holed[size_t(i)] = i == 17 ? Key : solid[size_t(i)];
+    }
+    struct Case {
+        const char* what;
+        int encoding, composition, bits, blend;
+        bool keyed, holes, shadow;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"raw", encRaw, 0, 16, 0, false, false, false, true},
+        {"raw keyed without the key", encRaw, 0, 16, 0, true, false, false, true},
+        {"raw keyed with a key pixel", encRaw, 0, 16, 0, true, true, false, false},
+        {"raw unkeyed, key value drawn", encRaw, 0, 16, 0, false, true, false, true},
+        {"byte runs", encByteRun, 0, 16, 0, true, false, false, true},
+        {"byte runs with a key", encByteRun, 0, 16, 0, true, true, false, false},
+        {"word runs", encWordRun, 0, 16, 0, true, false, false, true},
+        {"word runs with a hole", encWordRun, 0, 16, 0, true, true, false, false},
+        {"compressed", encLZRW1KH, 0, 16, 0, false, false, false, false},
+        {"with shadows", encRaw, 0, 16, 0, false, false, true, false},
+        {"base frame last", encRaw, compBaseLast, 16, 0, false, false, false, false},
+    };
+    const TRect clip{2, 1, 8, 9};
+    for (const Case& c : cases) {
+        {
+            TSprite s;
+            Layout(s, c.encoding, c.composition, c.bits, c.blend, w, h, c.keyed ? Key : NoColorKey,
+                   c.shadow ? 0x0001 : NoColorKey);
+            std::vector<uint8_t> dark(size_t(w * h), 0);
+            AddFrame(s, c.holes ? holed : solid, c.shadow ? &dark : nullptr);
+            if (c.composition == compBaseLast) AddFrame(s, solid);
+            Load(s, Save(s));
+            EXPECT_EQ(s.CoversWholly(0), c.covers) << c.what;
+            EXPECT_FALSE(s.CoversWholly(5)) << c.what;
+            if (!c.covers) continue;
+            // Two grounds, two places (one clipped): the same pixels wherever the sprite reaches.
+            for (const TRect* r : {static_cast<const TRect*>(nullptr), &clip}) {
+                Bitmap a(12, 8), b(12, 8);
+                a.Fill(0x1111);
+                b.Fill(0x2222);
+                s.DrawToBitmap(a, 0, 1, 2, r);
+                s.DrawToBitmap(b, 0, 1, 2, r);
+                TRect reach = Platform::IntersectRect(TRect{1, 2, 1 + w, 2 + h}, TRect{0, 0, 12, 8});
+                if (r) reach = Platform::IntersectRect(reach, *r);
+                for (int y = reach.top; y < reach.bottom; ++y)
+                    for (int x = reach.left; x < reach.right; ++x)
+                        ASSERT_EQ(a.GetPixel(x, y), b.GetPixel(x, y)) << c.what << " at " << x << "," << y;
+            }
+        }
+    }
+    TSprite blended;
+    Layout(blended, encRaw, 0, 32, 0xFF, 2, 1);
+    AddFrame(blended, std::vector<uint32_t>{0xFF000000u, 0xFF000000u});
+    EXPECT_FALSE(blended.CoversWholly(0));
+    TSprite empty;
+    EXPECT_FALSE(empty.CoversWholly(0));
+}

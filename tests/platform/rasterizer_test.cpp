@@ -178,6 +178,33 @@ TEST(Rasterizer, EveryAlphaFollowsTheChannelRule) {
         }
     const std::pair<uint32_t, uint32_t> pairs[] = {{BLEND_ONE, BLEND_INVSRCALPHA}, {BLEND_SRCALPHA, BLEND_INVSRCALPHA},
                                                    {BLEND_SRCALPHA, BLEND_ONE}, {BLEND_ONE, BLEND_ONE}};
+    // A texture whose rows each repeat one texel along a span (flat shades take another way).
+    auto flat = Surface::Create(64, 256, FormatA8R8G8B8, TextureCaps);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 64; ++x)
+            Put(*flat, x, y, uint32_t(y) << 24 | uint32_t(y * 41 % 256) << 16 | uint32_t(255 - y) << 8 | uint32_t(y * 7 % 256));
+    for (auto [src, dest] : pairs) {
+        auto t = Surface::Create(64, 256, FormatRGB565, TargetCaps);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 64; ++x) Put(*t, x, y, uint32_t(x * 1021 + y * 4099) & 0xFFFF);
+        auto before = Surface::Create(64, 256, FormatRGB565, TargetCaps);
+        std::memcpy(before->Pixels(), t->Pixels(), size_t(t->Pitch()) * 256);
+        RasterState st;
+        st.alphaBlend = true;
+        st.srcBlend = src;
+        st.destBlend = dest;
+        ASSERT_EQ(Draw(*t, Quad(0, 0, 64, 256), flat.get(), st), DD_OK);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 64; ++x) {
+                uint32_t texel;
+                std::memcpy(&texel, flat->PixelAt(x, y), 4);
+                const uint32_t d = UnpackRGB565Pixel(Get(*before, x, y));
+                uint32_t rgb = 0;
+                for (int sh = 0; sh < 24; sh += 8)
+                    rgb |= BlendChannel((texel >> sh) & 0xFF, (d >> sh) & 0xFF, texel >> 24, src, dest) << sh;
+                ASSERT_EQ(Get(*t, x, y), PackRGB565Pixel(rgb)) << src << "/" << dest << " flat at " << x << "," << y;
+            }
+    }
     for (auto [src, dest] : pairs)
         for (bool is565 : {true, false}) {
             const PixelFormat& f = is565 ? FormatRGB565 : FormatRGB555;
