@@ -43,7 +43,9 @@ public:
     std::unique_ptr<Gfx::TSprite> Minimap;
     Data::TObjectList<TGroup> SightGroups{false};
     Data::TObjectList<TArea> SightAreas{false};
-    std::vector<int16_t> SightBudget;
+    // Work arrays of the sight computation, kept for the fog's life. Budgets are 32-bit: a SIGHT
+    // raised far by after-effects must not wrap round to nothing.
+    std::vector<int32_t> SightBudget;
     std::vector<int8_t> Horizon;
 
     void Assign(const Data::TDataObject& source) override;
@@ -63,7 +65,16 @@ public:
     void EdgeTiles(int32_t column, int32_t row, Gfx::TSprite*& first, Gfx::TSprite*& second) const;
     void ResetCells();
     void ComputeGroupSight(const TGroup& group);
-    bool PropagateSight(int32_t source, int32_t origin, int32_t target, int32_t secondSource);
+
+    struct TCell {
+        int32_t Column, Row;
+    };
+    // One step of sight from source (and, when given, a second source) to target, looking out from
+    // origin; true when the target was reached.
+    bool PropagateSight(TCell source, TCell origin, TCell target, const TCell* secondSource);
+
+private:
+    void Allocate();
 };
 
 }  // namespace GameData
