@@ -47,12 +47,16 @@ private:
     std::vector<uint8_t> from_, to_;
 };
 
-// Runs op once per iteration, alternating with a warm frame copy, and reports their ratio.
-template <typename Op>
-void AgainstFrameCopy(benchmark::State& state, Op op) {
+// Runs op once per iteration, alternating with a warm frame copy, and reports their ratio;
+// prepare (untimed) runs before each op.
+template <typename Op, typename Prepare>
+void AgainstFrameCopy(benchmark::State& state, Op op, Prepare prepare) {
     FrameCopy copy;
     double opSeconds = 0, copySeconds = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         op();
         benchmark::ClobberMemory();
@@ -64,6 +68,11 @@ void AgainstFrameCopy(benchmark::State& state, Op op) {
     const double n = double(state.iterations());
     state.counters["memcpy_us"] = n > 0 ? copySeconds / n * 1e6 : 0;
     state.counters["vs_memcpy"] = copySeconds > 0 ? opSeconds / copySeconds : 0;
+}
+
+template <typename Op>
+void AgainstFrameCopy(benchmark::State& state, Op op) {
+    AgainstFrameCopy(state, op, [] {});
 }
 
 }  // namespace BenchSupport

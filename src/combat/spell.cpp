@@ -1,6 +1,7 @@
 #include "combat/spell.h"
 
 #include "definitions/spell_prototype.h"
+#include "world/scenario.h"
 
 namespace GameData {
 
@@ -24,11 +25,17 @@ void TSpell::Start(int32_t sourceX, int32_t sourceY, int32_t targetX, int32_t ta
     Started = true;
 }
 
+// Draws nothing: the stand-in has no pictures.
+void TSpell::Draw(Platform::Surface*, int32_t, int32_t) {}
+
 void TSpell::Step() {
     if (!Started || Finished) return;
     ++Frame;
     Hit = Frame == 1;
     Finished = Frame >= 2;
 }
+
+// A map spell's effect is the combat subsystem's too; the stand-in changes nothing.
+void TScenario::ApplySpell(int32_t, int32_t, int32_t, int32_t) {}
 
 }  // namespace GameData

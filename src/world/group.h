@@ -5,10 +5,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "world/area.h"
 #include "world/map_object.h"
+#include "world/wound.h"
 
+namespace Gfx {
+class TFont;
+}
 namespace DXApp {
 class TActionThread;
 }
@@ -213,6 +219,14 @@ public:
 
     // Drawing helpers (group_drawing.cpp).
     Gfx::TSprite* GetMarkerSprite() const;
+    // The floating numbers over the group, oldest first: the wounds of its units of one age summed.
+    std::vector<TWoundInfo> GetDamageNumbers() const;
+    void DrawDamageNumbers(Platform::Surface* target, int32_t viewLeft, const Platform::TRect& clip,
+                           int32_t viewTop) const;
 };
+
+// Draws a text centred on centreX from y (also used by the panels and screens).
+void DrawTextCentered(Gfx::TFont* font, Platform::Surface* surface, int32_t centreX, const Platform::TRect* clip,
+                      uint32_t color, const std::string& text, int32_t y);
 
 }  // namespace GameData

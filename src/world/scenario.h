@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,9 @@ public:
     std::unique_ptr<Gfx::TSpriteList> ObjectSprites;
     std::unique_ptr<Gfx::TSpriteList> PlayerSprites;
     bool NoAnimationRunning = true;
+    // The main thread holds it while it ticks and draws the scenario, a computer player's worker
+    // while it reads the scenario (TWorldReader): the worker never reads a world in change.
+    std::recursive_mutex WorldLock;
 
     int CellIndex(int32_t column, int32_t row) const { return row * Width + column; }
     bool IsOnMap(int32_t column, int32_t row) const {
@@ -201,6 +205,9 @@ public:
     void Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t layers, const Platform::TRect& clip,
               int32_t y);
     void DrawObjects(Platform::Surface* surface, int32_t x, uint32_t layers, const Platform::TRect& clip, int32_t y);
+    // One part of the kept view drawn again: the part of clip given in surface coordinates.
+    void DrawPart(Platform::Surface* surface, int32_t x, uint32_t layers, const Platform::TRect& clip, int32_t y,
+                  const Platform::TRect& part);
     void DrawGroundMarkers(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y);
     void DrawSelectionOverlays(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y);
     void DrawCastingSpell(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y);
@@ -283,6 +290,10 @@ private:
     void CheckCells() const;
     void RaiseNextObjectID();
 };
+
+// Where the tick's background sounds go: the sound front unless a test listens instead (null).
+using TAmbientSoundSink = void (*)(int32_t soundID, int32_t volume);
+void SetAmbientSoundSink(TAmbientSoundSink sink);
 
 // Comparison of the draw order: layer ascending, then y ascending, then x descending.
 int CompareDrawOrder(const TMapObject* a, const TMapObject* b);

@@ -177,9 +177,12 @@ std::unique_ptr<Gfx::TSprite> MapMarkSprite(int32_t id, int position, int badgeW
     if (position >= kGroundMarkerSprites && position < kGroundMarkerSprites + 5)
         return MakeSprite(id, GroundMarker(position - kGroundMarkerSprites, 4), 24, 12, false, Gfx::encWordRun);
     if (position >= kFogShadeTiles && position < kFogShadeTiles + 1024) {
-        // Soft edges: both kinds are blended, by alpha.
+        // Soft edges: both kinds are blended over the map. The game draws blended interface
+        // sprites as textures, where only the premultiplied rule darkens (a mixed one adds), so
+        // their colours are stored multiplied by alpha.
         const int mask = position - kFogShadeTiles;
-        return MakeSprite(id, {FogEdge(mask & 0x1FF, mask & 0x200)}, 0, 0, true, Gfx::encRaw);
+        return Premultiplied(MakeSprite(id, {MultipliedByAlpha(FogEdge(mask & 0x1FF, mask & 0x200))}, 0, 0, true,
+                                        Gfx::encRaw));
     }
     if (position >= kCampSprites && position < kCampSprites + 5) {
         Canvas c = Camp(position - kCampSprites, hotX, hotY);

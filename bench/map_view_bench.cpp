@@ -1,0 +1,41 @@
+// The adventure map of the 128 x 128 sample map drawn while the view scrolls, as the map window
+// makes its frames: full frames (the kept map surface drawn anew) and partial ones (a scroll of
+// a few pixels: one blit, two narrow bands and the changed objects), each with the fog edges and
+// overlays drawn over the window. Both are set against a warm copy of the frame in the same run
+// (frame_baseline.h); the goals are a full frame within 10 copies and a partial one within 3.
+#include <benchmark/benchmark.h>
+
+#include "../tests/world/support/map_window_frame.h"
+#include "frame_baseline.h"
+#include "sample_set.h"
+#include "world/player.h"
+
+namespace {
+
+void Frames(benchmark::State& state, bool full) {
+    BenchSupport::SampleSet& set = BenchSupport::SampleSet::Get();
+    auto scenario = set.Load("bench128.scn");
+    scenario->ViewingPlayer = scenario->GetCurrentPlayer();
+    Platform::SurfacePtr map = set.Display().CreateOffscreenSurface(800, 600, Platform::SCAPS_3DDEVICE);
+    Platform::SurfacePtr window = set.Display().GetBackBuffer();
+    scenario->JumpTo(1200, 1200);
+    WorldTest::DrawMapWindowFrame(*scenario, *map, *window, true);
+    int step = 0;
+    BenchSupport::AgainstFrameCopy(
+        state, [&] { WorldTest::DrawMapWindowFrame(*scenario, *map, *window, full); },
+        [&] {
+            // Round a square, 4 pixels a frame; the map's animations go on meanwhile.
+            const int side = step++ / 100 % 4;
+            const int dx[4] = {4, 0, -4, 0}, dy[4] = {0, 4, 0, -4};
+            scenario->JumpTo(scenario->ScrollX + dx[side], scenario->ScrollY + dy[side]);
+            scenario->Tick();
+        });
+}
+
+void BM_MapFullFrame(benchmark::State& state) { Frames(state, true); }
+BENCHMARK(BM_MapFullFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_MapScrollingFrame(benchmark::State& state) { Frames(state, false); }
+BENCHMARK(BM_MapScrollingFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

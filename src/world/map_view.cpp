@@ -1,0 +1,304 @@
+// The scenario's view of its map: the camera, the kept map surface that only changed parts are
+// redrawn into, and the layers drawn straight onto the window over it (spell, weather, fog edges,
+// selection overlays); with the scenario's surfaces around display changes.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "combat/spell.h"
+#include "engine/d3d_framework.h"
+#include "engine/sprite.h"
+#include "engine/sprite_list.h"
+#include "widgets/game_widgets.h"
+#include "world/background.h"
+#include "world/city.h"
+#include "world/fog.h"
+#include "world/player.h"
+#include "world/scenario.h"
+
+namespace GameData {
+
+namespace {
+
+using Platform::TRect;
+
+// The dirty-rectangle list of one draw holds this many; past it the whole view is redrawn.
+constexpr size_t kMaxDirtyRects = 1000;
+// The overlay picture of weather kind 4 among the interface sprites.
+constexpr int kWeatherOverlaySprite = 1141;
+
+int64_t Area(const TRect& r) { return r.IsEmpty() ? 0 : int64_t(r.Width()) * r.Height(); }
+
+TRect Offset(const TRect& r, int32_t dx, int32_t dy) {
+    return TRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+// The bounding rectangle of two rectangles; an empty one counts as nothing.
+TRect Union(const TRect& a, const TRect& b) {
+    if (a.IsEmpty()) return b;
+    if (b.IsEmpty()) return a;
+    return TRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom)};
+}
+
+// Merges r into the list: a rectangle whose union with r covers no more than the two together is
+// taken out and r grows by it, until none is left; then r joins the list.
+void MergeDirty(std::vector<TRect>& list, TRect r) {
+    for (size_t i = 0; i < list.size();) {
+        const TRect joined = Union(r, list[i]);
+        if (Area(joined) <= Area(r) + Area(list[i])) {
+            list[i] = list.back();
+            list.pop_back();
+            r = joined;
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    list.push_back(r);
+}
+
+// The device draws blended sprites into its render target: while the objects are drawn that is
+// the map surface, then the back buffer again.
+class RenderTargetScope {
+public:
+    explicit RenderTargetScope(Platform::Surface* surface) {
+        if (!D3DFrame::D3DFramework || !surface) return;
+        device_ = D3DFrame::D3DFramework->GetDevice();
+        if (!device_) return;
+        // The scenario does not own the surface; the device holds it only for this scope.
+        device_->SetRenderTarget(Platform::SurfacePtr(surface, [](Platform::Surface*) {}));
+    }
+    ~RenderTargetScope() {
+        if (device_ && D3DFrame::D3DFramework->GetBackBuffer())
+            device_->SetRenderTarget(D3DFrame::D3DFramework->GetBackBuffer());
+    }
+    RenderTargetScope(const RenderTargetScope&) = delete;
+    RenderTargetScope& operator=(const RenderTargetScope&) = delete;
+
+private:
+    Platform::Device3DPtr device_;
+};
+
+}  // namespace
+
+void TScenario::ClampScroll(int32_t& x, int32_t& y) const {
+    const int32_t maxX = Width * 40 - ViewWidth + kSidePanelWidth;
+    const int32_t maxY = Height * 40 - ViewHeight;
+    x = x >= maxX ? maxX : std::max(0, x);
+    y = y >= maxY ? maxY : std::max(0, y);
+}
+
+void TScenario::ScrollTo(int32_t x, int32_t y, int32_t steps) {
+    if (steps <= 0) {
+        JumpTo(x, y);
+        return;
+    }
+    ClampScroll(x, y);
+    ScrollTargetX = x;
+    ScrollTargetY = y;
+    ScrollStepsLeft = steps;
+}
+
+void TScenario::JumpTo(int32_t x, int32_t y) {
+    ClampScroll(x, y);
+    ScrollX = ScrollTargetX = x;
+    ScrollY = ScrollTargetY = y;
+    ScrollStepsLeft = 0;
+}
+
+void TScenario::StepScroll() {
+    if (ScrollStepsLeft <= 0) return;
+    ScrollX += (ScrollTargetX - ScrollX) / ScrollStepsLeft;
+    ScrollY += (ScrollTargetY - ScrollY) / ScrollStepsLeft;
+    --ScrollStepsLeft;
+}
+
+void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t layers, const TRect& clip,
+                     int32_t y) {
+    if (!surface) return;
+    std::lock_guard<std::recursive_mutex> world(WorldLock);
+    const int32_t dx = x - LastScrollX, dy = y - LastScrollY;
+    bool full = force || clip != LastClipRect || layers != LastDrawFlags || std::abs(dx) >= clip.Width() ||
+                std::abs(dy) >= clip.Height();
+
+    std::vector<TRect> dirty;
+    if (!full && (layers & kDrawObjects)) {
+        for (TMapObject* object : Objects) {
+            if (!object->NeedsRedraw()) continue;
+            const TRect r = Platform::IntersectRect(
+                Offset(Union(object->GetDrawnExtent(), object->LastDrawnExtent), clip.left - x, clip.top - y), clip);
+            if (!r.IsEmpty()) MergeDirty(dirty, r);
+        }
+        // City flags wave all the time: they are redrawn at every draw.
+        for (TMapObject* object : Objects) {
+            if (object->Kind != kMapObjectCity) continue;
+            const TCity* city = static_cast<const TCity*>(object);
+            for (int i = 0; i < city->Flags.Count(); ++i) {
+                const TRect r =
+                    Platform::IntersectRect(Offset(city->GetFlagRect(i), clip.left - x, clip.top - y), clip);
+                if (!r.IsEmpty()) MergeDirty(dirty, r);
+            }
+        }
+        // Past the list's limit one full redraw is cheaper than the rectangles.
+        if (dirty.size() > kMaxDirtyRects) full = true;
+    }
+
+    if (full) {
+        D3DFrame::ClearSurface(surface);
+        DrawObjects(surface, x, layers, clip, y);
+    } else {
+        if (dx != 0 || dy != 0) {
+            // What was in view before and still is moves with the map, in one blit.
+            const TRect kept{std::max(x, LastScrollX), std::max(y, LastScrollY),
+                             std::min(x, LastScrollX) + clip.Width(), std::min(y, LastScrollY) + clip.Height()};
+            const TRect from = Offset(kept, clip.left - LastScrollX, clip.top - LastScrollY);
+            const TRect to = Offset(kept, clip.left - x, clip.top - y);
+            surface->Blt(&to, surface, &from, Platform::BLT_WAIT, nullptr);
+            // The rows that came into view, across the whole view, then the columns beside them.
+            TRect rows{clip.left, clip.top, clip.right, clip.top};
+            if (dy > 0) rows = TRect{clip.left, clip.bottom - dy, clip.right, clip.bottom};
+            if (dy < 0) rows = TRect{clip.left, clip.top, clip.right, clip.top - dy};
+            DrawPart(surface, x, layers, clip, y, rows);
+            const int32_t top = dy < 0 ? rows.bottom : clip.top, bottom = dy > 0 ? rows.top : clip.bottom;
+            TRect columns{clip.left, top, clip.left, bottom};
+            if (dx > 0) columns = TRect{clip.right - dx, top, clip.right, bottom};
+            if (dx < 0) columns = TRect{clip.left, top, clip.left - dx, bottom};
+            DrawPart(surface, x, layers, clip, y, columns);
+        }
+        for (const TRect& r : dirty) DrawPart(surface, x, layers, clip, y, r);
+    }
+
+    for (TMapObject* object : Objects) object->StoreDrawState();
+    LastScrollX = x;
+    LastScrollY = y;
+    LastClipRect = clip;
+    LastDrawFlags = layers;
+}
+
+void TScenario::DrawPart(Platform::Surface* surface, int32_t x, uint32_t layers, const TRect& clip, int32_t y,
+                         const TRect& part) {
+    if (part.IsEmpty()) return;
+    // Cleared first as a full drawing clears the whole view, so that a part drawn again matches
+    // it also where nothing covers the ground (beyond the map's edge, or without the background).
+    Platform::BltFx fx;
+    fx.fillColor = 0;
+    surface->Blt(&part, nullptr, nullptr, Platform::BLT_COLORFILL | Platform::BLT_WAIT, &fx);
+    DrawObjects(surface, x + part.left - clip.left, layers, part, y + part.top - clip.top);
+}
+
+void TScenario::DrawObjects(Platform::Surface* surface, int32_t x, uint32_t layers, const TRect& clip, int32_t y) {
+    RenderTargetScope target(surface);
+    if (layers & kDrawBackground) Background->Draw(surface, x, clip, y);
+    if (!(layers & kDrawObjects)) return;
+    if (!ViewingPlayer) {
+        DrawGroundMarkers(surface, x, clip, y);
+        for (TMapObject* object : Objects) object->DrawOnSurface(surface, x, clip, y);
+        return;
+    }
+    // What lies on the ground, the markers under the groups, then what stands.
+    for (TMapObject* object : Objects)
+        if (object->DrawLayer <= kCorpseDrawLayer && ViewingPlayer->IsObjectDrawn(object))
+            object->DrawOnSurface(surface, x, clip, y);
+    DrawGroundMarkers(surface, x, clip, y);
+    for (TMapObject* object : Objects)
+        if (object->DrawLayer > kCorpseDrawLayer && ViewingPlayer->IsObjectDrawn(object))
+            object->DrawOnSurface(surface, x, clip, y);
+}
+
+void TScenario::DrawGroundMarkers(Platform::Surface* surface, int32_t x, const TRect& clip, int32_t y) {
+    for (TMapObject* object : Objects)
+        if (!ViewingPlayer || ViewingPlayer->IsObjectDrawn(object)) object->DrawMarkerOnSurface(surface, x, clip, y);
+}
+
+void TScenario::DrawSelectionOverlays(Platform::Surface* surface, int32_t x, const TRect& clip, int32_t y) {
+    std::lock_guard<std::recursive_mutex> world(WorldLock);
+    for (TMapObject* object : Objects)
+        if (!ViewingPlayer || ViewingPlayer->IsObjectDrawn(object)) object->DrawOverlayOnSurface(surface, x, clip, y);
+}
+
+void TScenario::DrawCastingSpell(Platform::Surface* surface, int32_t x, const TRect&, int32_t y) {
+    std::lock_guard<std::recursive_mutex> world(WorldLock);
+    if (CastingSpell) CastingSpell->Draw(surface, -x, -y);
+}
+
+void TScenario::DrawWeather(Platform::Surface* surface, int32_t x, const TRect& clip, int32_t y) {
+    if (!WeatherSurface || !surface) return;
+    std::lock_guard<std::recursive_mutex> world(WorldLock);
+    if (WeatherKind == kWeatherOverlay)
+        if (Gfx::TSprite* overlay = Main::InterfaceSprite(kWeatherOverlaySprite))
+            overlay->DrawStretched(surface, 0, clip, &clip, true);
+    if (RainActive == 0 && SnowActive == 0 && SandActive == 0) return;
+
+    if (Platform::Failed(WeatherSurface->IsLost())) WeatherSurface->Restore();
+    D3DFrame::ClearSurface(WeatherSurface.get());
+    DrawRain();
+    DrawSnow();
+    DrawSand();
+
+    // The tile repeats over the target, fixed to the map: it moves with the view.
+    const int32_t w = surface->Width(), h = surface->Height();
+    const int32_t originX = x % kWeatherTileSize, originY = y % kWeatherTileSize;
+    const TRect bounds{0, 0, w, h};
+    for (int32_t i = 0; i <= (h + kWeatherTileSize - 1) / kWeatherTileSize; ++i)
+        for (int32_t j = 0; j <= (w + kWeatherTileSize - 1) / kWeatherTileSize; ++j) {
+            const TRect tile{j * kWeatherTileSize - originX, i * kWeatherTileSize - originY,
+                             j * kWeatherTileSize - originX + kWeatherTileSize,
+                             i * kWeatherTileSize - originY + kWeatherTileSize};
+            const TRect to = Platform::IntersectRect(tile, bounds);
+            if (to.IsEmpty()) continue;
+            const TRect from = Offset(to, -tile.left, -tile.top);
+            surface->Blt(&to, WeatherSurface.get(), &from, Platform::BLT_WAIT | Platform::BLT_KEYSRC, nullptr);
+        }
+}
+
+void TScenario::DrawFog(Platform::Surface* surface, int32_t x, const TRect& clip, int32_t y) {
+    if (!ViewingPlayer || !ViewingPlayer->Fog || !surface) return;
+    std::lock_guard<std::recursive_mutex> world(WorldLock);
+    const TFog& fog = *ViewingPlayer->Fog;
+    const int32_t firstColumn = std::max(0, x / 40), lastColumn = std::min(Width - 1, (x + clip.Width() - 1) / 40);
+    const int32_t firstRow = std::max(0, y / 40), lastRow = std::min(Height - 1, (y + clip.Height() - 1) / 40);
+    // Where the black of cells never seen covers its whole tile, the shade beneath it would not
+    // show: it is left out. A handful of tiles serve a whole view, so each is judged once.
+    std::vector<std::pair<const Gfx::TSprite*, bool>> covering;
+    auto covers = [&](const Gfx::TSprite* tile) {
+        for (const auto& [known, answer] : covering)
+            if (known == tile) return answer;
+        covering.emplace_back(tile, tile->CoversWholly(0));
+        return covering.back().second;
+    };
+    for (int32_t r = firstRow; r <= lastRow; ++r)
+        for (int32_t c = firstColumn; c <= lastColumn; ++c) {
+            Gfx::TSprite *shade = nullptr, *black = nullptr;
+            fog.EdgeTiles(c, r, shade, black);
+            const int32_t left = c * 40 - x + clip.left, top = r * 40 - y + clip.top;
+            if (shade && !(black && black->Width >= shade->Width && black->Height >= shade->Height && covers(black)))
+                shade->Draw(surface, 0, left, top, &clip);
+            if (black) black->Draw(surface, 0, left, top, &clip);
+        }
+}
+
+void TScenario::ReleaseSurfaces() {
+    WeatherSurface.reset();
+    if (ObjectSprites) ObjectSprites->ReleaseSurfaces();
+    if (PlayerSprites) PlayerSprites->ReleaseSurfaces();
+}
+
+void TScenario::CreateSurfaces() {
+    if (!D3DFrame::D3DFramework) return;
+    WeatherSurface = D3DFrame::D3DFramework->CreateOffscreenSurface(kWeatherTileSize, kWeatherTileSize);
+    if (WeatherSurface) {
+        // Black is the clear part of the tile.
+        const Platform::ColorKey key{0, 0};
+        WeatherSurface->SetColorKey(Platform::CKEY_SRCBLT, &key);
+    }
+    if (ObjectSprites) ObjectSprites->RecreateSurfaces();
+    if (PlayerSprites) PlayerSprites->RecreateSurfaces();
+}
+
+void TScenario::RestoreSurfaces() {
+    if (ObjectSprites) ObjectSprites->RestoreSurfaces();
+    if (PlayerSprites) PlayerSprites->RestoreSurfaces();
+}
+
+}  // namespace GameData

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "common/headless_display.h"
+#include "support/small_world.h"
+#include "world/background.h"
+#include "world/decoration.h"
+#include "world/fog.h"
+
+using namespace GameData;
+using Platform::TRect;
+using WorldTest::MakeSprite;
+using WorldTest::SmallWorld;
+
+namespace {
+
+constexpr uint16_t Key = 0xF81F;
+const TRect View{0, 0, 800, 600};
+
+// A drawing that remembers the rectangles it was asked to draw into: one per redrawn part.
+class Probe : public TDrawing {
+public:
+    explicit Probe(TScenario* scenario) : TDrawing(scenario) {}
+    std::vector<TRect> clips;
+    void DrawOnSurface(Platform::Surface* target, int32_t viewLeft, const TRect& clip, int32_t viewTop) override {
+        clips.push_back(clip);
+        TDrawing::DrawOnSurface(target, viewLeft, clip, viewTop);
+    }
+};
+
+uint16_t Pixel(Platform::Surface& s, int x, int y) {
+    uint16_t v;
+    std::memcpy(&v, s.PixelAt(x, y), 2);
+    return v;
+}
+
+void Fill(Platform::Surface& s, uint16_t value) {
+    Platform::BltFx fx;
+    fx.fillColor = value;
+    s.Blt(nullptr, nullptr, nullptr, Platform::BLT_COLORFILL, &fx);
+}
+
+bool SamePixels(Platform::Surface& a, Platform::Surface& b, const TRect& r) {
+    for (int y = r.top; y < r.bottom; ++y)
+        if (std::memcmp(a.PixelAt(r.left, y), b.PixelAt(r.left, y), size_t(r.Width()) * 2) != 0) {
+            for (int x = r.left; x < r.right; ++x)
+                if (Pixel(a, x, y) != Pixel(b, x, y)) {
+                    ADD_FAILURE() << "first difference at " << x << "," << y << ": " << Pixel(a, x, y) << " against "
+                                  << Pixel(b, x, y);
+                    return false;
+                }
+        }
+    return true;
+}
+
+// A world with a textured ground and a display to draw it on.
+struct MapFixture {
+    explicit MapFixture(int width = 32, int height = 24) : world(width, height) {
+        TBackground& ground = *world.Scenario().Background;
+        ground.TilesAcross = int16_t(width / 4);
+        ground.TilesDown = int16_t(height / 4);
+        for (int i = 0; i < ground.TilesAcross * ground.TilesDown; ++i)
+            ground.Tiles.push_back(
+                MakeSprite(160, 160, [i](int x, int y) { return uint16_t(0x2000 + i * 97 + (x / 8) * 33 + (y / 8) * 257); })
+                    .release());
+    }
+    Platform::SurfacePtr NewSurface() {
+        return display.Framework().CreateOffscreenSurface(800, 600, Platform::SCAPS_3DDEVICE);
+    }
+    TDrawing* AddDrawing(Gfx::TSprite* sprite, int x, int y, int16_t layer = 10) {
+        auto* d = new TDrawing(&world.Scenario());
+        d->Setup(sprite, 0, layer, int16_t(y), int16_t(x));
+        world.Scenario().Objects.Add(d);
+        return d;
+    }
+    TestSupport::HeadlessDisplay display;
+    SmallWorld world;
+};
+
+}  // namespace
+
+TEST(MapView, CameraClampsAndScrollsSmoothly) {
+    SmallWorld world(20, 20);
+    TScenario& s = world.Scenario();
+    struct Case {
+        int32_t x, y, expectX, expectY;
+    };
+    // 20 columns: up to 230 pixels past the map's right edge; 20 rows: 800 - 600 = 200.
+    for (Case c : {Case{500, 500, 230, 200}, Case{-5, -5, 0, 0}, Case{100, 50, 100, 50}, Case{230, 199, 230, 199}}) {
+        s.JumpTo(c.x, c.y);
+        EXPECT_EQ(s.ScrollX, c.expectX) << c.x;
+        EXPECT_EQ(s.ScrollY, c.expectY) << c.y;
+        EXPECT_EQ(s.ScrollTargetX, c.expectX);
+    }
+    s.JumpTo(0, 0);
+    s.ScrollTo(100, 10, 3);
+    std::vector<int32_t> xs;
+    for (int i = 0; i < 4; ++i) {
+        s.StepScroll();
+        xs.push_back(s.ScrollX);
+    }
+    EXPECT_EQ(xs, (std::vector<int32_t>{33, 66, 100, 100}));
+    EXPECT_EQ(s.ScrollY, 10);
+    EXPECT_EQ(s.ScrollStepsLeft, 0);
+    s.ScrollTo(40, 40, 0);  // no steps: at once
+    EXPECT_EQ(s.ScrollX, 40);
+}
+
+// After any run of scrolls and changes, the kept surface holds what a fresh full drawing of the
+// same state gives: the blit, the exposed bands and the dirty rectangles together miss nothing.
+TEST(MapView, PartialRedrawsGiveTheFullPicture) {
+    MapFixture f;
+    TScenario& s = f.world.Scenario();
+    std::vector<std::unique_ptr<Gfx::TSprite>> sprites;
+    for (int i = 0; i < 6; ++i)
+        sprites.push_back(MakeSprite(
+            24 + i * 13, 20 + i * 11,
+            [i](int x, int y) { return (x + y + i) % 7 == 0 ? Key : uint16_t(0x8000 + i * 1111 + x * 3 + y * 5); }, Key, 2));
+    uint32_t seed = 7;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % n);
+    };
+    std::vector<TDrawing*> drawings;
+    for (int i = 0; i < 30; ++i)
+        drawings.push_back(f.AddDrawing(sprites[size_t(i % 6)].get(), next(1280), next(960), int16_t(5 + 5 * (i % 2))));
+
+    auto kept = f.NewSurface(), fresh = f.NewSurface();
+    int32_t x = 100, y = 80;
+    s.Draw(kept.get(), x, true, kDrawAll, View, y);
+    for (int step = 0; step < 150; ++step) {
+        switch (next(4)) {
+            case 0:  // scroll, sometimes by a whole view or more
+                x = std::clamp(x + next(1100) - 550, -100, 900);
+                y = std::clamp(y + next(800) - 400, -100, 600);
+                break;
+            case 1: {  // an object walks
+                TDrawing* d = drawings[size_t(next(30))];
+                d->X = int16_t(d->X + next(81) - 40);
+                d->Y = int16_t(d->Y + next(81) - 40);
+                break;
+            }
+            case 2:  // an object animates
+                drawings[size_t(next(30))]->Frame ^= 1;
+                break;
+            default:  // a small scroll and a change at once
+                x += next(41) - 20;
+                drawings[size_t(next(30))]->Sprite = sprites[size_t(next(6))].get();
+                break;
+        }
+        s.Draw(kept.get(), x, false, kDrawAll, View, y);
+        Fill(*fresh, 0x1234);
+        // A forced drawing of the same state on another surface; it leaves the last drawn state
+        // as the kept surface's drawing left it.
+        s.Draw(fresh.get(), x, true, kDrawAll, View, y);
+        ASSERT_TRUE(SamePixels(*kept, *fresh, View)) << "step " << step;
+    }
+}
+
+TEST(MapView, WhatIsRedrawnAndHow) {
+    MapFixture f;
+    TScenario& s = f.world.Scenario();
+    auto block = MakeSprite(40, 40, [](int, int) { return uint16_t(0x7BEF); }, Gfx::NoColorKey, 2);
+    auto* probe = new Probe(&s);
+    s.Objects.Add(probe);
+    TDrawing* a = f.AddDrawing(block.get(), 100, 100);
+    TDrawing* b = f.AddDrawing(block.get(), 120, 100);  // half over a
+    TDrawing* c = f.AddDrawing(block.get(), 600, 400);  // far away
+    auto surface = f.NewSurface();
+    s.Draw(surface.get(), 0, true, kDrawAll, View, 0);
+    EXPECT_EQ(probe->clips, (std::vector<TRect>{View}));
+
+    // Two changes overlapping by half are drawn as one rectangle; a third far away on its own.
+    probe->clips.clear();
+    a->Frame = 1;
+    b->Frame = 1;
+    s.Draw(surface.get(), 0, false, kDrawAll, View, 0);
+    EXPECT_EQ(probe->clips, (std::vector<TRect>{{100, 100, 160, 140}}));
+    probe->clips.clear();
+    a->Frame = 0;
+    c->Frame = 1;
+    s.Draw(surface.get(), 0, false, kDrawAll, View, 0);
+    EXPECT_EQ(probe->clips, (std::vector<TRect>{{100, 100, 140, 140}, {600, 400, 640, 440}}));
+
+    // Nothing changed: nothing drawn. A small scroll: the two bands only.
+    probe->clips.clear();
+    s.Draw(surface.get(), 0, false, kDrawAll, View, 0);
+    EXPECT_TRUE(probe->clips.empty());
+    s.Draw(surface.get(), 30, false, kDrawAll, View, -20);
+    EXPECT_EQ(probe->clips, (std::vector<TRect>{{0, 0, 800, 20}, {770, 20, 800, 600}}));
+
+    // A scroll by the view's width, a forced draw, other layers or another clip: all anew.
+    for (int k = 0; k < 4; ++k) {
+        probe->clips.clear();
+        const TRect clip = k == 3 ? TRect{0, 0, 570, 600} : View;
+        s.Draw(surface.get(), k == 0 ? 830 : 30, k == 1, k == 2 ? kDrawObjects : kDrawAll, clip, -20);
+        EXPECT_EQ(probe->clips, (std::vector<TRect>{clip})) << k;
+    }
+    // A day or a removal asks for a full drawing through the last draw flags.
+    probe->clips.clear();
+    s.LastDrawFlags = 0;
+    s.Draw(surface.get(), 30, false, kDrawAll, TRect{0, 0, 570, 600}, -20);
+    EXPECT_EQ(probe->clips, (std::vector<TRect>{{0, 0, 570, 600}}));
+}
+
+TEST(MapView, PastAThousandRectanglesTheViewIsDrawnWhole) {
+    MapFixture f;
+    TScenario& s = f.world.Scenario();
+    auto dot = MakeSprite(2, 2, [](int, int) { return uint16_t(0xFFFF); }, Gfx::NoColorKey, 2);
+    auto* probe = new Probe(&s);
+    s.Objects.Add(probe);
+    std::vector<TDrawing*> dots;
+    for (int r = 0; r < 30; ++r)
+        for (int c = 0; c < 40; ++c) dots.push_back(f.AddDrawing(dot.get(), c * 20, r * 20));
+    auto surface = f.NewSurface();
+    s.Draw(surface.get(), 0, true, kDrawAll, View, 0);
+    probe->clips.clear();
+    for (TDrawing* d : dots) d->Frame = 1;
+    s.Draw(surface.get(), 0, false, kDrawAll, View, 0);
+    EXPECT_EQ(probe->clips, (std::vector<TRect>{View}));
+    EXPECT_EQ(Pixel(*surface, 780, 580), uint16_t(0xFFFF + 0x0841));  // the second frame
+}
+
+TEST(MapView, WeatherTilesAndTheOverlayPicture) {
+    MapFixture f;
+    TScenario& s = f.world.Scenario();
+    WorldTest::StandInDefinitions definitions;
+    auto mist = MakeSprite(16, 16, [](int, int) { return uint16_t(0x39E7); });
+    mist->MoveToSurface(false);
+    definitions.Get().InterfaceSprites[1141] = mist.get();
+    auto target = f.NewSurface();
+
+    // No weather surface yet: nothing at all.
+    s.WeatherKind = kWeatherOverlay;
+    Fill(*target, 0x1111);
+    s.DrawWeather(target.get(), 0, TRect{100, 100, 300, 200}, 0);
+    EXPECT_EQ(Pixel(*target, 150, 150), 0x1111);
+
+    s.CreateSurfaces();
+    ASSERT_TRUE(s.WeatherSurface);
+    // Overlay without particles: the picture over the clip rectangle, and no tile copied.
+    Fill(*s.WeatherSurface, 0x4444);
+    s.DrawWeather(target.get(), 0, TRect{100, 100, 300, 200}, 0);
+    EXPECT_EQ(Pixel(*target, 150, 150), 0x39E7);
+    EXPECT_EQ(Pixel(*target, 299, 199), 0x39E7);
+    EXPECT_EQ(Pixel(*target, 300, 150), 0x1111);
+    EXPECT_EQ(Pixel(*target, 50, 50), 0x1111);
+
+    // One falling drop: its six pixels repeat every 256 pixels, fixed to the map.
+    s.WeatherKind = kWeatherRain;
+    TRainDrop& drop = *s.RainDrops[0];
+    drop.State = kParticleFalling;
+    drop.DrawX = 10;
+    drop.DrawY = 50;
+    drop.Color = 0xFFFF;
+    s.RainActive = 1;
+    Fill(*target, 0x1111);
+    s.DrawWeather(target.get(), 300, View, 0);  // 300 mod 256 = 44: the tile starts at -44
+    for (int x : {222, 478, 734}) {
+        EXPECT_EQ(Pixel(*target, x, 50), 0xFFFF) << x;
+        EXPECT_EQ(Pixel(*target, x, 306), 0xFFFF) << x;
+        EXPECT_EQ(Pixel(*target, x + 1, 50 - 3), 0xFFFF) << x;
+    }
+    EXPECT_EQ(Pixel(*target, 223, 50), 0x1111);  // black is the clear part of the tile
+    s.ReleaseSurfaces();
+    EXPECT_FALSE(s.WeatherSurface);
+}
+
+TEST(MapView, FogEdgesOfTheViewingPlayer) {
+    MapFixture f(8, 8);
+    TScenario& s = f.world.Scenario();
+    WorldTest::StandInDefinitions definitions;
+    // Each tile a flat colour naming its position.
+    std::vector<std::unique_ptr<Gfx::TSprite>> tiles;
+    for (int position : {10, 10 + 0x1B0, 522, 10 + 0x3B0})
+        definitions.Get().InterfaceSprites[position] =
+            tiles.emplace_back(MakeSprite(40, 40, [position](int x, int) { return uint16_t(x < 20 ? position : Key); }, Key))
+                .get();
+    TFog& fog = *f.world.Player(1).Fog;
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) fog.Cells[size_t(r * 8 + c)] = r < 4 && c < 4 ? kFogVisible : kFogUnexplored;
+    auto target = f.NewSurface();
+    Fill(*target, 0x1111);
+    s.DrawFog(target.get(), 40, TRect{0, 0, 200, 200}, 40);  // nothing without a viewing player
+    EXPECT_EQ(Pixel(*target, 5, 5), 0x1111);
+    s.ViewingPlayer = &f.world.Player(1);
+    s.DrawFog(target.get(), 40, TRect{0, 0, 200, 200}, 40);
+    // Cell (1, 1) sits at (0, 0); it and its neighbours are clear: no tile there.
+    EXPECT_EQ(Pixel(*target, 5, 5), 0x1111);
+    // Cell (5, 5), deep in the unexplored part: the shade of nothing seen and the black.
+    EXPECT_EQ(Pixel(*target, 4 * 40 + 5, 4 * 40 + 5), 522);
+    EXPECT_EQ(Pixel(*target, 4 * 40 + 25, 4 * 40 + 5), 0x1111);  // the tiles' clear halves
+    EXPECT_EQ(Pixel(*target, 199, 199), 0x1111);
+    EXPECT_EQ(Pixel(*target, 200, 5), 0x1111);  // clipped
+}
