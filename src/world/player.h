@@ -163,6 +163,8 @@ public:
     void WaitThread();
     static int ThreadEntry(TPlayer* player);
     void ThreadMain();
+    // What went wrong in the last worker, for the main thread to show when it joins it.
+    std::string WorkerError;
 
 private:
     // The kind of the last action posted, so that the wait for an end-turn answer never holds

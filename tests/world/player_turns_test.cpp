@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "foundation/random.h"
+#include "support/loopback_network.h"
+#include "support/small_world.h"
+
+using namespace GameData;
+using WorldTest::LoopbackNetwork;
+using WorldTest::SmallWorld;
+
+namespace {
+
+// Network players: this machine is 1, the other machine 2.
+constexpr uint32_t Here = 1, There = 2;
+
+// The session's part of turns as far as these tests need it: one action taken and answered per
+// tick, and the end of a turn passing it on to the next side (player 0, the neutral side, plays
+// no turn here).
+class TurnDriver {
+public:
+    explicit TurnDriver(TScenario& s) : s_(s) {}
+
+    void Start(int index) {
+        s_.CurrentPlayerIndex = int16_t(index);
+        turns.push_back(index);
+        s_.GetCurrentPlayer()->BeginTurn();
+        if (onTurnStart) onTurnStart(index);
+    }
+
+    void Tick() {
+        TPlayer* p = s_.GetCurrentPlayer();
+        TPlayerAction a{};
+        p->TakeAction(a);
+        if (a.Kind != paNone) taken.push_back(a.Kind);
+        switch (a.Kind) {
+            case paNone: break;
+            case paEndTurn: {
+                p->SetResult(arDone);
+                p->EndTurn();
+                int next = s_.CurrentPlayerIndex + 1;
+                if (next >= s_.Players.Count()) next = 1;
+                Start(next);
+                break;
+            }
+            case paResult: p->SetResult(a.Args[0]); break;
+            default:
+                if (answerAll) p->SetResult(arDone);
+                break;
+        }
+        s_.Tick();
+    }
+
+    // Ticks (a millisecond apart, so that workers get their turn) until done holds; false when it
+    // does not within a generous bound, which only a hang reaches.
+    bool RunUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 20000; ++i) {
+            if (done()) return true;
+            Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    std::vector<int> turns;
+    std::vector<int32_t> taken;
+    bool answerAll = true;
+    std::function<void(int)> onTurnStart;
+
+private:
+    TScenario& s_;
+};
+
+// Ends the turn of the local human, as the command pad would.
+void EndHumanTurn(TPlayer& p) { p.PostAction(true, MakeAction(paEndTurn)); }
+
+bool WorkerRuns(TPlayer& p) { return p.WorkerThread.joinable(); }
+
+}  // namespace
+
+TEST(PlayerTurns, TurnsGoRoundHumanComputerAndRemote) {
+    SmallWorld world(8, 8, 4);
+    LoopbackNetwork network({Here, There});
+    TScenario& s = world.Scenario();
+    s.LocalNetworkPlayer = Here;
+    world.Player(1).Controller = kControllerHuman;
+    world.Player(2).Controller = kControllerComputer;
+    world.Player(3).Controller = kControllerRemote;
+    TurnDriver driver(s);
+    driver.onTurnStart = [&](int index) {
+        if (index == 3) {
+            // The remote human's turn as its machine played it: a selection, then the end.
+            network.Deliver(There, Here, s.ActionSequence, MakeAction(paSelectObject, {0}));
+            network.Deliver(There, Here, s.ActionSequence + 1, MakeAction(paEndTurn));
+        }
+    };
+    driver.Start(1);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(driver.RunUntil([&] { return s.CurrentPlayerIndex == 1 && world.Player(1).GetResult() != arPending; }));
+        EXPECT_FALSE(WorkerRuns(world.Player(2)));
+        EXPECT_FALSE(WorkerRuns(world.Player(3)));
+        if (round < 2) EndHumanTurn(world.Player(1));
+        if (round < 2) ASSERT_TRUE(driver.RunUntil([&] { return s.CurrentPlayerIndex != 1; }));
+    }
+    EXPECT_EQ(driver.turns, (std::vector<int>{1, 2, 3, 1, 2, 3, 1}));
+    // Human: end turn; computer: its announcement and end; remote: the replayed two.
+    const std::vector<int32_t> round = {paEndTurn, paResult, paEndTurn, paSelectObject, paEndTurn};
+    std::vector<int32_t> expected;
+    for (int r = 0; r < 2; ++r) expected.insert(expected.end(), round.begin(), round.end());
+    EXPECT_EQ(driver.taken, expected);
+    EXPECT_FALSE(s.ConnectionLost);
+}
+
+TEST(PlayerTurns, TheGeneratorStepsOnceAtEveryTurnStart) {
+    for (uint8_t controller : {uint8_t(kControllerHuman), uint8_t(kControllerComputer), uint8_t(kControllerRemote)}) {
+        SmallWorld world(8, 8);
+        LoopbackNetwork network({Here, There});
+        TScenario& s = world.Scenario();
+        s.LocalNetworkPlayer = Here;
+        TPlayer& p = world.Player(1);
+        p.Controller = controller;
+        p.AddNotification(new TNotification{nkUnitSeen, 1, 1, 5, 0});
+        s.CurrentPlayerIndex = 1;
+        Base::SeedRandom(Base::GameRandom, 77);
+        Base::TRandomState expected = Base::GameRandom;
+        const int32_t value = Base::NextRandom(expected);
+        Base::TRandomState ai{};
+        Base::SeedRandom(ai, uint32_t(value));
+        Base::AIRandom = Base::TRandomState{};
+        p.BeginTurn();
+        EXPECT_EQ(Base::GameRandom, expected) << int(controller);
+        if (controller == kControllerHuman) {
+            EXPECT_EQ(p.GetNotificationCount(), 0);  // nobody reads them for a human
+            EXPECT_EQ(Base::AIRandom, Base::TRandomState{});
+            EXPECT_FALSE(WorkerRuns(p));
+        } else {
+            EXPECT_EQ(Base::AIRandom, ai) << int(controller);
+            EXPECT_TRUE(WorkerRuns(p));
+            p.StopThread();
+            EXPECT_FALSE(WorkerRuns(p));
+            if (controller == kControllerComputer) EXPECT_EQ(p.GetNotificationCount(), 1);  // kept for the AI
+        }
+    }
+    // From {0, 0} one step gives {1, 0}: the computer's generator then starts from (that value, 0).
+    Base::GameRandom = Base::TRandomState{};
+    SmallWorld world(8, 8);
+    world.Player(1).Controller = kControllerComputer;
+    world.Scenario().CurrentPlayerIndex = 1;
+    world.Player(1).BeginTurn();
+    world.Player(1).StopThread();
+    Base::TRandomState ai{};
+    Base::SeedRandom(ai, 0);
+    EXPECT_EQ(Base::AIRandom, ai);
+    EXPECT_EQ(Base::GameRandom, (Base::TRandomState{1, 0}));
+}
+
+TEST(PlayerTurns, SelectionAtTurnStartAndEnd) {
+    SmallWorld world(8, 8);
+    TScenario& s = world.Scenario();
+    TUnit* late = world.NewUnit();
+    late->ID = 1005;
+    TUnit* early = world.NewUnit();
+    early->ID = 1002;
+    TGroup* lateGroup = world.AddGroup(1, 1, 1, {late});
+    TGroup* earlyGroup = world.AddGroup(1, 4, 4, {early});
+    TGroup* foreign = world.AddGroup(2, 6, 6);
+    foreign->Units[0]->ID = 900;  // lower, but not the player's
+    TPlayer& p = world.Player(1);
+    s.CurrentPlayerIndex = 1;
+    p.BeginTurn();
+    EXPECT_EQ(p.SelectedObject, earlyGroup);
+
+    p.SelectObject(lateGroup);
+    p.EndTurn();
+    EXPECT_EQ(p.SelectedObject, nullptr);
+    EXPECT_EQ(p.RememberedSelection, lateGroup->ID);
+    EXPECT_EQ(lateGroup->Selected, 0);
+    p.BeginTurn();
+    EXPECT_EQ(p.SelectedObject, lateGroup);
+
+    // A remembered object that is gone meanwhile selects nothing, not the lowest unit's group.
+    p.EndTurn();
+    s.Objects.Remove(lateGroup);
+    late->Owner = nullptr;
+    p.BeginTurn();
+    EXPECT_EQ(p.SelectedObject, nullptr);
+    p.EndTurn();
+    EXPECT_EQ(p.RememberedSelection, 0);
+}
+
+TEST(PlayerTurns, AWorkerStopsAtAnyPoint) {
+    struct Case {
+        const char* where;
+        uint8_t controller;
+        std::function<void(LoopbackNetwork&, TScenario&)> setUp;
+    };
+    const Case cases[] = {
+        {"computer waiting for its answer", kControllerComputer, nullptr},
+        {"remote waiting for a message", kControllerRemote, nullptr},
+        {"remote waiting for the local actions before a message",
+         kControllerRemote,
+         [](LoopbackNetwork& n, TScenario& s) { n.Deliver(There, Here, s.ActionSequence + 5, MakeAction(paSelectObject)); }},
+        {"remote waiting for the result before a message",
+         kControllerRemote,
+         [](LoopbackNetwork& n, TScenario& s) {
+             s.GetCurrentPlayer()->SetResult(arPending);
+             n.Deliver(There, Here, s.ActionSequence, MakeAction(paSelectObject));
+         }},
+    };
+    for (const Case& c : cases) {
+        SmallWorld world(8, 8);
+        LoopbackNetwork network({Here, There});
+        TScenario& s = world.Scenario();
+        s.LocalNetworkPlayer = Here;
+        TPlayer& p = world.Player(1);
+        p.Controller = c.controller;
+        s.CurrentPlayerIndex = 1;
+        if (c.setUp) c.setUp(network, s);
+        p.BeginTurn();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // let it reach its wait
+        EXPECT_TRUE(WorkerRuns(p)) << c.where;
+        p.StopThread();
+        EXPECT_FALSE(WorkerRuns(p)) << c.where;
+        EXPECT_FALSE(s.ConnectionLost) << c.where;
+    }
+    // Freeing the scenario in the middle of a computer turn stops the worker first.
+    auto world = std::make_unique<SmallWorld>(8, 8);
+    world->Player(1).Controller = kControllerComputer;
+    world->Scenario().CurrentPlayerIndex = 1;
+    world->Player(1).BeginTurn();
+    world.reset();
+}
+
+TEST(PlayerTurns, TheRemotePlayerReplaysInTheSendersOrder) {
+    SmallWorld world(8, 8);
+    LoopbackNetwork network({Here, There});
+    TScenario& s = world.Scenario();
+    s.LocalNetworkPlayer = Here;
+    TPlayer& p = world.Player(1);
+    p.Controller = kControllerRemote;
+    TurnDriver driver(s);
+    driver.answerAll = false;
+    driver.Start(1);
+    const uint32_t first = s.ActionSequence;
+
+    // A walk: taken and not answered yet (the group is still walking).
+    network.Deliver(There, Here, first, MakeAction(paMoveGroup, {3, 3}));
+    ASSERT_TRUE(driver.RunUntil([&] { return driver.taken.size() == 1; }));
+    // A talk answer given in a dialog meanwhile goes in without waiting for the walk's result.
+    network.Deliver(There, Here, first + 1, MakeAction(paTalkAnswer, {2001}));
+    ASSERT_TRUE(driver.RunUntil([&] { return driver.taken.size() == 2; }));
+    EXPECT_EQ(p.GetResult(), arPending);
+    // Anything else waits for that result; and a message from beyond the walk's own result
+    // waits until this machine has posted that result too.
+    network.Deliver(There, Here, first + 3, MakeAction(paSelectObject, {77}));
+    for (int i = 0; i < 30; ++i) driver.Tick();
+    EXPECT_EQ(driver.taken.size(), 2u);
+    p.SetResult(arDone);  // the talk answered
+    for (int i = 0; i < 30; ++i) driver.Tick();
+    EXPECT_EQ(driver.taken.size(), 2u);
+    p.PostResult(arNoActionPoints);  // the walk ends here too: sequence first + 2
+    ASSERT_TRUE(driver.RunUntil([&] { return driver.taken.size() == 4; }));
+    EXPECT_EQ(driver.taken, (std::vector<int32_t>{paMoveGroup, paTalkAnswer, paResult, paSelectObject}));
+    p.SetResult(arDone);
+
+    // A message whose type word is not 1 is still an action.
+    uint8_t bytes[kNetActionMessageSize];
+    TNetActionMessage odd = MakeNetActionMessage(s.ActionSequence, MakeAction(paEndTurn));
+    odd.Type = 7;
+    WriteNetActionMessage(odd, bytes);
+    network.DeliverBytes(There, Here, std::vector<uint8_t>(bytes, bytes + sizeof bytes));
+    ASSERT_TRUE(driver.RunUntil([&] { return driver.turns.size() == 2; }));
+    EXPECT_FALSE(s.ConnectionLost);
+}
+
+TEST(PlayerTurns, TheRemoteGameEndsWhenTheNetworkSaysSo) {
+    struct Case {
+        const char* what;
+        std::function<void(LoopbackNetwork&, TScenario&)> send;
+        bool lost;
+    };
+    auto system = [](uint32_t type) {
+        return [type](LoopbackNetwork& n, TScenario&) { n.DeliverSystem(Here, type); };
+    };
+    const Case cases[] = {
+        {"session lost", system(kNetSessionLost), true},
+        {"player destroyed", system(kNetPlayerDestroyed), true},
+        {"host migrated", system(kNetHostMigrated), true},
+        {"a message cut short",
+         [](LoopbackNetwork& n, TScenario&) { n.DeliverBytes(There, Here, std::vector<uint8_t>(60, 0)); }, true},
+        {"a number this machine has passed",
+         [](LoopbackNetwork& n, TScenario& s) { n.Deliver(There, Here, s.ActionSequence - 1, MakeAction(paSelectObject)); },
+         true},
+        {"the receive failing", [](LoopbackNetwork& n, TScenario&) { n.failReceives = true; }, true},
+        {"another system message", system(0x21), false},
+    };
+    for (const Case& c : cases) {
+        SmallWorld world(8, 8);
+        LoopbackNetwork network({Here, There});
+        TScenario& s = world.Scenario();
+        s.LocalNetworkPlayer = Here;
+        s.ActionSequence = 10;
+        TPlayer& p = world.Player(1);
+        p.Controller = kControllerRemote;
+        s.CurrentPlayerIndex = 1;
+        p.BeginTurn();
+        c.send(network, s);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!s.ConnectionLost && std::chrono::steady_clock::now() < until && c.lost)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(bool(s.ConnectionLost), c.lost) << c.what;
+        if (!c.lost) {
+            // Ignored: the worker still waits for the player's actions.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            EXPECT_TRUE(WorkerRuns(p)) << c.what;
+            EXPECT_EQ(network.Waiting(Here), 0u);
+        }
+        p.StopThread();  // returns at once: the worker ended, or ends now
+        EXPECT_FALSE(WorkerRuns(p)) << c.what;
+    }
+}
+
+// A computer player whose turn fails (here: its network cannot send) still ends its turn, and the
+// error is kept for the main thread to show when it joins the worker.
+TEST(PlayerTurns, AFailingComputerTurnStillEnds) {
+    SmallWorld world(8, 8, 3);
+    LoopbackNetwork network({Here, There});
+    TScenario& s = world.Scenario();
+    s.LocalNetworkPlayer = Here;
+    world.Player(2).Controller = kControllerComputer;
+    network.failSends = true;
+    TurnDriver driver(s);
+    driver.Start(2);
+    ASSERT_TRUE(driver.RunUntil([&] { return s.CurrentPlayerIndex == 1; }));
+    EXPECT_FALSE(WorkerRuns(world.Player(2)));
+    EXPECT_TRUE(s.ConnectionLost);
+    EXPECT_TRUE(world.Player(2).WorkerError.empty()) << "shown when the worker was joined";
+    EXPECT_EQ(driver.taken, (std::vector<int32_t>{paEndTurn}));
+}
