@@ -17,6 +17,8 @@ using Scenarios = ScenarioFixture;
 
 TEST_F(Scenarios, AFileReadBackGivesTheSameBytes) {
     auto original = MakeScenario();
+    // Reading refreshes the current player's fog: a file saved with it up to date reads back alike.
+    original->UpdatePlayerFog(original->GetCurrentPlayer());
     std::vector<uint8_t> bytes = Save(*original);
     auto copy = Load(bytes);
     EXPECT_EQ(Save(*copy), bytes);
