@@ -118,7 +118,7 @@ TEST_F(SampleScenarios, TheStandAloneMapHoldsWhatAPlayedMapNeeds) {
     EXPECT_GE(highest, 40) << "a ridge";
 
     // Drawn as the map view would draw it: the ground, then every object in draw order.
-    const int w = 1280, h = 960;
+    const int w = s->Width * 40, h = s->Height * 40;
     auto surface = Platform::Surface::Create(w, h, Platform::FormatRGB565);
     Platform::TRect clip{0, 0, w, h};
     s->Background->Draw(surface.get(), 0, clip, 0);
