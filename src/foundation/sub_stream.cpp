@@ -24,6 +24,11 @@ TSubStream::TSubStream(const std::string& fileName, int64_t offset, int64_t size
     BindRange(offset, size);
 }
 
+TSubStream::TSubStream(const TSubStream& parent, int64_t offset, int64_t size)
+    : Platform::FileStream(parent, Platform::FileStream::ShareFile{}), fileName_(parent.fileName_) {
+    BindRange(offset, size);
+}
+
 void TSubStream::BindRange(int64_t offset, int64_t size) {
     int64_t fileSize = Platform::FileStream::Seek(0, Platform::SeekOrigin::End);
     if (offset < 0 || offset > fileSize) throw Platform::EStreamError("Invalid offset of substream.");
@@ -100,7 +105,7 @@ void TSubStream::CheckSubRange(int64_t offset, int64_t size) {
 
 TSubStream* TSubStream::CreateSubStream(int64_t offset, int64_t size) {
     CheckSubRange(offset, size);
-    return new TSubStream(fileName_, offset_ + offset, size);
+    return new TSubStream(*this, offset_ + offset, size);
 }
 
 TCryptoStream::TCryptoStream(const std::string& fileName, Platform::FileMode mode) : TSubStream(fileName, mode) {
@@ -110,6 +115,11 @@ TCryptoStream::TCryptoStream(const std::string& fileName, Platform::FileMode mod
 TCryptoStream::TCryptoStream(const std::string& fileName, int64_t offset, int64_t size)
     : TSubStream(fileName, offset, size) {
     SetKey(fileName);
+}
+
+TCryptoStream::TCryptoStream(const TCryptoStream& parent, int64_t offset, int64_t size)
+    : TSubStream(parent, offset, size) {
+    SetKey(parent.key_);
 }
 
 TCryptoStream::TCryptoStream(const std::string& fileName, Platform::FileMode mode, const std::string& keyName)
@@ -157,7 +167,7 @@ int64_t TCryptoStream::Write(const void* buffer, int64_t count) {
 
 TSubStream* TCryptoStream::CreateSubStream(int64_t offset, int64_t size) {
     CheckSubRange(offset, size);
-    return new TCryptoStream(FileName(), RangeOffset() + offset, size, key_);
+    return new TCryptoStream(*this, RangeOffset() + offset, size);
 }
 
 }  // namespace Data

@@ -25,6 +25,8 @@ public:
     int64_t GetSize() override;
 
     // A new stream of the same class over [offset, offset + size) of this one; the caller owns it.
+    // It reads through this stream's open file (one handle for any number of sub-streams), from
+    // a position of its own.
     virtual TSubStream* CreateSubStream(int64_t offset, int64_t size);
 
     const std::string& FileName() const { return fileName_; }
@@ -32,6 +34,8 @@ public:
     bool PassThrough() const { return passThrough_; }
 
 protected:
+    // Over [offset, offset + size) of the file that parent reads, sharing its handle.
+    TSubStream(const TSubStream& parent, int64_t offset, int64_t size);
     // Where the next byte sits in the file, counted from its first byte.
     int64_t FilePosition();
     void CheckSubRange(int64_t offset, int64_t size);
@@ -66,6 +70,10 @@ public:
 
     const std::string& KeyText() const { return key_; }
     uint32_t KeyHash() const { return hash_; }
+
+protected:
+    // Over [offset, offset + size) of the file that parent reads, sharing its handle and key.
+    TCryptoStream(const TCryptoStream& parent, int64_t offset, int64_t size);
 
 private:
     void SetKey(const std::string& keyName);

@@ -2,6 +2,7 @@
 
 #include <mpg123.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -16,11 +17,15 @@ void InitialiseLibrary() {
 
 inline mpg123_handle* H(void* p) { return static_cast<mpg123_handle*>(p); }
 
+std::atomic<int> openDecoders{0};
+
 }  // namespace
 
 static_assert(sizeof(long) == sizeof(off_t), "the reader callbacks pass file offsets as long");
 
 Mp3Decoder::~Mp3Decoder() { Close(); }
+
+int Mp3Decoder::OpenDecoders() { return openDecoders; }
 
 // The callbacks run inside the C library: they must never let an exception through.
 long Mp3Decoder::ReadCallback(void* self, void* buffer, size_t bytes) {
@@ -65,6 +70,7 @@ bool Mp3Decoder::Open(Stream* stream) {
     mpg123_handle* h = mpg123_new(nullptr, &err);
     if (!h) return false;
     handle_ = h;
+    ++openDecoders;
     stream_ = stream;
     mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
     mpg123_format_none(h);
@@ -100,6 +106,7 @@ void Mp3Decoder::Close() {
         mpg123_close(H(handle_));
         mpg123_delete(H(handle_));
         handle_ = nullptr;
+        --openDecoders;
     }
     stream_ = nullptr;
     streamError_ = nullptr;

@@ -22,6 +22,8 @@ public:
     bool Open(Stream* stream);
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }
+    // Decoders open in the whole program at this moment: each holds the library's buffers.
+    static int OpenDecoders();
 
     int Rate() const { return rate_; }
     int Channels() const { return channels_; }

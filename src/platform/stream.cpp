@@ -86,33 +86,44 @@ void MemoryStream::SaveToFile(const std::string& path) {
     file.WriteBuffer(data_.data(), int64_t(data_.size()));
 }
 
-FileStream::FileStream(const std::string& path, FileMode mode) : path_(path) {
+// The open file, closed when the last stream over it goes. Reads and writes name their position,
+// so streams sharing it never move one another.
+struct FileStream::Handle {
+    int fd = -1;
+    ~Handle() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+FileStream::FileStream(const std::string& path, FileMode mode) : path_(path), handle_(std::make_shared<Handle>()) {
     int flags = mode == FileMode::OpenRead ? O_RDONLY : mode == FileMode::OpenReadWrite ? O_RDWR : (O_RDWR | O_CREAT | O_TRUNC);
-    fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
     struct stat st {};
-    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))) {
-        ::close(fd_);
-        fd_ = -1;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
         errno = EISDIR;
     }
-    if (fd_ < 0) {
+    if (fd < 0) {
         if (mode == FileMode::Create) throw EFOpenError("Cannot create file " + path);
         throw EFOpenError("Cannot open file " + path);
     }
+    handle_->fd = fd;
 }
 
-FileStream::~FileStream() {
-    if (fd_ >= 0) ::close(fd_);
-}
+FileStream::FileStream(const FileStream& other, ShareFile) : path_(other.path_), handle_(other.handle_) {}
+
+FileStream::~FileStream() = default;
 
 int64_t FileStream::Read(void* buffer, int64_t count) {
     int64_t total = 0;
     auto* p = static_cast<uint8_t*>(buffer);
     while (total < count) {
-        ssize_t n = ::read(fd_, p + total, size_t(count - total));
+        ssize_t n = ::pread(handle_->fd, p + total, size_t(count - total), off_t(position_));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         total += n;
+        position_ += n;
     }
     return total;
 }
@@ -121,22 +132,32 @@ int64_t FileStream::Write(const void* buffer, int64_t count) {
     int64_t total = 0;
     auto* p = static_cast<const uint8_t*>(buffer);
     while (total < count) {
-        ssize_t n = ::write(fd_, p + total, size_t(count - total));
+        ssize_t n = ::pwrite(handle_->fd, p + total, size_t(count - total), off_t(position_));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         total += n;
+        position_ += n;
     }
     return total;
 }
 
 int64_t FileStream::Seek(int64_t offset, SeekOrigin origin) {
-    int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
-    off_t r = ::lseek(fd_, off_t(offset), whence);
-    return r < 0 ? -1 : int64_t(r);
+    int64_t base = position_;
+    if (origin == SeekOrigin::Begin) {
+        base = 0;
+    } else if (origin == SeekOrigin::End) {
+        struct stat st {};
+        if (::fstat(handle_->fd, &st) != 0) return -1;
+        base = int64_t(st.st_size);
+    }
+    // As the system's seek: a position before the start is refused and leaves the position.
+    if (offset < 0 && base + offset < 0) return -1;
+    position_ = base + offset;
+    return position_;
 }
 
 void FileStream::SetSize(int64_t size) {
-    if (::ftruncate(fd_, off_t(size)) != 0) throw EWriteError();
+    if (::ftruncate(handle_->fd, off_t(size)) != 0) throw EWriteError();
 }
 
 }  // namespace Platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,10 +93,14 @@ private:
 
 enum class FileMode { OpenRead, OpenReadWrite, Create };
 
-// A file on disk. Raises EFOpenError when it cannot be opened or created.
+// A file on disk. Raises EFOpenError when it cannot be opened or created. Each stream keeps its
+// own position; streams made with ShareFile read the same open file, so many streams over one
+// file (the entries of an audio list) hold one handle between them.
 class FileStream : public Stream {
 public:
     FileStream(const std::string& path, FileMode mode);
+    struct ShareFile {};
+    FileStream(const FileStream& other, ShareFile);
     ~FileStream() override;
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
@@ -107,8 +112,10 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    struct Handle;
     std::string path_;
-    int fd_ = -1;
+    std::shared_ptr<Handle> handle_;
+    int64_t position_ = 0;
 };
 
 }  // namespace Platform

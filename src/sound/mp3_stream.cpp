@@ -32,8 +32,21 @@ void TMP3Stream::Open(TStream* stream, uint32_t, const TAudioFormat&) {
     int64_t total = int64_t(ms) + 1000;
     if (total > 0x7FFFFFFF / 96) total = 0x7FFFFFFF / 96;
     Length_ = MillisecondsToFrames(int32_t(total), Decoder_.Rate());
+    EstimatedFrames_ = Decoder_.EstimatedFrames();
+    SecondsPerFrame_ = Decoder_.SecondsPerFrame();
     Output_ = nullptr;
     BufferIndex_ = BufferCount_ = 0;
+    Ended_ = false;
+    // Decoded on demand: the decoder comes back at the first seek or read.
+    Decoder_.Close();
+}
+
+bool TMP3Stream::Wake() {
+    if (Decoder_.IsOpen()) return true;
+    Stream_->SetPosition(0);
+    const bool ok = Decoder_.Open(Stream_.get());
+    // The data was read once already: a stream that no longer opens has nothing to give.
+    return ok && Decoder_.Rate() == int(Format_.SampleRate) && Decoder_.Channels() == int(Format_.Channels);
 }
 
 void TMP3Stream::Close() {
@@ -41,6 +54,7 @@ void TMP3Stream::Close() {
     Stream_.reset();
     Output_ = nullptr;
     BufferIndex_ = BufferCount_ = 0;
+    Ended_ = false;
 }
 
 bool TMP3Stream::NextFrame() {
@@ -48,7 +62,11 @@ bool TMP3Stream::NextFrame() {
     size_t bytes = 0;
     BufferIndex_ = BufferCount_ = 0;
     Output_ = nullptr;
-    if (!Decoder_.DecodeFrame(&samples, &bytes)) return false;
+    if (!Decoder_.DecodeFrame(&samples, &bytes)) {
+        Decoder_.Close();
+        Ended_ = true;
+        return false;
+    }
     Output_ = samples;
     BufferCount_ = int32_t(bytes / size_t(BytesPerFrame_));
     return true;
@@ -56,12 +74,18 @@ bool TMP3Stream::NextFrame() {
 
 void TMP3Stream::Seek(int32_t frame) {
     if (!Stream_) return;
+    Ended_ = false;
+    if (!Wake()) {
+        Decoder_.Close();
+        Ended_ = true;
+        return;
+    }
     int32_t perMs = MillisecondsToFrames(1, int32_t(Format_.SampleRate));
     int64_t ms = perMs > 0 ? frame / perMs : 0;
-    double frameMs = Decoder_.SecondsPerFrame() * 1000.0;
+    double frameMs = SecondsPerFrame_ * 1000.0;
     if (frameMs > 0) {
         int64_t index = int64_t(double(ms) / frameMs);
-        if (index <= Decoder_.EstimatedFrames()) Decoder_.SeekFrame(index);
+        if (index <= EstimatedFrames_) Decoder_.SeekFrame(index);
     }
     BufferIndex_ = BufferCount_ = 0;
     Output_ = nullptr;
@@ -74,10 +98,15 @@ void TMP3Stream::Seek(int32_t frame) {
 }
 
 int32_t TMP3Stream::Read(void* buffer, int32_t frames) {
-    if (!Stream_ || frames <= 0) return 0;
+    if (!Stream_ || frames <= 0 || Ended_) return 0;
     uint8_t* out = static_cast<uint8_t*>(buffer);
     int32_t given = 0;
     try {
+        if (!Wake()) {
+            Decoder_.Close();
+            Ended_ = true;
+            return 0;
+        }
         while (given < frames) {
             if (BufferIndex_ >= BufferCount_ && !NextFrame()) break;
             if (BufferIndex_ >= BufferCount_) break;

@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/temp_folder.h"
+#include "foundation/archive.h"
+#include "foundation/archive_writer.h"
 #include "platform/stream.h"
+#include "sound/audio_list.h"
 #include "sound/ds_framework.h"
 #include "sound/mp3_stream.h"
 #include "sound/wav_stream.h"
@@ -118,6 +122,61 @@ TEST(Mp3Stream, TwoStreamsDecodeSideBySide) {
         at += got;
     }
     EXPECT_EQ(mixedA, aloneA);
+}
+
+TEST(Mp3Stream, APreloadedListOfManyEntriesSharesItsFileAndDecodesOnDemand) {
+    // An "AUDL" list of 300 MP3 entries (all over the same bytes), read from a ".dat" member.
+    const auto mp3 = MakeMp3("entry", 11025, 22050, 1, 400);
+    constexpr int kEntries = 300;
+    Platform::MemoryStream list;
+    list.WriteValue<uint32_t>(0x4C445541);
+    list.WriteValue<int32_t>(kEntries);
+    for (int i = 0; i < kEntries; ++i) {
+        list.WriteValue<uint32_t>(uint32_t(i + 1));
+        list.WriteValue<uint32_t>(0);
+        list.WriteValue<uint32_t>(uint32_t(mp3.size()));
+        list.WriteValue<uint32_t>(alTypeMP3);
+    }
+    list.WriteBuffer(mp3.data(), int64_t(mp3.size()));
+    TestSupport::TempFolder dir;
+    Data::DataPath = dir.Path();
+    Data::WriteDatArchive(dir / "sounds.dat", {{"effects.aul", list.Bytes()}});
+    auto openFiles = [] {
+        auto entries = std::filesystem::directory_iterator("/proc/self/fd");
+        return int(std::distance(std::filesystem::begin(entries), std::filesystem::end(entries)));
+    };
+    const int filesBefore = openFiles();
+    const int decodersBefore = Platform::Mp3Decoder::OpenDecoders();
+    TAudioList sounds;
+    {
+        Data::TArchive archive("sounds");
+        sounds.Open(archive, "effects.aul", true);
+    }
+    EXPECT_LE(openFiles(), filesBefore + 1);  // one handle for all the entries
+    EXPECT_EQ(Platform::Mp3Decoder::OpenDecoders(), decodersBefore);
+
+    // Two entries read side by side, each from its own position, both decoding while they play.
+    TMP3Stream alone;
+    alone.Open(SoundTest::Copy(mp3), afRead, {});
+    std::vector<int16_t> expected(1000), first(1000), last(1000);
+    ASSERT_EQ(alone.Read(expected.data(), 1000), 1000);
+    TAudioStream* a = sounds.FindStream(1);
+    TAudioStream* b = sounds.FindStream(kEntries);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->Read(first.data(), 500), 500);
+    ASSERT_EQ(b->Read(last.data(), 1000), 1000);
+    ASSERT_EQ(a->Read(first.data() + 500, 500), 500);
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(last, expected);
+    EXPECT_EQ(Platform::Mp3Decoder::OpenDecoders(), decodersBefore + 3);
+    // At the end of its data an entry gives its decoder back; a seek brings it again.
+    std::vector<int16_t> rest(20000);
+    EXPECT_LT(a->Read(rest.data(), 20000), 20000);
+    EXPECT_EQ(Platform::Mp3Decoder::OpenDecoders(), decodersBefore + 2);
+    a->Seek(0);
+    EXPECT_GT(a->Read(rest.data(), 100), 0);
+    sounds.Close();
+    Data::DataPath.clear();
 }
 
 TEST(Mp3Stream, NotAnMp3) {
