@@ -70,6 +70,10 @@ std::string Utf8ToCp1250(const std::string& utf8) {
             if ((next & 0xC0) != 0x80) ok = false;
             else c = (c << 6) | (next & 0x3F);
         }
+        // An overlong form (C0 80 for 0, C1 81 for "A") is refused like any broken sequence:
+        // each character has one spelling, or filters on the short one could be passed.
+        static constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+        if (ok && c < kLeast[extra]) ok = false;
         if (!ok) { out += '?'; ++i; continue; }
         i += size_t(extra) + 1;
         uint8_t mapped = CodePointToCp1250(c);
