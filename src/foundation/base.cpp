@@ -63,14 +63,19 @@ int EnumFiles(const std::string& mask, const TEnumFilesCallback& callback, void*
     return count;
 }
 
+std::string QuotedToken(const std::string& token) {
+    if (token.size() <= kQuotedTokenLength) return "'" + token + "'";
+    return "'" + token.substr(0, kQuotedTokenLength) + "...'";
+}
+
 uint64_t StrToBitSet(const std::string& text) {
-    if (text.empty()) throw Platform::EConvertError("'" + text + "' is not a valid binary value.");
+    if (text.empty()) throw Platform::EConvertError(QuotedToken(text) + " is not a valid binary value.");
     uint64_t result = 0, weight = 1;
     for (size_t i = text.size(); i-- > 0;) {
         if (text[i] == '1')
             result += weight;
         else if (text[i] != '0')
-            throw Platform::EConvertError("'" + text + "' is not a valid binary value.");
+            throw Platform::EConvertError(QuotedToken(text) + " is not a valid binary value.");
         weight <<= 1;  // wraps to 0 past the 64th digit, as the set has only 64 members
     }
     return result;

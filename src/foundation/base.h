@@ -43,6 +43,12 @@ int EnumFiles(const std::string& mask, const TEnumFilesCallback& callback, void*
 // "'%s' is not a valid binary value." for an empty text or any other character.
 uint64_t StrToBitSet(const std::string& text);
 
+// A token from a file as an error message quotes it: a readable length at most, the first
+// kQuotedTokenLength characters and "..." when it is longer (a damaged table can hold megabytes
+// where a number belongs).
+constexpr size_t kQuotedTokenLength = 40;
+std::string QuotedToken(const std::string& token);
+
 // True when one of the first n bytes is zero: a fixed field of n bytes is terminated.
 bool HasNulWithin(const char* characters, size_t n);
 

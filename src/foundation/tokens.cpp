@@ -87,7 +87,7 @@ int32_t StrToInt(const std::string& text) {
     }
     if (negative) value = -value;
     if (!digits || value > INT32_MAX || value < INT32_MIN)
-        throw Platform::EConvertError("'" + text + "' is not a valid integer value");
+        throw Platform::EConvertError(Base::QuotedToken(text) + " is not a valid integer value");
     return int32_t(value);
 }
 

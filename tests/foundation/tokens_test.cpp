@@ -86,6 +86,25 @@ TEST(ReadTokenInt, ConvertsDecimalInt32Only) {
     }
 }
 
+TEST(ReadTokenInt, AnOverlongTokenIsCutInTheMessage) {
+    // Up to 40 characters a token is quoted whole; a longer one (4 MB where a number belongs)
+    // shows its first 40 and "...".
+    struct Case {
+        std::string token, shown;
+    } cases[] = {
+        {std::string(39, '7') + "x", std::string(39, '7') + "x"},
+        {std::string(40, '7') + "x", std::string(40, '7') + "..."},
+        {std::string(4 << 20, '7') + "x", std::string(40, '7') + "..."},
+    };
+    for (const Case& c : cases) {
+        auto s = Table(c.token + "\r\n" + c.token + "\r\n");
+        EXPECT_EQ(MessageOf<Platform::EConvertError>([&] { ReadTokenInt(s); }),
+                  "'" + c.shown + "' is not a valid integer value");
+        EXPECT_EQ(MessageOf<Platform::EConvertError>([&] { ReadTokenBits(s); }),
+                  "'" + c.shown + "' is not a valid binary value.");
+    }
+}
+
 TEST(ReadTokenBool, AcceptsOnlyZeroAndOne) {
     auto s = Table("0 1 01\r\n");
     EXPECT_FALSE(ReadTokenBool(s));
