@@ -168,7 +168,9 @@ void TDXScrollBar::Update() {
     if (!under) return;
     *under |= psHot;
     if (!(*under & psPressed)) return;
-    // Coming back onto a held arrow steps at once; staying on it repeats.
+    // Coming back onto a held arrow steps at once; staying on it repeats after at least the
+    // repeat interval, not exactly it: steps come only with ticks and pointer moves, and a held
+    // arrow must never step faster than the interval says. A sound choice, kept on purpose.
     if (!(before & psHot) || uint32_t(TickCount() - LastStep) >= RepeatInterval) StepArrow(delta);
 }
 

@@ -371,6 +371,8 @@ void TSprite::DrawFromSurface(Surface* surface, int frame, int x, int y, const T
     auto u = [&](int p) { return p == 0 ? 0.0f : (float(p) - T) * ScaleX / W; };
     auto v = [&](int p) { return p == 0 ? 0.0f : (float(p) - T) * ScaleY / H; };
     // Mirrored: the part of the frame seen at the visible rectangle's left comes from its right.
+    // A partly visible sprite is thus drawn as a true mirror of the whole one, cut at the edge;
+    // a sound choice, kept on purpose (mirroring only the visible part would show other pixels).
     const int sl = x + Width - visible.right, sr = x + Width - visible.left;
     const int st = visible.top - y, sb = visible.bottom - y;
     const float l = float(visible.left), t = float(visible.top), r = float(visible.right), b = float(visible.bottom);

@@ -41,6 +41,8 @@ int CompareFileEntries(const TArchive::TFileEntry& a, const TArchive::TFileEntry
 }
 
 TArchive::TArchive(const std::string& name, uint8_t mode) : name_(name), mode_(mode) {
+    // A ".dat" or folder name holding ".." anywhere is refused, not only one that is "..": a
+    // sound choice, kept on purpose, so that no name can lead out of the data folder.
     if (!Platform::IsPlainFileName(name)) throw Platform::EStreamError("Archive '" + name + "' not found.");
     std::string dat = DataPath + name + ".dat";
     if (mode_ == ModeAuto) mode_ = Platform::FileExists(dat) ? ModeDat : FolderExists(DataPath + name) ? ModeFolder : ModeDat;

@@ -50,6 +50,7 @@ int CompareNamesNoCase(const char* a, const char* b) {
     }
 }
 
+// ".." anywhere in the name is refused, also inside a longer name: the safe side, by choice.
 bool IsPlainFileName(const std::string& name) {
     return !name.empty() && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos &&
            name.find("..") == std::string::npos && name != ".";
