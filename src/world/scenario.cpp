@@ -28,6 +28,8 @@ TScenario::TScenario(uint8_t constructionFlag)
     : ConstructionFlag(constructionFlag),
       ObjectSprites(std::make_unique<Gfx::TSpriteList>(Gfx::slLazy | Gfx::sfConvertToDisplay)),
       PlayerSprites(std::make_unique<Gfx::TSpriteList>(Gfx::slLazy | Gfx::sfConvertToDisplay)) {
+    // The weather tile, when there is a display to make it on.
+    CreateSurfaces();
     try {
         FillPool(RainDrops, kRainPoolSize);
         FillPool(SnowFlakes, kSnowPoolSize);
@@ -45,6 +47,7 @@ TScenario::TScenario(uint8_t constructionFlag)
 TScenario::~TScenario() {
     StopCurrentWorker();
     GlobalAliases.Clear();
+    ReleaseSurfaces();
     // Groups and cities refer to the units, so the objects go first.
     Objects.Clear();
     delete CastingSpell;

@@ -93,6 +93,30 @@ TEST_F(Orders, AGroupThatCanPayEntersTheBuildingOnArrival) {
     EXPECT_EQ(Posted(kHuman).Args[0], other->ID);
 }
 
+TEST_F(Orders, AGroupThatCannotPayTheEntryStopsOnTheEntryCell) {
+    // 22 points reach the entry cell two steps away (20) but leave 2 of the 3 that entering costs;
+    // 23 pay both. A third group walks on a point more than the way needs and enters too.
+    struct Case {
+        int16_t points;
+        int32_t kind, result;
+    } cases[] = {{22, paResult, arNoActionPoints}, {23, paEnterBuilding, 0}, {30, paEnterBuilding, 0}};
+    for (const Case& c : cases) {
+        MakeMap(16, 16);
+        TGroup* group = NewGroup(2, 8, kHuman, c.points);
+        auto* building = new TBuilding(scenario.get());
+        building->OwnCells->AddCell(5, 8);
+        building->EntryCells->AddCell(4, 8);
+        scenario->AddObject(building);
+        group->MoveToLocation(building, 0, true);
+        ASSERT_GT(TickUntilAnswered(kHuman), 0) << c.points;
+        EXPECT_EQ(Posted(kHuman).Kind, c.kind) << c.points;
+        if (c.kind == paResult) EXPECT_EQ(PostedResult(kHuman), c.result) << c.points;
+        EXPECT_EQ(group->Column(), 4) << c.points;
+        EXPECT_EQ(group->GetActionPoints(), c.points - 20) << c.points;
+        EXPECT_EQ(Player(kHuman)->WalkStoppedShort, c.kind == paResult ? 1 : 0) << c.points;
+    }
+}
+
 TEST_F(Orders, JoiningWalksToTheOtherGroupAndMerges) {
     TGroup* group = NewGroup(2, 5, kHuman);
     TGroup* other = NewGroup(6, 5, kHuman);

@@ -233,7 +233,8 @@ TEST(MapView, WeatherTilesAndTheOverlayPicture) {
     definitions.Get().InterfaceSprites[1141] = mist.get();
     auto target = f.NewSurface();
 
-    // No weather surface yet: nothing at all.
+    // No weather surface (released): nothing at all.
+    s.ReleaseSurfaces();
     s.WeatherKind = kWeatherOverlay;
     Fill(*target, 0x1111);
     s.DrawWeather(target.get(), 0, TRect{100, 100, 300, 200}, 0);
