@@ -328,4 +328,66 @@ TEST_F(Pathfinding, NewUnitsGoToTheNearestRingOrJoinWhenAllowed) {
     delete lost;
 }
 
+TEST_F(Pathfinding, ACellTowardsATargetIsTheFirstOnTheWayBackThatThePointsPay) {
+    // A row of cost-10 cells: 5 points count as 100, so 10 cells; 50 points are 5 cells.
+    struct Case {
+        int16_t points;
+        bool heldOnTheWay;
+        int column;
+    } cases[] = {{5, false, 12}, {50, false, 7}, {5, true, 11}};
+    for (const Case& c : cases) {
+        MakeMap(16, 16);
+        TGroup* group = NewGroup(2, 5, kHuman, c.points);
+        if (c.heldOnTheWay) NewGroup(12, 5, kHuman);
+        Player(kHuman)->SelectObject(group);
+        int32_t column = 14, row = 5;
+        ASSERT_TRUE(scenario->FindReachableCellTowards(column, row)) << c.points;
+        EXPECT_EQ(column, c.column) << c.points;
+        EXPECT_EQ(row, 5) << c.points;
+    }
+    // Walled off: no cell towards the target.
+    MakeMap(16, 16);
+    for (int r = 0; r < 16; ++r) SetCost(8, r, 255);
+    Player(kHuman)->SelectObject(NewGroup(2, 5, kHuman, 5));
+    int32_t column = 14, row = 5;
+    EXPECT_FALSE(scenario->FindReachableCellTowards(column, row));
+}
+
+TEST_F(Pathfinding, ARangeFromAnAreaStartsOnItsFreeAndFriendlyCells) {
+    TArea exits;
+    for (int c = 3; c <= 5; ++c) exits.AddCell(c, 3);
+    NewGroup(3, 3, kHuman);
+    NewGroup(4, 3, kEnemy)->SeenMark = 1;
+    scenario->RebuildOccupancy();
+    TGroup* mover = NewGroup(10, 10, kHuman);
+    scenario->ComputeRangeFromArea(exits, nullptr, mover);
+    auto range = [&](int c, int r) { return scenario->RangeLayer[scenario->CellIndex(c, r)]; };
+    EXPECT_EQ(range(3, 3), 0) << "held by an own group";
+    EXPECT_EQ(range(5, 3), 0) << "free";
+    EXPECT_EQ(range(4, 3), kRangeUnreachable) << "held by an enemy";
+    EXPECT_EQ(range(6, 3), 10);
+    EXPECT_EQ(range(4, 4), 15) << "diagonally from a seed: the enemy's cell gives no way";
+    EXPECT_EQ(range(3, 4), 10);
+}
+
+TEST_F(Pathfinding, UnitsPlacedInAnAreaTakeItsFirstCellThatAcceptsThem) {
+    TArea start;
+    start.AddCell(4, 3);
+    start.AddCell(3, 3);
+    NewGroup(3, 3, kEnemy);
+    TUnit* unit = NewUnit();
+    scenario->PlaceUnitInArea(unit, kHuman, start, false, false, false, false);
+    ASSERT_NE(unit->Owner, nullptr);
+    EXPECT_EQ(unit->Owner->Column(), 4) << "(3, 3) is held";
+    EXPECT_EQ(unit->Owner->Row(), 3);
+    // No cell of the area accepts it: the rings around the last cell tried.
+    TArea held;
+    held.AddCell(3, 3);
+    TUnit* next = NewUnit();
+    scenario->PlaceUnitInArea(next, kHuman, held, false, false, false, false);
+    ASSERT_NE(next->Owner, nullptr);
+    EXPECT_EQ(next->Owner->Column(), 3);
+    EXPECT_EQ(next->Owner->Row(), 2) << "the first cell of ring 1 in row order";
+}
+
 }  // namespace

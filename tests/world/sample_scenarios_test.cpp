@@ -1,6 +1,6 @@
 // The sample data's scenarios: every one loads with the game's definitions and saves back to the
-// same bytes, the campaign's missions name each other's heroes, and the stand-alone map is drawn
-// headless (background and objects) into a PNG for looking at.
+// same bytes, the campaign's missions name each other's heroes, and the maps with a ground picture
+// are drawn whole, headless (background and objects), into PNGs for looking at.
 #include "../../tools/mkdata/image_file.cpp"
 
 #include <gtest/gtest.h>
@@ -54,6 +54,27 @@ protected:
         return m.Bytes();
     }
     static inline TestSupport::HeadlessDisplay* display = nullptr;
+
+    // Draws the map whole as the map view would draw it (the ground, then every object in draw
+    // order) into world_sample_<name>.png beside the build; gives the number of pixels drawn.
+    static int DrawWhole(TScenario& s, const std::string& name) {
+        const int w = s.Width * 40, h = s.Height * 40;
+        auto surface = Platform::Surface::Create(w, h, Platform::FormatRGB565);
+        Platform::TRect clip{0, 0, w, h};
+        s.Background->Draw(surface.get(), 0, clip, 0);
+        for (TMapObject* o : s.Objects) o->DrawOnSurface(surface.get(), 0, clip, 0);
+        MkData::Image image(w, h);
+        int changed = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint16_t v;
+                std::memcpy(&v, surface->PixelAt(x, y), 2);
+                image.at(x, y) = 0xFF000000 | Platform::UnpackRGB565Pixel(v);
+                changed += v != 0;
+            }
+        MkData::SaveImage(image, std::string(THORNVALE_BINARY_DIR "/") + "world_sample_" + name + ".png");
+        return changed;
+    }
 };
 
 TEST_F(SampleScenarios, EveryOneReadsAndWritesTheSameBytes) {
@@ -117,23 +138,15 @@ TEST_F(SampleScenarios, TheStandAloneMapHoldsWhatAPlayedMapNeeds) {
     int16_t highest = *std::max_element(s->SavedHeights.begin(), s->SavedHeights.end());
     EXPECT_GE(highest, 40) << "a ridge";
 
-    // Drawn as the map view would draw it: the ground, then every object in draw order.
-    const int w = s->Width * 40, h = s->Height * 40;
-    auto surface = Platform::Surface::Create(w, h, Platform::FormatRGB565);
-    Platform::TRect clip{0, 0, w, h};
-    s->Background->Draw(surface.get(), 0, clip, 0);
-    for (TMapObject* o : s->Objects) o->DrawOnSurface(surface.get(), 0, clip, 0);
-    MkData::Image image(w, h);
-    int changed = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint16_t v;
-            std::memcpy(&v, surface->PixelAt(x, y), 2);
-            image.at(x, y) = 0xFF000000 | Platform::UnpackRGB565Pixel(v);
-            changed += v != 0;
-        }
-    MkData::SaveImage(image, std::string(THORNVALE_BINARY_DIR "/") + "world_sample_standalone.png");
-    EXPECT_EQ(changed, w * h) << "the ground covers the whole map";
+    EXPECT_EQ(DrawWhole(*s, "standalone"), s->Width * 40 * s->Height * 40) << "the ground covers the whole map";
+}
+
+TEST_F(SampleScenarios, EveryMapWithAGroundIsCoveredByIt) {
+    for (const char* name : {"mission1", "mission2", "mission3", "network"}) {
+        auto s = Load(Member(std::string(name) + ".scn"));
+        ASSERT_FALSE(s->BackgroundFileName.empty()) << name;
+        EXPECT_EQ(DrawWhole(*s, name), s->Width * 40 * s->Height * 40) << name;
+    }
 }
 
 }  // namespace
