@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/random.h"
+#include "platform/stream.h"
 #include "support/loopback_network.h"
 #include "support/small_world.h"
 
@@ -50,7 +51,8 @@ public:
             }
             case paResult: p->SetResult(a.Args[0]); break;
             default:
-                if (answerAll) p->SetResult(arDone);
+                if (dispatch) dispatch(*p, a);
+                else if (answerAll) p->SetResult(arDone);
                 break;
         }
         s_.Tick();
@@ -71,6 +73,8 @@ public:
     std::vector<int32_t> taken;
     bool answerAll = true;
     std::function<void(int)> onTurnStart;
+    // Carries out the kinds the driver does not know itself.
+    std::function<void(TPlayer&, const TPlayerAction&)> dispatch;
 
 private:
     TScenario& s_;
@@ -105,7 +109,9 @@ TEST(PlayerTurns, TurnsGoRoundHumanComputerAndRemote) {
         EXPECT_FALSE(WorkerRuns(world.Player(2)));
         EXPECT_FALSE(WorkerRuns(world.Player(3)));
         if (round < 2) EndHumanTurn(world.Player(1));
-        if (round < 2) ASSERT_TRUE(driver.RunUntil([&] { return s.CurrentPlayerIndex != 1; }));
+        if (round < 2) {
+            ASSERT_TRUE(driver.RunUntil([&] { return s.CurrentPlayerIndex != 1; }));
+        }
     }
     EXPECT_EQ(driver.turns, (std::vector<int>{1, 2, 3, 1, 2, 3, 1}));
     // Human: end turn; computer: its announcement and end; remote: the replayed two.
@@ -143,7 +149,9 @@ TEST(PlayerTurns, TheGeneratorStepsOnceAtEveryTurnStart) {
             EXPECT_TRUE(WorkerRuns(p));
             p.StopThread();
             EXPECT_FALSE(WorkerRuns(p));
-            if (controller == kControllerComputer) EXPECT_EQ(p.GetNotificationCount(), 1);  // kept for the AI
+            if (controller == kControllerComputer) {
+                EXPECT_EQ(p.GetNotificationCount(), 1);  // kept for the AI
+            }
         }
     }
     // From {0, 0} one step gives {1, 0}: the computer's generator then starts from (that value, 0).
@@ -341,4 +349,109 @@ TEST(PlayerTurns, AFailingComputerTurnStillEnds) {
     EXPECT_TRUE(s.ConnectionLost);
     EXPECT_TRUE(world.Player(2).WorkerError.empty()) << "shown when the worker was joined";
     EXPECT_EQ(driver.taken, (std::vector<int32_t>{paEndTurn}));
+}
+
+namespace {
+
+// One machine of a two-machine game: player 1 is the host's human, player 2 the host's computer
+// player; on the other machine both are remote and replay what the host sent.
+struct Machine {
+    explicit Machine(bool host) : world(10, 10) {
+        TScenario& s = world.Scenario();
+        s.LocalNetworkPlayer = host ? Here : There;
+        world.Player(1).Controller = host ? kControllerHuman : kControllerRemote;
+        world.Player(2).Controller = host ? kControllerComputer : kControllerRemote;
+        world.SetRelation(1, 2, kRelationEnemy);
+        walker = world.AddGroup(1, 1, 1, {world.NewUnit(3, 10, 60), world.NewUnit(2, 10, 60)});
+        world.AddGroup(2, 8, 8);
+        s.RebuildOccupancy();
+    }
+
+    // The session's dispatch of what these turns post: selections, walks, results and turn ends.
+    void Dispatch(TPlayer& p, const TPlayerAction& a) {
+        TScenario& s = world.Scenario();
+        switch (a.Kind) {
+            case paSelectObject:
+                p.SelectObject(s.FindObjectByID(a.Args[0]));
+                p.SetResult(arDone);
+                break;
+            case paMoveGroup:
+                if (TGroup* g = p.GetSelectedGroup()) g->MoveTo(a.Args[0], a.Args[1], true, a.Args[4]);
+                else p.SetResult(arCannotGo);
+                break;
+            default: p.SetResult(arDone); break;
+        }
+    }
+
+    // What the saved game holds apart from what only the clock decides (each group's tick count,
+    // and the facing and frame of its idle animation, which the presentation generator turns) and
+    // what each machine keeps for its own player alone: who plays each side, and the bestiary,
+    // which only a local human fills.
+    std::vector<uint8_t> SavedBytes() {
+        TScenario& s = world.Scenario();
+        for (int i = 1; i <= 2; ++i) {
+            world.Player(i).Controller = kControllerHuman;
+            world.Player(i).SeenPrototypes.Clear();
+        }
+        for (int i = 0; i < s.Objects.Count(); ++i)
+            if (s.Objects[i]->Kind == kMapObjectGroup) {
+                auto* g = static_cast<TGroup*>(s.Objects[i]);
+                g->TickCounter = 0;
+                g->Frame = 0;
+                g->Facing = g->TargetFacing = g->WantedFacing = 0;
+            }
+        Platform::MemoryStream out;
+        s.SaveToStream(out);
+        return out.Bytes();
+    }
+
+    SmallWorld world;
+    TGroup* walker = nullptr;
+};
+
+}  // namespace
+
+TEST(PlayerTurns, TwoMachinesFedTheSameActionsSaveTheSameBytes) {
+    LoopbackNetwork network({Here, There});
+    // The host's human: two rounds of select, walk and end of turn, each posted once the last is
+    // answered, as the map window and command pad would.
+    auto play = [&](Machine& m, bool host) {
+        TScenario& s = m.world.Scenario();
+        Base::SeedRandom(Base::GameRandom, 1234);
+        TurnDriver driver(s);
+        driver.dispatch = [&](TPlayer& p, const TPlayerAction& a) { m.Dispatch(p, a); };
+        std::vector<TPlayerAction> human;
+        for (int round = 0; round < 2; ++round) {
+            human.push_back(MakeAction(paSelectObject, {m.walker->ID}));
+            human.push_back(MakeMoveGroupAction(4 + 2 * round, 3 + 2 * round, 0, 0, 0, 0, 0, 1));
+            human.push_back(MakeAction(paEndTurn));
+        }
+        size_t next = 0;
+        int rounds = 0;
+        driver.onTurnStart = [&](int index) { if (index == 1) ++rounds; };
+        driver.Start(1);
+        return driver.RunUntil([&] {
+            TPlayer* p = s.GetCurrentPlayer();
+            if (host && s.CurrentPlayerIndex == 1 && next < human.size() && p->GetResult() != arPending)
+                p->PostAction(true, human[next++]);
+            return rounds == 3;
+        });
+    };
+    Machine host(true);
+    ASSERT_TRUE(play(host, true));
+    const Base::TRandomState hostRandom = Base::GameRandom;
+    const uint32_t hostSequence = host.world.Scenario().ActionSequence;
+    EXPECT_GT(host.walker->X, 40 * 4);  // the walks went somewhere
+    Machine guest(false);
+    ASSERT_TRUE(play(guest, false));
+    EXPECT_FALSE(guest.world.Scenario().ConnectionLost);
+    EXPECT_EQ(Base::GameRandom, hostRandom);
+    EXPECT_EQ(guest.world.Scenario().ActionSequence, hostSequence);
+    EXPECT_EQ(guest.walker->X, host.walker->X);
+    EXPECT_EQ(guest.walker->Y, host.walker->Y);
+    const std::vector<uint8_t> a = guest.SavedBytes(), b = host.SavedBytes();
+    ASSERT_EQ(a.size(), b.size());
+    size_t first = 0;
+    while (first < a.size() && a[first] == b[first]) ++first;
+    EXPECT_EQ(first, a.size()) << "the saved games part at byte " << first;
 }

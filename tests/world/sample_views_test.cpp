@@ -52,7 +52,7 @@ protected:
         std::vector<std::string> names;
         const Data2::TCampaign& campaign = Data2::GlobalData->Campaign;
         for (int i = 0; i < campaign.Count; ++i) names.push_back(campaign.Names[i]);
-        for (const std::string& other : {"standalone.scn", "network.scn", "bench128.scn"}) names.push_back(other);
+        for (const char* other : {"standalone.scn", "network.scn", "bench128.scn"}) names.push_back(other);
         return names;
     }
     static TestSupport::HeadlessDisplay* display_;
