@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "foundation/random.h"
+#include "world/group.h"
 #include "world/player.h"
 #include "world/scenario.h"
 #include "world/unit.h"
@@ -61,6 +63,12 @@ void TAIHandler::Clear() {
     UsableUnits.Clear();
     Units.Clear();
     Orders.Clear();
+    FreeRetired();
+}
+
+void TAIHandler::FreeRetired() {
+    retiredTasks_.clear();
+    retiredUnits_.clear();
 }
 
 void TAIHandler::LoadFromStream(Platform::Stream& stream) {
@@ -144,7 +152,15 @@ bool TAIHandler::RemoveUnit(GameData::TUnit* unit, bool deleteTasks) {
         }
     if (TAIArmy* army = FindArmyOfUnit(ai)) army->RemoveUnit(ai);
     Forget(ai);
-    Units.List().Remove(ai);
+    TAIUnit* gone = Units.List().Extract(Units.List().IndexOf(ai));
+    if (TurnRunning) {
+        gone->Valid = 0;
+        gone->Retired = true;
+        gone->Taken = 0;
+        retiredUnits_.emplace_back(gone);
+    } else {
+        delete gone;
+    }
     return true;
 }
 
@@ -194,7 +210,31 @@ void TAIHandler::DeleteTask(TAITask* task) {
     task->ReleaseAll();
     for (TAIMultiTask* multi : MultiTasks) multi->Members.Remove(task);
     int index = Tasks.List().IndexOf(task);
-    if (index >= 0) Tasks.List().Delete(index);
+    if (index < 0) return;
+    TAITask* gone = Tasks.List().Extract(index);
+    // During the turn the worker may still hold the task: it stays, inactive, until the turn ends.
+    if (TurnRunning) {
+        gone->Active = 0;
+        retiredTasks_.emplace_back(gone);
+    } else {
+        delete gone;
+    }
 }
+
+bool TAIHandler::IsNeutral() const { return Scenario && Player && Scenario->PlayerIndex(Player) == 0; }
+
+int32_t TAIHandler::RelationTo(const GameData::TGroup* group) const {
+    return Player ? Player->GetRelationToGroup(group) : GameData::kRelationNone;
+}
+
+double TAIHandler::Draw() { return double(Base::NextRandom(Base::AIRandom)) / 2147483648.0; }
+
+int32_t TAIHandler::RawDraw() { return Base::NextRandom(Base::AIRandom); }
+
+TWorldHold::TWorldHold(TAIHandler& handler) : handler_(handler) {
+    if (handler_.Player && handler_.Scenario) handler_.reader_.emplace(*handler_.Player);
+}
+
+TWorldHold::~TWorldHold() { handler_.reader_.reset(); }
 
 }  // namespace AIHandler

@@ -11,6 +11,14 @@
 #include "foundation/containers.h"
 #include "foundation/data_object.h"
 
+namespace GameData {
+class TUnit;
+class TGroup;
+class TCity;
+class TMapObject;
+struct TNotification;
+}  // namespace GameData
+
 namespace AIHandler {
 
 class TAIHandler;
@@ -48,6 +56,14 @@ public:
     void LoadFromStream(Platform::Stream& stream) override;
     void SaveToStream(Platform::Stream& stream) const override;
     void Clear() override;
+
+    // Measures against the header last set (ai_recruiting.cpp).
+    int32_t AttackFitness() const;
+    int32_t ManaFitness() const;
+    int32_t DistanceToTarget() const;
+    int32_t ScoutFitness() const;
+    int32_t GuardFitness() const;
+    int32_t SiegeFitness() const;
 };
 
 // What a task aims at.
@@ -69,6 +85,22 @@ public:
     void LoadFromStream(Platform::Stream& stream) override;
     void SaveToStream(Platform::Stream& stream) const override;
     void Clear() override;
+
+    // The world behind the target (ai_world_links.cpp).
+    GameData::TMapObject* GetObject() const;
+    GameData::TUnit* GetUnit() const;    // kind 1
+    GameData::TGroup* GetGroup() const;  // kind 2, or the group of a kind-1 unit
+    GameData::TCity* GetCity() const;    // kind 4
+    void SetObject(const GameData::TMapObject* object);
+    bool Validate();
+    bool IsVisible() const;
+    bool IsHostile() const;
+    void UpdateCell();
+    void SetCellFrom(const GameData::TNotification& notification);
+    GameData::TUnit* GetChasedObject() const;
+    void SetChasedUnit(const GameData::TUnit* unit);
+    // Path cost from the target cell (limit 10000).
+    int32_t PathCostTo(int32_t column, int32_t row) const;
 };
 
 class TAITaskHeader : public Data::TDataObject {
@@ -98,7 +130,27 @@ public:
     uint8_t InArmy = 0;
     int32_t Score = 0;        // working value of recruiting and regrouping
 
+    // Set while the main thread removed the unit during its handler's turn: the worker may still
+    // hold it, so it is kept, invalid and cut off from its game unit, until the turn ends.
+    bool Retired = false;
+
     int32_t UnitID() const { return Fitness->UnitID; }
+
+    // The world behind the unit (ai_world_links.cpp).
+    GameData::TUnit* GetUnit() const;
+    // Once false, false for good.
+    bool IsValid();
+    bool IsPlaced() const;
+    GameData::TGroup* GetGroup() const;
+    GameData::TCity* GetCity() const;
+    // The group's cell, else the city's; 0, 0 without a game unit.
+    void GetCell(int32_t& column, int32_t& row) const;
+    int32_t PathCostTo(int32_t column, int32_t row) const;
+    int32_t PathCostTo(const TAIUnit* other) const;
+    bool IsForHire() const;
+    bool IsInCityWithoutScreen() const;
+    // Valid, placed, not for hire and not in a city without screen.
+    bool IsUsable();
 
     void LoadFromStream(Platform::Stream& stream) override;
     void SaveToStream(Platform::Stream& stream) const override;
@@ -143,6 +195,15 @@ public:
     bool HoldsUnit(const TAIUnit* unit) const;
     bool HoldsUnitOfArmy(const TAIArmy* army) const;
     void SetGoToArea(int32_t column, int32_t row, int32_t radius);
+    void SetGoToCity(const GameData::TCity* city);
+    bool HoldsGameUnit(const GameData::TUnit* unit) const;
+    TAITarget& Target() const { return *Header->Target; }
+    int32_t Kind() const { return Header->Kind; }
+
+    // Upkeep (ai_turn.cpp).
+    bool IsFinished();
+    void RefreshTarget();
+    void ApplyNotification(const GameData::TNotification& notification);
 };
 
 using TAITaskList = Data::TDataList<TAITask>;           // owning, in creation or load order

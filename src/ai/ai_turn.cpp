@@ -8,11 +8,9 @@ namespace AIHandler {
 // two ends (announce the turn, forget the notifications, end the turn), so that a game with
 // computer players goes on from turn to turn.
 void TAIHandler::PlayTurn() {
-    Player->PostAction(true, GameData::MakeAction(GameData::paResult, {GameData::arDone}));
-    Player->WaitResult();
+    PostTurnStart();
     Player->ClearNotifications();
-    Player->PostAction(true, GameData::MakeAction(GameData::paEndTurn));
-    Player->WaitResult();
+    PostEndTurn();
 }
 
 }  // namespace AIHandler

@@ -223,30 +223,36 @@ bool TScenario::FindReachableCellOnPath(int32_t column, int32_t row, const TGrou
     return true;
 }
 
-void TScenario::ComputeCostMap(int32_t column, int32_t row, int32_t limit, const TPlayer*) {
-    CostMap.assign(static_cast<size_t>(Width) * Height, limit);
-    if (!IsOnMap(column, row)) return;
+void FillCostMap(const TScenario& scenario, std::vector<int32_t>& costs, int32_t column, int32_t row,
+                 int32_t limit) {
+    const int32_t width = scenario.Width;
+    costs.assign(static_cast<size_t>(width) * scenario.Height, limit);
+    if (!scenario.IsOnMap(column, row)) return;
     // Grows as needed, for the same reason as the range fill's queue.
     std::deque<int32_t> queue;
-    CostMap[CellIndex(column, row)] = 0;
-    queue.push_back(CellIndex(column, row));
+    costs[scenario.CellIndex(column, row)] = 0;
+    queue.push_back(scenario.CellIndex(column, row));
     while (!queue.empty()) {
         int32_t cell = queue.front();
         queue.pop_front();
-        int32_t c0 = cell % Width, r0 = cell / Width;
+        int32_t c0 = cell % width, r0 = cell / width;
         for (int d = 0; d < kDirectionCount; ++d) {
             int32_t c = c0 + kDirColumnStep[d], r = r0 + kDirRowStep[d];
-            if (!IsOnMap(c, r)) continue;
-            int32_t step = StepCost(c0, r0, c, r);
+            if (!scenario.IsOnMap(c, r)) continue;
+            int32_t step = scenario.StepCost(c0, r0, c, r);
             if (step >= kImpassableCost) step = limit;
-            int32_t value = step + CostMap[cell];
-            int32_t next = CellIndex(c, r);
-            if (value <= limit && value < CostMap[next]) {
-                CostMap[next] = value;
+            int32_t value = step + costs[cell];
+            int32_t next = scenario.CellIndex(c, r);
+            if (value <= limit && value < costs[next]) {
+                costs[next] = value;
                 queue.push_back(next);
             }
         }
     }
+}
+
+void TScenario::ComputeCostMap(int32_t column, int32_t row, int32_t limit, const TPlayer*) {
+    FillCostMap(*this, CostMap, column, row, limit);
 }
 
 int32_t TScenario::GetPathCost(int32_t fromColumn, int32_t fromRow, int32_t toColumn, int32_t toRow, int32_t limit,
@@ -257,6 +263,10 @@ int32_t TScenario::GetPathCost(int32_t fromColumn, int32_t fromRow, int32_t toCo
 }
 
 bool TScenario::FindReachableCellTowards(int32_t& column, int32_t& row) {
+    return FindReachableCellTowards(column, row, CostMap);
+}
+
+bool TScenario::FindReachableCellTowards(int32_t& column, int32_t& row, std::vector<int32_t>& costs) const {
     TPlayer* current = GetCurrentPlayer();
     TGroup* group = current ? current->GetSelectedGroup() : nullptr;
     if (!group || !IsOnMap(column, row)) return false;
@@ -264,13 +274,13 @@ bool TScenario::FindReachableCellTowards(int32_t& column, int32_t& row) {
     if (budget <= 10) budget = 100;
     int32_t ownColumn = group->X / kCellSize, ownRow = group->Y / kCellSize;
     if (column == ownColumn && row == ownRow) return FindNearestFreeCell(column, row);
-    ComputeCostMap(ownColumn, ownRow, kCostMapTowardsLimit, group->GetPlayer());
+    FillCostMap(*this, costs, ownColumn, ownRow, kCostMapTowardsLimit);
     int32_t c = column, r = row;
     // Each step goes to a strictly cheaper cell, so the walk back ends; the cap is a safeguard.
-    for (int32_t steps = 0; steps <= static_cast<int32_t>(CostMap.size()); ++steps) {
+    for (int32_t steps = 0; steps <= static_cast<int32_t>(costs.size()); ++steps) {
         if (c == ownColumn && r == ownRow) return false;
         int32_t index = CellIndex(c, r);
-        if (CostMap[index] <= budget && !Occupancy[index] && !IsCityCell(c, r)) {
+        if (costs[index] <= budget && !Occupancy[index] && !IsCityCell(c, r)) {
             column = c;
             row = r;
             return true;
@@ -282,7 +292,7 @@ bool TScenario::FindReachableCellTowards(int32_t& column, int32_t& row) {
             if (!IsOnMap(nc, nr)) continue;
             int32_t step = StepCost(nc, nr, c, r);
             if (step >= kImpassableCost) step = kCostMapTowardsLimit;
-            int32_t value = step + CostMap[CellIndex(nc, nr)];
+            int32_t value = step + costs[CellIndex(nc, nr)];
             if (!found || value < best) {
                 best = value;
                 bestColumn = nc;

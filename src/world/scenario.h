@@ -270,6 +270,9 @@ public:
     int32_t GetPathCost(int32_t fromColumn, int32_t fromRow, int32_t toColumn, int32_t toRow, int32_t limit,
                         const TPlayer* player);
     bool FindReachableCellTowards(int32_t& column, int32_t& row);
+    // The same search with a cost buffer of the caller's: a computer player's worker keeps its own
+    // and so never writes the scenario's layers.
+    bool FindReachableCellTowards(int32_t& column, int32_t& row, std::vector<int32_t>& costs) const;
     bool FindNearestReachableCell(int32_t& column, int32_t& row) const;
     bool FindNearestFreeCell(int32_t& column, int32_t& row) const;
     bool FindApproachCell(const TGroup* target, const TGroup* mover, int32_t& column, int32_t& row) const;
@@ -294,6 +297,10 @@ private:
 // Where the tick's background sounds go: the sound front unless a test listens instead (null).
 using TAmbientSoundSink = void (*)(int32_t soundID, int32_t volume);
 void SetAmbientSoundSink(TAmbientSoundSink sink);
+
+// The cost-map fill of ComputeCostMap into a buffer of the caller's.
+void FillCostMap(const TScenario& scenario, std::vector<int32_t>& costs, int32_t column, int32_t row,
+                 int32_t limit);
 
 // Comparison of the draw order: layer ascending, then y ascending, then x descending.
 int CompareDrawOrder(const TMapObject* a, const TMapObject* b);

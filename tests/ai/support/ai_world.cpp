@@ -1,0 +1,69 @@
+#include "ai_world.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "world/group.h"
+#include "world/scenario.h"
+
+namespace AITest {
+
+using namespace GameData;
+
+int32_t DefaultAnswer(TPlayer& player, const TPlayerAction& action) {
+    if (action.Kind == paSelectObject) {
+        player.SelectObject(action.Args[0] ? player.Scenario->FindObjectByID(action.Args[0]) : nullptr);
+    } else if (action.Kind == paMarkUnits) {
+        if (TGroup* group = player.GetActiveGroup())
+            for (int i = 0; i < kGroupSlots; ++i) group->SplitMarks[i] = GetActionByte(action, kMarkUnitsOffset + i);
+    }
+    return arDone;
+}
+
+std::vector<TPlayerAction> RunWorker(TPlayer& player, const std::function<void()>& work, Responder respond) {
+    if (!respond) respond = [&player](const TPlayerAction& a) { return DefaultAnswer(player, a); };
+    std::vector<TPlayerAction> log;
+    std::atomic<bool> done{false};
+    std::exception_ptr error;
+    player.StopFlag = 0;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (const EThreadTermination&) {
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done) {
+        TPlayerAction action{};
+        player.TakeAction(action);
+        if (action.Kind == paNone) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the worker did not finish";
+                player.RequestStop();
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            continue;
+        }
+        log.push_back(action);
+        player.SetResult(respond(action));
+    }
+    worker.join();
+    player.StopFlag = 0;
+    if (error) std::rethrow_exception(error);
+    return log;
+}
+
+std::vector<int32_t> Kinds(const std::vector<TPlayerAction>& actions) {
+    std::vector<int32_t> kinds;
+    for (const TPlayerAction& a : actions) kinds.push_back(a.Kind);
+    return kinds;
+}
+
+}  // namespace AITest
