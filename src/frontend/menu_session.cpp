@@ -1,5 +1,6 @@
 #include "frontend/menu_session.h"
 
+#include "platform/exceptions.h"
 #include "session/game.h"
 
 namespace Main {
@@ -10,6 +11,26 @@ TMenuSession SessionOfGame() {
     s.HasNetwork = [] { return false; };
     s.Activate = [] {
         if (Game) Game->Activate();
+    };
+    s.LoadScenario = [](const std::string& fileName, int32_t mission) {
+        if (Game) Game->LoadScenario(fileName, mission);
+    };
+    s.StartGame = [] {
+        if (!Game || !Game->Scenario) throw Platform::Exception("No scenario is loaded.");
+        TGameParams params;
+        params.SetDefaults();
+        Game->StartGame(params);
+    };
+    s.SaveMissionStart = [] {
+        if (Game) Game->SaveMissionStart();
+    };
+    s.SaveGame = [](const std::string& fileName, bool missionStart, bool transfer) {
+        if (!Game) throw Platform::Exception("No game to save.");
+        Game->SaveGame(fileName, missionStart, transfer);
+    };
+    s.LoadGame = [](const std::string& fileName) {
+        if (!Game) throw Platform::Exception("No game to load into.");
+        Game->LoadGame(fileName);
     };
     return s;
 }

@@ -56,6 +56,8 @@ void TGame::Init() {
     InitHotKeys();
     // The map window, minimap, fight screen, command pad, group panel, city screen and unit
     // detail window are made here, in that order, on the window system, as their screens exist.
+    // The save folder comes from the data path, never from the settings file.
+    GameSettings.SaveFolder = Data2::SaveFolder;
     LoadSettings();
 }
 
@@ -85,7 +87,7 @@ void TGame::Activate() {
 void TGame::Deactivate() {
     if (!Active) return;
     Active = false;
-    // An open city screen leaves its city here once the city screen exists.
+    if (Scenario && Scenario->CityScreenOpen) LeaveCityScreen();
     StopSounds();
     HideWindows();
 }
@@ -116,11 +118,18 @@ uint32_t TGame::GetCurrentPlayerColor() const {
     return Scenario ? PlayerIndexColor(Scenario->CurrentPlayerIndex) : 0;
 }
 
-// The scenario's surfaces, the map window's off-screen surface and the fight and city screens'
-// backgrounds join these as the map view and those windows come.
-void TGame::ReleaseSurfaces() {}
-void TGame::RestoreSurfaces() {}
-void TGame::ReloadSurfaces() {}
+// The map window's off-screen surface and the fight and city screens' backgrounds join these as
+// those windows come.
+void TGame::ReleaseSurfaces() {
+    if (Scenario) Scenario->ReleaseSurfaces();
+}
+void TGame::RestoreSurfaces() {
+    if (Scenario) Scenario->CreateSurfaces();
+}
+void TGame::ReloadSurfaces() {
+    MarkMapForRedraw();
+    if (Scenario) Scenario->RestoreSurfaces();
+}
 
 void TGame::HandleKeyMessage(uint32_t, uintptr_t, intptr_t) {}
 

@@ -144,11 +144,67 @@ public:
     void ShowBestiary();
     void ReturnToMainMenu(int page);
 
-    // The frame update, the action dispatch and the message log.
+    // Turns, the frame update and the fight music (game_turns.cpp).
+    // Starts the turn of the scenario's current player.
+    void BeginTurn();
+    // One tick of game work; nothing while inactive or without a scenario.
     void Update();
-    void ProcessPlayerAction();
-    void BeginTurn(int32_t playerIndex);
+    void AnnounceLevelUps();
+    void StartFightMusic();
+    void EndFightMusic();
+
+    // The message log (message_log.cpp).
+    void AddMessage(const std::string& text);
     void DrawMessages(Platform::Surface* surface);
+    // Pixels of one line of the log: the message font's height.
+    int32_t MessageLineHeight() const;
+
+    // The action dispatch (game_dispatch.cpp): at most one action of the current player per tick.
+    void ProcessPlayerAction();
+    // The highest player index whose script global GLOBALi is 0; -1 when all of them are set.
+    int32_t FindWinner() const;
+
+    // Saved games (saved_games.cpp): the save folder is created when missing, and a save takes
+    // the old file's place only when it is complete. A failed load leaves the game as it was.
+    void SaveGame(const std::string& fileName, bool missionStart, bool transfer);
+    void LoadGame(const std::string& fileName);
+    // "autosave.sav"; a failure is a line in the log, and the game goes on.
+    void AutoSave();
+    // "auto%02d.sav" with the mission number, with the transfer from the third mission on.
+    void SaveMissionStart();
+
+    // The end of a mission and the campaign (mission_end.cpp).
+    void EndMission(int32_t winner);
+    // Loads the campaign mission after the current one (the loading screen runs it).
+    void LoadNextMission();
+
+    // The pending conversations, one after another, with their talk pages.
+    void RunPendingConversations();
+
+    // What the session asks of the map window and the talk dialog; defined with them.
+    void CentreMapOn(int32_t x, int32_t y, int32_t steps, bool deliverResult);
+    bool IsOnMapScreen(int32_t x, int32_t y) const;
+    void StopMapClickMarker();
+    void MarkMapForRedraw();
+    void CloseTalkDialog(int32_t answer);
+
+    // What the session asks of the fight and city screens; defined with them.
+    void FightGroups(GameData::TGroup* attacker, GameData::TGroup* defender, bool onScreen);
+    void FightCity(GameData::TGroup* attacker, GameData::TCity* city, int32_t row, bool onScreen);
+    void SetFightOrders(int32_t flag, const int32_t* orders);
+    void EnterCityScreen(GameData::TCity* city, GameData::TGroup* group);
+    void LeaveCityScreen();
+    void MoveCityUnit(int32_t sourceList, int32_t unitID, int32_t targetList, int32_t targetRow);
+    void SelectCityMerchant(int32_t slot);
+    void ExecuteMerchantDeal(int32_t deal, int32_t unitID, int32_t buyer, int32_t item);
+    void LayoutCityBuildings();
+    // Modal: the carried units chosen for the new scenario, and the bestiary.
+    void ShowTransferScreen();
+    void ShowBestiaryWindow();
+
+private:
+    // How deep the dispatch is nested: modal screens opened by an action keep ticking inside it.
+    int dispatchDepth_ = 0;
 };
 
 // The session; null before start-up has made it and after shutdown.

@@ -91,7 +91,7 @@ void TGame::StartGame(const TGameParams& params) {
     ShowBriefing();
     SetCursorOverride(nullptr);
     Activate();
-    BeginTurn(0);
+    BeginTurn();
 }
 
 void TGame::ShowBriefing() {
@@ -112,18 +112,19 @@ void TGame::ShowBriefing() {
 
 void TGame::ShowArmyTransfer() {
     Deactivate();
-    // The transfer takes the new scenario's offered and required units here, once it can.
+    Transfer.AddScenarioUnits(*Scenario);
+    Transfer.LockRequiredUnits(*Scenario);
     MusicRestartPending = false;
     PlayFrontEndMusic();
     SetCursorOverride(nullptr);
-    // The army transfer screen is shown here, modally, once it exists; then the transfer places
-    // the units for player 1.
+    ShowTransferScreen();
+    Transfer.PlaceUnits(*Scenario, 1);
 }
 
 void TGame::ShowBestiary() {
     Deactivate();
     SetCursorOverride(nullptr);
-    // The bestiary window is shown here, modally, once it exists.
+    ShowBestiaryWindow();
     Activate();
 }
 

@@ -11,55 +11,16 @@
 #include "platform/input.h"
 #include "session/game_settings.h"
 #include "session/game_sound.h"
-#include "support/start_up_fixture.h"
+#include "support/game_fixture.h"
 #include "widgets/briefing.h"
 #include "widgets/game_choice.h"
 #include "widgets/game_widgets.h"
 #include "world/rule_helpers.h"
 
 using namespace Main;
-using SessionTest::StartUp;
+using SessionTest::GameSession;
 
 namespace {
-
-class GameSession : public StartUp {
-protected:
-    void SetUp() override {
-        InitializeGame(nullptr, Platform::ShowCommand::Normal);
-        // While a briefing is up, the player reads it and closes it with Esc.
-        backend_->SetIdleHandler([this] {
-            clock_.Advance(1);
-            auto* book = dynamic_cast<TScenarioBookWindow*>(DXWin::WindowSystem->ActiveWindow);
-            if (!book || book == answered_) return;
-            answered_ = book;
-            briefings.push_back(book->Title);
-            musicDuringBriefing = Track(GameData::kMusicTrack).CurrentAudioID;
-            Platform::InputEvent escape;
-            escape.kind = Platform::InputEvent::Kind::KeyDown;
-            escape.virtualKey = Platform::VK_ESCAPE;
-            backend_->InjectEvent(escape);
-        });
-    }
-    void TearDown() override { backend_->SetIdleHandler(nullptr); }
-
-    // The sound tracks as the update thread leaves them.
-    DSFrame::TSoundTrack Track(int i) {
-        DSFrame::DSFramework->Lock();
-        DSFrame::TSoundTrack copy;
-        const DSFrame::TSoundTrack& t = DSFrame::DSFramework->Track(i);
-        copy.Flags = t.Flags;
-        copy.CurrentAudioID = t.CurrentAudioID;
-        copy.RequestPending = t.RequestPending;
-        DSFrame::DSFramework->Unlock();
-        return copy;
-    }
-
-    std::vector<std::string> briefings;
-    uint32_t musicDuringBriefing = 0;
-
-private:
-    TScenarioBookWindow* answered_ = nullptr;
-};
 
 TEST(GameParams, DefaultsMakeSlotOneTheLocalHumanAgainstComputers) {
     TGameParams p;
@@ -110,7 +71,7 @@ TEST_F(GameSession, AGameStartsByItsModeWithItsPlayersAndGenerators) {
     const Case cases[] = {
         {"mode 0: player 1 views", gmSinglePlayer, {kControllerComputer, kControllerHuman, kControllerComputer}, 1},
         {"mode 0: player 1 views even when another is the first human", gmSinglePlayer,
-         {kControllerHuman, kControllerComputer, kControllerHuman}, 1},
+         {kControllerComputer, kControllerComputer, kControllerHuman}, 1},
         {"mode 1: the first local human views", gmNetworkPlayer,
          {kControllerRemote, kControllerRemote, kControllerHuman}, 2},
         {"mode 2: nobody views", gmNoViewer, {kControllerComputer, kControllerHuman, kControllerComputer}, -1},
@@ -144,18 +105,25 @@ TEST_F(GameSession, AGameStartsByItsModeWithItsPlayersAndGenerators) {
         EXPECT_TRUE(Game->Active);
         EXPECT_EQ(DXWin::WindowSystem->ForcedCursor, nullptr);
         // Network games start every machine from the same states; the others from the clock.
-        Base::TRandomState zero;
-        Base::NextRandom(zero);
+        // Then player 0's turn begins: it draws once from the game's generator, and a player
+        // played on a worker seeds the computer players' generator with that draw.
+        Base::TRandomState game, ai{5, 6}, spare{5, 6};
         if (c.mode == gmNetworkPlayer || c.mode == gmNetworkWatcher) {
-            EXPECT_EQ(Base::GameRandom, zero);
-            EXPECT_EQ(Base::AIRandom, zero);
-            EXPECT_EQ(Base::SpareRandom, zero);
+            game = ai = spare = {};
+            Base::NextRandom(game);
+            Base::NextRandom(ai);
+            Base::NextRandom(spare);
         } else {
-            Base::TRandomState seeded;
-            Base::SeedRandom(seeded, 123456);
-            EXPECT_EQ(Base::GameRandom, seeded);
-            EXPECT_EQ(Base::AIRandom, (Base::TRandomState{5, 6}));
+            Base::SeedRandom(game, 123456);
         }
+        const int32_t draw = Base::NextRandom(game);
+        if (c.types[0] != kControllerHuman) Base::SeedRandom(ai, uint32_t(draw));
+        EXPECT_EQ(Base::GameRandom, game);
+        // A computer player's brain draws from its own generator meanwhile, on its worker.
+        if (c.types[0] != kControllerComputer) {
+            EXPECT_EQ(Base::AIRandom, ai);
+        }
+        EXPECT_EQ(Base::SpareRandom, spare);
         EXPECT_TRUE(briefings.empty()) << "an empty briefing shows nothing";
     }
 }

@@ -1,0 +1,75 @@
+// The game started headless on the sample data, as far as its main menu, ready to play: a
+// briefing that comes up is read and closed with Esc, and the test drives the game tick by tick
+// as the application's clock would.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/input.h"
+#include "session/game_sound.h"
+#include "support/start_up_fixture.h"
+#include "widgets/briefing.h"
+
+namespace SessionTest {
+
+class GameSession : public StartUp {
+protected:
+    void SetUp() override {
+        Main::InitializeGame(nullptr, Platform::ShowCommand::Normal);
+        backend_->SetIdleHandler([this] {
+            clock_.Advance(1);
+            auto* book = dynamic_cast<Main::TScenarioBookWindow*>(DXWin::WindowSystem->ActiveWindow);
+            if (!book || book == answered_) return;
+            answered_ = book;
+            briefings.push_back(book->Title);
+            musicDuringBriefing = Track(GameData::kMusicTrack).CurrentAudioID;
+            Platform::InputEvent escape;
+            escape.kind = Platform::InputEvent::Kind::KeyDown;
+            escape.virtualKey = Platform::VK_ESCAPE;
+            backend_->InjectEvent(escape);
+        });
+    }
+    void TearDown() override { backend_->SetIdleHandler(nullptr); }
+
+    // The sound tracks as the update thread leaves them.
+    DSFrame::TSoundTrack Track(int i) {
+        DSFrame::DSFramework->Lock();
+        DSFrame::TSoundTrack copy;
+        const DSFrame::TSoundTrack& t = DSFrame::DSFramework->Track(i);
+        copy.Flags = t.Flags;
+        copy.CurrentAudioID = t.CurrentAudioID;
+        copy.RequestPending = t.RequestPending;
+        DSFrame::DSFramework->Unlock();
+        return copy;
+    }
+
+    // One tick of the application: its counters, then the game's tick hook.
+    void Tick() {
+        ++application_.TickCount;
+        application_.GameTime += 10;
+        clock_.Advance(10);
+        Main::GameTickHook();
+    }
+    // Ticks until the condition holds; false after the given number of ticks. Computer players
+    // think on worker threads in real time, so a tick that changes nothing gives them a moment.
+    bool TickUntil(const std::function<bool()>& done, int maxTicks = 20000) {
+        for (int i = 0; i < maxTicks; ++i) {
+            if (done()) return true;
+            Tick();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return done();
+    }
+
+    std::vector<std::string> briefings;
+    uint32_t musicDuringBriefing = 0;
+
+private:
+    Main::TScenarioBookWindow* answered_ = nullptr;
+};
+
+}  // namespace SessionTest
