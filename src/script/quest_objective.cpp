@@ -4,7 +4,7 @@
 
 namespace GameData {
 
-TCheck::TCheck(TQuestObjective* owner) : Owner(owner) {}
+TCheck::TCheck(TQuestObjective* owner) : Owner(owner) { TrimListFirst = true; }
 TCheck::~TCheck() = default;
 
 void TCheck::LoadFromStream(Platform::Stream& stream) {
@@ -72,12 +72,6 @@ void TQuestObjective::Clear() {
     Check.Clear();
 }
 
-// The condition language comes with the scripts; until then every check is undecided.
-int32_t TCheck::Run() {
-    Result = 0;
-    return Result;
-}
-
 void TQuestObjective::UpdatePlayer(bool raise) {
     if (Type != 1 || !Scenario) return;
     if (TUnit* hero = Scenario->Units.FindByID(HeroID)) {
@@ -99,6 +93,30 @@ void TQuestObjective::Evaluate() {
         State = kQuestDone;
     else if (result < 0)
         State = kQuestFailed;
+}
+
+void TQuestObjective::GiveToHero(int32_t heroID) {
+    HeroID = heroID;
+    State = kQuestActive;
+    for (int32_t& local : Check.Locals) local = 0;
+    if (Scenario) {
+        if (TUnit* hero = Scenario->Units.FindByID(heroID)) HeroName = hero->Name;
+        Serial = Scenario->NewID();
+    }
+}
+
+void TQuestObjective::GiveToPlayer(int32_t playerIndex) {
+    Player = playerIndex;
+    State = kQuestActive;
+    if (Scenario) Serial = Scenario->NewID();
+}
+
+void TQuestObjective::Reset() {
+    HeroID = 0;
+    State = kQuestNotGiven;
+    Player = 0;
+    HeroName.clear();
+    Serial = 0;
 }
 
 void TQuestObjective::SetScenario(TScenario* scenario) {

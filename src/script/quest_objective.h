@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/data_object.h"
+#include "script/script_language.h"
 
 namespace GameData {
 
@@ -20,16 +22,20 @@ constexpr int32_t kQuestActive = 1;
 constexpr int32_t kQuestDone = 2;
 constexpr int32_t kQuestFailed = 3;
 
-class TCheck : public Data::TDataObject {
+// Record types.
+constexpr int32_t kQuestType = 1;      // given to a hero
+constexpr int32_t kObjectiveType = 2;  // given to a player
+
+// The condition script of a quest or objective, in a reduced form of the conversation language.
+class TCheck : public Data::TDataObject, public TScriptLanguage {
 public:
     explicit TCheck(TQuestObjective* owner);
     ~TCheck() override;
 
-    std::string Script;
+    std::string Script;  // lines joined with "<CRLF>"
     TScenario* Scenario = nullptr;
     int32_t Locals[kCheckLocals] = {};
     int32_t Result = 0;
-    std::string CurrentCommand;
     TQuestObjective* Owner = nullptr;
 
     // The record has no ID of its own.
@@ -39,6 +45,23 @@ public:
     void SetScenario(TScenario* scenario) { Scenario = scenario; }
     // Runs the script and gives its verdict: > 0 done, < 0 failed, 0 undecided.
     int32_t Run();
+    void RunBlock(const std::string& text);
+    int32_t ExecuteCommand(const std::string& tag);
+
+    // The script cut at every "<CRLF>" (no empty piece after a final one), and put back together.
+    std::vector<std::string> GetLines() const;
+    void SetLines(const std::vector<std::string>& lines);
+    void AddLine(const std::string& line);
+
+    int32_t& GetVariable(const std::string& name) override;
+
+protected:
+    std::string FrameError(const std::string& message) const override;
+
+private:
+    int Depth = 0;
+    TScenario& RequireScenario();
+    std::vector<int32_t> UnitList(std::string& parameters);
 };
 
 class TQuestObjective : public Data::TDataObject {
@@ -66,6 +89,12 @@ public:
     void Clear() override;
 
     void SetScenario(TScenario* scenario);
+    // A quest given (again) starts afresh: active, its check's locals zeroed, a new serial.
+    void GiveToHero(int32_t heroID);
+    // An objective given keeps its check's locals.
+    void GiveToPlayer(int32_t playerIndex);
+    // Back to not given, so that it can be given again; texts, flags and the check stay.
+    void Reset();
     // A quest follows its hero's owner; without the hero in the scenario, raise says whether to
     // raise "Hero not in scenario! ID=%d".
     void UpdatePlayer(bool raise = false);

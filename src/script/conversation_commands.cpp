@@ -1,0 +1,291 @@
+// Conversation commands 0 to 22: speakers and line feeds, variables and aliases, conditions, a
+// random number, quests and objectives, hero queries, output, gold, a sound and army transfers.
+#include "definitions/archive_set.h"
+#include "definitions/global_data.h"
+#include "foundation/random.h"
+#include "script/conversation.h"
+#include "session/game_settings.h"
+#include "session/game_sound.h"
+#include "world/city.h"
+#include "world/group.h"
+#include "world/player.h"
+#include "world/scenario.h"
+#include "world/unit.h"
+
+namespace GameData {
+
+namespace {
+
+void PlayEffectSound(int32_t soundID) {
+    if (Data2::GlobalData) PlaySoundByID(&Data2::GlobalData->EffectList(), soundID, Main::GameSettings.SFXVolume);
+}
+
+TScriptSoundSink& SoundSink() {
+    static TScriptSoundSink sink = PlayEffectSound;
+    return sink;
+}
+
+constexpr int32_t kTrue = 1;
+
+}  // namespace
+
+void SetScriptSoundSink(TScriptSoundSink sink) { SoundSink() = sink ? sink : PlayEffectSound; }
+
+TScenario& TConversation::RequireScenario() {
+    if (!Scenario) ScriptError("Conversation without scenario!");
+    return *Scenario;
+}
+
+int32_t TConversation::GroupPlayerIndex() {
+    if (!Group) ScriptError("No group to get PlayerIndex from!");
+    return Group->PlayerIndex;
+}
+
+// A scenario may have fewer than five players: an index past its list is as bad as one past 4.
+TPlayer& TConversation::PlayerAt(int32_t index, const char* message) {
+    TScenario& scenario = RequireScenario();
+    if (index < 0 || index >= kMaxPlayers || index >= scenario.Players.Count())
+        ScriptError(FormatMessage(message, index));
+    return *scenario.Players[index];
+}
+
+TUnit* TConversation::FindUnit(int32_t id) const { return Scenario ? Scenario->Units.FindByID(id) : nullptr; }
+
+TUnit& TConversation::RequireUnit(int32_t id) {
+    TUnit* unit = FindUnit(id);
+    if (!unit) ScriptError(FormatMessage("Unit not found: %d.", id));
+    return *unit;
+}
+
+int32_t TConversation::NoSpeaker(std::string&, std::string& output) {
+    output += "<0>";
+    return kTrue;
+}
+
+int32_t TConversation::OwnSpeaker(std::string&, std::string& output) {
+    output += "<1>";
+    return kTrue;
+}
+
+int32_t TConversation::GroupSpeaker(std::string&, std::string& output) {
+    output += "<2>";
+    return kTrue;
+}
+
+int32_t TConversation::LineFeed(std::string&, std::string& output) {
+    output += '\n';
+    return kTrue;
+}
+
+int32_t TConversation::DeleteConversation(std::string& parameters, std::string&) {
+    CheckNoMoreParameters(parameters);
+    DeleteFlag = 1;
+    return kTrue;
+}
+
+int32_t TConversation::Set(std::string& parameters, std::string&) {
+    std::string name = NextParameter(parameters);
+    int32_t value = NextValue(parameters);
+    CheckNoMoreParameters(parameters);
+    GetVariable(name) = value;
+    return kTrue;
+}
+
+int32_t TConversation::SetAlias(std::string& parameters, std::string&) {
+    std::string alias = UpperCaseText(NextParameter(parameters));
+    std::string variable = UpperCaseText(NextParameter(parameters));
+    CheckNoMoreParameters(parameters);
+    TAliasList* list = nullptr;
+    int32_t index = 0;
+    if (variable.compare(0, 5, "LOCAL") == 0) {
+        index = ParseVariableIndex(variable.substr(5));
+        if (index < 0 || index >= kConversationLocals) ScriptError(kBadLocalIndex);
+        list = &LocalAliases;
+    } else if (variable.compare(0, 6, "GLOBAL") == 0) {
+        index = ParseVariableIndex(variable.substr(6));
+        if (index < 0 || index >= kScriptGlobals) ScriptError(kBadGlobalIndex);
+        list = &RequireScenario().GlobalAliases;
+    } else {
+        throw Platform::Exception("Unknown variable:" + variable + "!");
+    }
+    int existing = list->IndexOf(alias);
+    if (existing >= 0)
+        list->Items[size_t(existing)].Index = index;
+    else
+        list->Add(alias, index);
+    return kTrue;
+}
+
+int32_t TConversation::WriteLog(std::string&, std::string&) { return kTrue; }
+
+int32_t TConversation::WriteExpressionLog(std::string& parameters, std::string&) {
+    NextValue(parameters);
+    return kTrue;
+}
+
+int32_t TConversation::IfEqual(std::string& parameters, std::string&) {
+    int32_t a = NextValue(parameters);
+    int32_t b = NextValue(parameters);
+    CheckNoMoreParameters(parameters);
+    return a == b;
+}
+
+int32_t TConversation::IfGreater(std::string& parameters, std::string&) {
+    int32_t a = NextValue(parameters);
+    int32_t b = NextValue(parameters);
+    CheckNoMoreParameters(parameters);
+    return a > b;
+}
+
+int32_t TConversation::IfUnequal(std::string& parameters, std::string&) {
+    int32_t a = NextValue(parameters);
+    int32_t b = NextValue(parameters);
+    CheckNoMoreParameters(parameters);
+    return a != b;
+}
+
+int32_t TConversation::IfTrue(std::string& parameters, std::string&) {
+    int32_t a = NextValue(parameters);
+    CheckNoMoreParameters(parameters);
+    return a != 0;
+}
+
+int32_t TConversation::IfFalse(std::string& parameters, std::string&) {
+    int32_t a = NextValue(parameters);
+    CheckNoMoreParameters(parameters);
+    return a == 0;
+}
+
+int32_t TConversation::GetRandom(std::string& parameters, std::string&) {
+    int32_t n = NextValue(parameters);
+    CheckNoMoreParameters(parameters);
+    Locals[0] = n > 0 ? Base::NextRandom(Base::GameRandom) % n : 0;
+    return kTrue;
+}
+
+int32_t TConversation::GiveQuest(std::string& parameters, std::string&) {
+    int32_t questID = NextValue(parameters);
+    int32_t heroID = OptionalValue(parameters, 0);
+    CheckNoMoreParameters(parameters);
+    TScenario& scenario = RequireScenario();
+    if (heroID == 0) {
+        if (!Group) ScriptError("No group to get HeroID from!");
+        TUnit* leader = Group->GetLeader();
+        heroID = leader ? leader->ID : 0;
+    }
+    TUnit* hero = FindUnit(heroID);
+    if (!hero) ScriptError(FormatMessage("Hero not found: %d.", heroID));
+    if (!hero->Hero) ScriptError(FormatMessage("Unit is not a hero: %d.", heroID));
+    TQuestObjective* quest = scenario.Quests.FindByID(questID);
+    if (!quest) ScriptError(FormatMessage("Quest/Objective not found: %d.", questID));
+    if (quest->Type != kQuestType) ScriptError(FormatMessage("Quest/Objective is not of quest type: %d.", questID));
+    quest->GiveToHero(heroID);
+    return kTrue;
+}
+
+int32_t TConversation::GiveObjective(std::string& parameters, std::string&) {
+    int32_t objectiveID = NextValue(parameters);
+    int32_t player = OptionalValue(parameters, -1);
+    CheckNoMoreParameters(parameters);
+    if (player == -1) player = GroupPlayerIndex();
+    PlayerAt(player, "Invalid player index: %d.");
+    TQuestObjective* objective = Scenario->Quests.FindByID(objectiveID);
+    if (!objective) ScriptError(FormatMessage("Quest/Objective not found: %d.", objectiveID));
+    if (objective->Type != kObjectiveType)
+        ScriptError(FormatMessage("Quest/Objective is not of objective type: %d.", objectiveID));
+    objective->GiveToPlayer(player);
+    return kTrue;
+}
+
+int32_t TConversation::GetHeroID(std::string& parameters, std::string&) {
+    int32_t questID = OptionalValue(parameters, 0);
+    CheckNoMoreParameters(parameters);
+    Locals[0] = 0;
+    if (questID > 0) {
+        TQuestObjective* found = nullptr;
+        for (TQuestObjective* quest : RequireScenario().Quests)
+            if (quest->Type == kQuestType && quest->ID == questID) {
+                found = quest;
+                break;
+            }
+        if (!found) ScriptError(FormatMessage("Quest with given ID not fount! Id=%d", questID));
+        Locals[0] = found->HeroID;
+    } else if (Group) {
+        for (TUnit* unit : Group->Units)
+            if (unit && unit->Hero) Locals[0] = unit->ID;
+    }
+    return kTrue;
+}
+
+int32_t TConversation::ShowName(std::string& parameters, std::string& output) {
+    int32_t unitID = OptionalValue(parameters, 0);
+    CheckNoMoreParameters(parameters);
+    if (unitID != 0) {
+        if (TUnit* unit = FindUnit(unitID)) output += unit->Name;
+    } else if (Group) {
+        bool hero = false;
+        for (TUnit* unit : Group->Units)
+            if (unit && unit->Hero) {
+                output += unit->Name;
+                hero = true;
+            }
+        if (!hero) {
+            if (Group->GetUnitCount() == 0) ScriptError("Trying to show name of empty group");
+            output += Group->Units[0]->Name;
+        }
+    }
+    return kTrue;
+}
+
+int32_t TConversation::ShowExpression(std::string& parameters, std::string& output) {
+    int32_t value = NextValue(parameters);
+    CheckNoMoreParameters(parameters);
+    output += std::to_string(value);
+    return kTrue;
+}
+
+int32_t TConversation::GiveMoney(std::string& parameters, std::string&) {
+    int32_t amount = NextValue(parameters);
+    int32_t player = OptionalValue(parameters, -1);
+    CheckNoMoreParameters(parameters);
+    if (player == -1) player = GroupPlayerIndex();
+    TPlayer& target = PlayerAt(player, "Invalid player index: %d.");
+    target.Gold = int32_t(uint32_t(target.Gold) + uint32_t(amount));
+    return kTrue;
+}
+
+int32_t TConversation::PlaySound(std::string& parameters, std::string&) {
+    int32_t soundID = NextValue(parameters);
+    CheckNoMoreParameters(parameters);
+    SoundSink()(soundID);
+    return kTrue;
+}
+
+int32_t TConversation::GiveArmy(std::string& parameters, std::string&) {
+    int32_t player = NextValue(parameters);
+    int32_t column = NextValue(parameters);
+    int32_t row = NextValue(parameters);
+    std::vector<int32_t> unitIDs;
+    for (int32_t id = OptionalValue(parameters, 0); id != 0; id = OptionalValue(parameters, 0)) unitIDs.push_back(id);
+    if (player < 0) player = GroupPlayerIndex();
+    PlayerAt(player, "GiveArmy:Invalid Player");
+    TScenario& scenario = *Scenario;
+    for (int32_t id : unitIDs) {
+        TUnit* unit = FindUnit(id);
+        if (!unit) continue;
+        if (TGroup* group = unit->GetGroup()) {
+            group->SetOwner(player);
+        } else if (TCity* city = unit->GetCity()) {
+            city->SetOwner(player, kCityOwnerGiveArmy);
+        } else {
+            // Placed first, so that a unit that finds no place stays in the reserve.
+            scenario.PlaceNewUnit(player, column, row, unit, false, false, true, true);
+            int reserve = scenario.ReserveUnits.IndexOf(unit);
+            if (reserve >= 0) scenario.ReserveUnits.Extract(reserve);
+        }
+    }
+    UnitsChanged = 1;
+    return kTrue;
+}
+
+}  // namespace GameData

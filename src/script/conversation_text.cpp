@@ -1,0 +1,165 @@
+// The text processor of conversation pages: control tags, blocks and the command dispatch.
+#include "script/conversation.h"
+
+#include "world/player.h"
+#include "world/scenario.h"
+
+namespace GameData {
+
+namespace {
+
+enum TBlockKind { kTextBlock, kChoiceBlock, kNoteBlock };
+
+struct TBlockWords {
+    const char* Close;
+    const char* Unclosed;
+    const char* Refused[4];  // <TEXT>, <CHOICE>, <NOTE(, <IF
+};
+
+const TBlockWords kBlocks[] = {
+    {"<ENDTEXT>",
+     "Could not find <EndText>!",
+     {"No nested <Text> commands supported!", "No <Choice> command supported in <Text> command!",
+      "No <Note()> command supported in <Text> command!", "No <If..> commands supported in <Text> command!"}},
+    {"<ENDCHOICE>",
+     "Could not find <EndChoice>!",
+     {"No <Text> command supported in <Choice> command!", "No nested <Choice> commands supported!",
+      "No <Note()> command supported in <Choice> command!", "No <If..> commands supported in <Choice> command!"}},
+    {"<ENDNOTE>",
+     "Could not find <EndNote>!",
+     {"No <Text> command supported in <Note()> command!", "No <Choice> command supported in <Note()> command!",
+      "No nested <Note()> commands supported!", "No <If..> commands supported in <Note> command!"}},
+};
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Counts the nesting of ProcessText also when a page fails.
+class TDepthGuard {
+public:
+    explicit TDepthGuard(int& depth) : depth_(++depth) {}
+    ~TDepthGuard() { --depth_; }
+    TDepthGuard(const TDepthGuard&) = delete;
+    TDepthGuard& operator=(const TDepthGuard&) = delete;
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
+std::string TConversation::GetText(int32_t pageIndex) {
+    UnitsChanged = 0;
+    if (pageIndex < 0 || pageIndex >= int32_t(Pages.size())) return {};
+    // A copy: a command of the page may change the page list's owner.
+    std::string page = Pages[size_t(pageIndex)];
+    return ProcessText(page);
+}
+
+std::string TConversation::ProcessText(const std::string& source) {
+    TDepthGuard guard(ProcessDepth);
+    if (ProcessDepth > kMaxScriptNesting) ScriptError("Blocks nested too deeply!");
+    std::string text = source;
+    std::string output;
+    while (!text.empty()) {
+        size_t lessThan = text.find('<');
+        if (lessThan == std::string::npos) break;
+        std::string tag = UpperCaseText(TakeTag(text, lessThan));
+        if (StartsWith(tag, "<IF")) {
+            // The faults of the block name the IF tag itself.
+            CurrentCommand = tag;
+            size_t end = FindBlockEnd(text, "<IF", "<ENDIF>");
+            if (end == std::string::npos) ScriptError("Could not find <EndIf> in text: " + text);
+            size_t otherwise = FindBlockElse(text);
+            bool truth = (ExecuteCommand(tag, output) & 0xFF) != 0;
+            std::string part;
+            if (truth)
+                part = text.substr(0, otherwise != std::string::npos ? otherwise : end);
+            else if (otherwise != std::string::npos)
+                part = text.substr(otherwise + 6, end - otherwise - 6);
+            text.erase(0, end + 7);
+            if (!part.empty()) output += ProcessText(part);
+        } else if (tag == "<CRLF>") {
+            // Joins lines of the page; writes nothing here.
+        } else if (tag == "<TEXT>") {
+            ReadBlock(text, output, kTextBlock);
+        } else if (tag == "<CHOICE>") {
+            output += "<CHOICE>";
+            ReadBlock(text, output, kChoiceBlock);
+            output += "<ENDCHOICE>";
+        } else if (StartsWith(tag, "<NOTE")) {
+            CurrentCommand = tag;
+            std::string parameters = TagParameters(tag);
+            int32_t index = OptionalValue(parameters, -1);
+            CheckNoMoreParameters(parameters);
+            if (index < 0 && Scenario) index = Scenario->CurrentPlayerIndex;
+            TPlayer& player = PlayerAt(index, "Invalid player index: %d.");
+            std::string note;
+            ReadBlock(text, note, kNoteBlock);
+            player.Notes.push_back(note);
+        } else if (StartsWith(tag, "<LOOP")) {
+            CurrentCommand = tag;
+            std::string parameters = TagParameters(tag);
+            int32_t count = NextValue(parameters);
+            CheckNoMoreParameters(parameters);
+            size_t end = FindBlockEnd(text, "<LOOP", "<ENDLOOP>");
+            if (end == std::string::npos) ScriptError("Could not find <EndLoop> in text: " + text);
+            if (count > kMaxScriptLoopPasses) ScriptError(FormatMessage("Too many passes of <Loop>: %d.", count));
+            std::string inner = text.substr(0, end);
+            text.erase(0, end + 9);
+            for (int32_t i = 0; i < count; ++i) output += ProcessText(inner);
+        } else if (StartsWith(tag, "<WHILE")) {
+            CurrentCommand = tag;
+            std::string parameters = TagParameters(tag);
+            std::string condition = NextParameter(parameters);
+            CheckNoMoreParameters(parameters);
+            size_t end = FindBlockEnd(text, "<WHILE", "<ENDWHILE>");
+            if (end == std::string::npos) ScriptError("Could not find <EndWhile> in text: " + text);
+            std::string inner = text.substr(0, end);
+            text.erase(0, end + 10);
+            for (int32_t passes = 0; EvaluateExpression(condition) != 0; ++passes) {
+                if (passes == kMaxScriptLoopPasses) {
+                    CurrentCommand = tag;
+                    ScriptError("Too many passes of <While>!");
+                }
+                output += ProcessText(inner);
+            }
+        } else {
+            ExecuteCommand(tag, output);
+        }
+    }
+    return output;
+}
+
+void TConversation::ReadBlock(std::string& text, std::string& destination, int kind) {
+    const TBlockWords& words = kBlocks[kind];
+    while (!text.empty()) {
+        size_t lessThan = text.find('<');
+        if (lessThan == std::string::npos) {
+            destination += text;
+            text.clear();
+            break;
+        }
+        destination.append(text, 0, lessThan);
+        std::string tag = UpperCaseText(TakeTag(text, lessThan));
+        if (tag == "<TEXT>") throw Platform::Exception(words.Refused[0]);
+        if (tag == "<CHOICE>") throw Platform::Exception(words.Refused[1]);
+        if (StartsWith(tag, "<NOTE(")) throw Platform::Exception(words.Refused[2]);
+        if (StartsWith(tag, "<IF")) throw Platform::Exception(words.Refused[3]);
+        if (tag == words.Close) return;
+        ExecuteCommand(tag, destination);
+    }
+    throw Platform::Exception(words.Unclosed);
+}
+
+int32_t TConversation::ExecuteCommand(const std::string& tag, std::string& output) {
+    // The brackets go; a tag cut off by the end of the page has no closing one to lose.
+    size_t length = tag.size() >= 2 && tag.back() == '>' ? tag.size() - 2 : tag.size() - 1;
+    CurrentCommand = tag.substr(1, length);
+    std::string name, parameters;
+    SplitCommand(CurrentCommand, name, parameters);
+    for (TScriptCommandInfo& command : Commands)
+        if (command.Name == name) return (this->*command.Handler)(parameters, output);
+    ScriptError("Unknown command: " + name);
+}
+
+}  // namespace GameData

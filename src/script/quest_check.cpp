@@ -1,0 +1,239 @@
+// The interpreter of quest condition scripts: IF blocks and twenty commands that read the world
+// and set the verdict.
+#include "foundation/random.h"
+#include "script/quest_objective.h"
+#include "script/script_world_queries.h"
+#include "world/area.h"
+#include "world/city.h"
+#include "world/group.h"
+#include "world/scenario.h"
+#include "world/unit.h"
+
+namespace GameData {
+
+namespace {
+
+constexpr const char* kLineSeparator = "<CRLF>";
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+class TDepthGuard {
+public:
+    explicit TDepthGuard(int& depth) : depth_(++depth) {}
+    ~TDepthGuard() { --depth_; }
+    TDepthGuard(const TDepthGuard&) = delete;
+    TDepthGuard& operator=(const TDepthGuard&) = delete;
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
+int32_t& TCheck::GetVariable(const std::string& name) {
+    if (int32_t* cell = FindNumberedVariable(name, Locals, Scenario ? Scenario->GlobalVariables : nullptr))
+        return *cell;
+    int32_t global = Scenario ? Scenario->FindGlobalAlias(name) : -1;
+    if (global >= 0) return Scenario->GlobalVariables[global];
+    throw Platform::Exception("Unknown variable:" + name + "!");
+}
+
+std::string TCheck::FrameError(const std::string& message) const {
+    return "[TCheck]\n" + message + "\nCommand:" + CurrentCommand + " CheckID=" + std::to_string(ID);
+}
+
+TScenario& TCheck::RequireScenario() {
+    if (!Scenario) ScriptError("Check without scenario!");
+    return *Scenario;
+}
+
+int32_t TCheck::Run() {
+    Result = 0;
+    RunBlock(Script);
+    return Result;
+}
+
+void TCheck::RunBlock(const std::string& source) {
+    TDepthGuard guard(Depth);
+    if (Depth > kMaxScriptNesting) ScriptError("Blocks nested too deeply!");
+    std::string text = source;
+    while (!text.empty()) {
+        size_t lessThan = text.find('<');
+        if (lessThan == std::string::npos) break;
+        std::string tag = UpperCaseText(TakeTag(text, lessThan));
+        if (StartsWith(tag, "<IF")) {
+            CurrentCommand = tag;
+            size_t end = FindBlockEnd(text, "<IF", "<ENDIF>");
+            if (end == std::string::npos) ScriptError("Could not find <EndIf>!");
+            size_t otherwise = FindBlockElse(text);
+            bool truth = (ExecuteCommand(tag) & 0xFF) != 0;
+            std::string part;
+            if (truth)
+                part = text.substr(0, otherwise != std::string::npos ? otherwise : end);
+            else if (otherwise != std::string::npos)
+                part = text.substr(otherwise + 6, end - otherwise - 6);
+            text.erase(0, end + 7);
+            if (!part.empty()) RunBlock(part);
+        } else if (tag != kLineSeparator) {
+            ExecuteCommand(tag);
+        }
+    }
+}
+
+// Unit IDs until the first 0 or the end of the list; the first is always taken.
+std::vector<int32_t> TCheck::UnitList(std::string& parameters) {
+    std::vector<int32_t> ids{NextValue(parameters)};
+    for (int32_t id = OptionalValue(parameters, 0); id != 0; id = OptionalValue(parameters, 0)) ids.push_back(id);
+    return ids;
+}
+
+int32_t TCheck::ExecuteCommand(const std::string& tag) {
+    size_t length = tag.size() >= 2 && tag.back() == '>' ? tag.size() - 2 : tag.size() - 1;
+    CurrentCommand = tag.substr(1, length);
+    std::string name, p;
+    SplitCommand(CurrentCommand, name, p);
+    if (name == "CRLF") return 1;
+    if (name == "SET") {
+        int32_t& variable = GetVariable(NextParameter(p));
+        int32_t value = NextValue(p);
+        CheckNoMoreParameters(p);
+        variable = value;
+        return 1;
+    }
+    if (name == "IFEQUAL" || name == "IFGREATER" || name == "IFUNEQUAL") {
+        int32_t a = NextValue(p);
+        int32_t b = NextValue(p);
+        CheckNoMoreParameters(p);
+        return name == "IFEQUAL" ? a == b : name == "IFGREATER" ? a > b : a != b;
+    }
+    if (name == "IFTRUE" || name == "IFFALSE") {
+        int32_t a = NextValue(p);
+        CheckNoMoreParameters(p);
+        return (a != 0) == (name == "IFTRUE");
+    }
+    if (name == "GETRANDOM") {
+        int32_t n = NextValue(p);
+        CheckNoMoreParameters(p);
+        Locals[0] = n > 0 ? Base::NextRandom(Base::GameRandom) % n : 0;
+        return 1;
+    }
+    if (name == "SETRESULT") {
+        Result = NextValue(p);
+        CheckNoMoreParameters(p);
+        return 1;
+    }
+    if (name == "LIVESUNIT") {
+        int32_t id = NextValue(p);
+        CheckNoMoreParameters(p);
+        const TUnit* unit = RequireScenario().Units.FindByID(id);
+        Locals[0] = unit && !unit->IsDead();
+        return 1;
+    }
+    if (name == "LIVEUNITSAND" || name == "LIVEUNITSOR") {
+        bool all = name == "LIVEUNITSAND";
+        TScenario& scenario = RequireScenario();
+        int32_t result = all;
+        for (int32_t id : UnitList(p)) {
+            bool present = scenario.Units.FindByID(id) != nullptr;
+            if (all && !present) result = 0;
+            if (!all && present) result = 1;
+        }
+        Locals[0] = result;
+        return 1;
+    }
+    if (name == "GETPROTOTYPECOUNT") {
+        int32_t prototype = NextValue(p);
+        int32_t player = OptionalValue(p, -1);
+        if (player < -1 || player > 4) ScriptError(FormatMessage("LivesPrototype: bad player index: %d.", player));
+        int32_t count = 0;
+        for (const TUnit* unit : RequireScenario().Units) {
+            const TGroup* group = unit->GetGroup();
+            if (!group || !unit->Prototype || unit->Prototype->ID != prototype) continue;
+            if (player == -1 || group->PlayerIndex == player) ++count;
+        }
+        Locals[0] = count;
+        return 1;
+    }
+    if (name == "GETUNITSINAREA") {
+        int32_t areaID = NextValue(p);
+        int32_t player = OptionalValue(p, -1);
+        CheckNoMoreParameters(p);
+        if (player < -1 || player > 4) ScriptError(FormatMessage("GetUnitsInArea: bad player index: %d.", player));
+        const TArea* area = RequireScenario().Areas.FindByID(areaID);
+        if (!area) ScriptError(FormatMessage("Area not found: %d.", areaID));
+        Locals[0] = CountUnitsInArea(*Scenario, *area, player);
+        return 1;
+    }
+    if (name == "UNITINAREA") {
+        int32_t areaID = NextValue(p);
+        int32_t unitID = NextValue(p);
+        CheckNoMoreParameters(p);
+        const TArea* area = RequireScenario().Areas.FindByID(areaID);
+        if (!area) ScriptError(FormatMessage("Area not found: %d.", areaID));
+        Locals[0] = UnitStandsInArea(*Scenario, *area, unitID);
+        return 1;
+    }
+    if (name == "GETTURN") {
+        Locals[0] = RequireScenario().Day;
+        return 1;
+    }
+    if (name == "GETUNITS") {
+        int32_t player = NextValue(p);
+        CheckNoMoreParameters(p);
+        int32_t count = 0;
+        for (const TUnit* unit : RequireScenario().Units) {
+            if (const TGroup* group = unit->GetGroup())
+                count += group->PlayerIndex == player;
+            else if (const TCity* city = unit->GetCity())
+                count += city->Owner == player;
+        }
+        Locals[0] = count;
+        return 1;
+    }
+    if (name == "GETCONTROLLER") {
+        int32_t id = NextValue(p);
+        CheckNoMoreParameters(p);
+        const TMapObject* object = RequireScenario().FindObjectByID(id);
+        if (!object || object->Kind != kMapObjectCity)
+            ScriptError(FormatMessage("City object not found! ID = %d.", id));
+        Locals[0] = static_cast<const TCity*>(object)->Owner;
+        return 1;
+    }
+    if (name == "GETHEROID") {
+        CheckNoMoreParameters(p);
+        Locals[0] = Owner && Owner->Type == kQuestType ? Owner->HeroID : 0;
+        return 1;
+    }
+    if (name == "UNITSINCITY") {
+        int32_t cityID = NextValue(p);
+        std::vector<int32_t> ids;
+        for (int32_t id = OptionalValue(p, 0); id != 0; id = OptionalValue(p, 0)) ids.push_back(id);
+        const TCity* city = RequireScenario().FindCityByID(cityID);
+        if (!city) ScriptError(FormatMessage("City object not found! ID = %d.", cityID));
+        Locals[0] = UnitsAreInCity(*Scenario, *city, ids);
+        return 1;
+    }
+    ScriptError("Unknown command: " + name + ".");
+}
+
+std::vector<std::string> TCheck::GetLines() const {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    const size_t separator = std::string(kLineSeparator).size();
+    while (start < Script.size()) {
+        size_t at = Script.find(kLineSeparator, start);
+        if (at == std::string::npos) at = Script.size();
+        lines.push_back(Script.substr(start, at - start));
+        start = at + separator;
+    }
+    return lines;
+}
+
+void TCheck::SetLines(const std::vector<std::string>& lines) {
+    Script.clear();
+    for (const std::string& line : lines) AddLine(line);
+}
+
+void TCheck::AddLine(const std::string& line) { Script += Script.empty() ? line : kLineSeparator + line; }
+
+}  // namespace GameData
