@@ -180,6 +180,7 @@ void TSpriteList::ClearDirectory() {
 }
 
 TSprite* TSpriteList::Get(uint32_t id) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     if (id == 0) return nullptr;
     int i = IndexOfID(id);
     if (i < 0) RaiseNotFound(id);
@@ -187,12 +188,14 @@ TSprite* TSpriteList::Get(uint32_t id) {
 }
 
 TSprite* TSpriteList::TryGet(uint32_t id) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     if (id == 0) return nullptr;
     int i = IndexOfID(id);
     return i < 0 ? nullptr : AcquireEntry(i);
 }
 
 void TSpriteList::Preload(uint32_t id) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     if (id == 0) return;
     int i = IndexOfID(id);
     if (i < 0) RaiseNotFound(id);
@@ -202,6 +205,7 @@ void TSpriteList::Preload(uint32_t id) {
 }
 
 void TSpriteList::TryPreload(uint32_t id) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     if (id == 0) return;
     int i = IndexOfID(id);
     if (i < 0 || Directory[size_t(i)].Preloaded) return;
@@ -210,6 +214,7 @@ void TSpriteList::TryPreload(uint32_t id) {
 }
 
 void TSpriteList::PreloadAll() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     for (size_t i = 0; i < Directory.size(); ++i) {
         if (Directory[i].Preloaded) continue;
         AcquireEntry(int(i));
@@ -218,6 +223,7 @@ void TSpriteList::PreloadAll() {
 }
 
 TSprite* TSpriteList::GetLoaded(uint32_t id) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     if (id == 0) return nullptr;
     int i = IndexOfID(id);
     if (i < 0) RaiseNotFound(id);
@@ -225,22 +231,26 @@ TSprite* TSpriteList::GetLoaded(uint32_t id) {
 }
 
 TSprite* TSpriteList::TryGetLoaded(uint32_t id) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     if (id == 0) return nullptr;
     int i = IndexOfID(id);
     return i < 0 ? nullptr : Directory[size_t(i)].Sprite;
 }
 
 void TSpriteList::Release(TSprite* sprite) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     int i = IndexOfSprite(sprite);
     if (i >= 0) ReleaseEntry(i);
 }
 
 void TSpriteList::ReleaseSurfaces() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     for (TSpriteEntry& e : Directory)
         if (e.Sprite && (e.Sprite->Flags & sfSystemCopyFreed)) e.Sprite->DestroySurfaces();
 }
 
 void TSpriteList::RecreateSurfaces() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     for (size_t i = 0; i < Directory.size(); ++i) {
         TSprite* s = Directory[i].Sprite;
         if (!s || !(s->Flags & sfSystemCopyFreed)) continue;

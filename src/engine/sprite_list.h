@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,9 @@ private:
     [[noreturn]] void RaiseNotFound(uint32_t id) const;
 
     std::unique_ptr<Platform::Stream> stream_;
+    // Sprites may be fetched and given back on a worker (a spell being prepared) while the main
+    // thread uses the same list: every lookup, load and release holds it.
+    mutable std::recursive_mutex lock_;
 };
 
 }  // namespace Gfx

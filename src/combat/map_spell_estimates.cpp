@@ -1,0 +1,294 @@
+// The computer players' view of a map spell: whether casting it at a cell would change anything,
+// and what its damage would do to copies of the caster and of the target group. Contests are
+// decided without chance; the simulation's random terms come from the computer players' own
+// generator, so the game's sequence, which every machine must repeat, stays untouched.
+#include "combat/map_spell_kinds.h"
+#include "world/rule_helpers.h"
+#include "world/unit_globals.h"
+
+namespace GameData {
+
+namespace {
+
+int32_t Rnd2(int32_t m) { return RandomBelow(Base::AIRandom, m); }
+
+// The estimate of 40 to 42 (not the real roll): the caster's attack, raised by h for 41 and 42.
+int32_t AttackEstimate(const TMapCast& cast, const TUnit& u) {
+    const TUnit& c = cast.Caster;
+    const int16_t* P = cast.P;
+    const int32_t a = c.Stats.Attack.Value + (cast.ID() == 40 ? 0 : cast.L * P[3] / 100);
+    return (P[0] * a * c.Stats.Morale / 100) / 50 + (P[1] * a / 2) / 100 - P[2] * u.Stats.Defence.Value / 100;
+}
+
+// The contest values of the single-group spells, caster's first; false for spells without one.
+bool ContestValues(const TMapCast& cast, const TUnit& u, int32_t& a, int32_t& b) {
+    const TUnitStats& c = cast.Caster.Stats;
+    const TUnitStats& s = u.Stats;
+    const int16_t* P = cast.P;
+    const int32_t L = cast.L;
+    switch (cast.ID()) {
+        case 5: a = c.Morale * P[0] / 100, b = s.Defence.Value * P[1] / 100; return true;
+        case 9: case 16: a = L * P[0] / 100, b = s.Defence.Value * P[1] / 100; return true;
+        case 10: case 13: a = L * P[0] / 100, b = s.Level * P[1] / 100; return true;
+        case 17: case 51: case 52: case 53: case 57:
+            a = c.Attack.Value * P[0] / 100, b = s.Defence.Value * P[1] / 100;
+            return true;
+        case 29: a = c.Attack.Value * P[0], b = s.Defence.Value * P[1]; return true;
+        case 30: a = P[0] * c.Attack.Value, b = P[1] * s.Morale; return true;
+        case 31: a = c.Morale * P[0] / 100, b = s.Morale * P[1] / 100; return true;
+        case 34: a = c.Attack.Value * P[0] / 100, b = s.Morale * P[1] / 100; return true;
+        default: return false;
+    }
+}
+
+bool Estimate(const TMapCast& cast, const TUnit& u) {
+    int32_t a = 0, b = 0;
+    return ContestValues(cast, u, a, b) && CasterEstimate(cast.Caster, a, u, b);
+}
+
+// Whether the unit is of the class the spell asks for (true for spells that ask none).
+bool OfClass(int32_t id, const TUnit& u) {
+    switch (id) {
+        case 14: case 24: return !IsUndeadUnit(u);
+        case 20: case 9: return IsLivingUnit(u);
+        case 10: return IsUndeadUnit(u);
+        case 54: return (DefinitionType(u) & kUnitUndead) != 0;
+        default: return true;
+    }
+}
+
+// The 5 x 5 or 3 x 3 rules: true at the first unit that decides for the spell.
+bool AreaWouldAffect(const TMapCast& cast) {
+    const int32_t id = cast.ID();
+    const int reach = id == 26 || id == 46 || id == 37 ? 1 : 2;
+    const TUnit& c = cast.Caster;
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const int32_t column = cast.Column + dx, row = cast.Row + dy;
+            if (!cast.Scenario.IsOnMap(column, row)) continue;
+            for (TUnit* u : TGroupUnits(cast.Scenario.GroupAtCell(column, row, nullptr))) {
+                if ((id == 26 || id == 46) && u->IsAffectedBy(id)) return false;
+                if (u->ResistsSpell(id)) continue;
+                const TUnitStats& s = u->Stats;
+                switch (id) {
+                    case 7:
+                        if (CasterEstimate(c, c.Stats.Morale + 1, *u, s.Morale)) return true;
+                        break;
+                    case 19:
+                        if (CasterEstimate(c, StormPowerWeight(dx, dy) * cast.L, *u, s.Defence.Value)) return true;
+                        break;
+                    case 55:
+                        if (!IsUndeadUnit(*u) &&
+                            CasterEstimate(c, CrushPowerWeight(dx, dy) * c.Stats.Attack.Value, *u,
+                                           CrushResistanceWeight(dx, dy) * s.Defence.Value))
+                            return true;
+                        break;
+                    default:
+                        return true;
+                }
+            }
+        }
+    return false;
+}
+
+}  // namespace
+
+bool TScenario::SpellWouldAffect(int32_t casterSlot, int32_t spellID, int32_t column, int32_t row) const {
+    TPlayer* current = GetCurrentPlayer();
+    TGroup* group = current ? current->GetActiveGroup() : nullptr;
+    if (!group || casterSlot < 0 || casterSlot >= kGroupSlots || !group->Units[casterSlot]) return false;
+    const TSpellPrototype* spell = FindSpellPrototype(spellID);
+    if (!spell) return false;
+    TGroup* g = GroupAtCell(column, row, nullptr);
+    TUnit& c = *group->Units[casterSlot];
+    TMapCast cast{const_cast<TScenario&>(*this), c, c.GetGroup(), g, *spell, column, row, c.Stats.Level, spell->Params};
+    TGroupUnits units(g);
+
+    if (g && spellID != 17) {
+        bool all = true;
+        for (TUnit* u : units) all = all && u->IsAffectedBy(spellID);
+        if (all) return false;
+    }
+    switch (spellID) {
+        case 18: case 21: case 23: case 28: case 33: case 47: case 48: case 50: case 56: case 61:
+            return true;
+        case 7: case 8: case 19: case 26: case 37: case 45: case 46: case 55:
+            return AreaWouldAffect(cast);
+        case 11: case 49:
+            if (!g) return false;
+            for (TUnit* u : units)
+                if (u->IsAffectedBy(spellID)) return false;
+            return true;
+        case 36: {
+            if (!g) return false;
+            int32_t resistance = 0;
+            for (TUnit* u : units) resistance = u->ResistsSpell(spellID) || u->Hero ? 10000 : resistance + u->Stats.Morale;
+            return IsRatioAboveOne(ScaleByDifficulty(c.GetPlayer(), c.Stats.Morale * spell->Params[0] / 100),
+                                   ScaleByDifficulty(g->GetPlayer(), resistance * spell->Params[1] / 100));
+        }
+        case 43:
+            if (units.Count == 1) return false;
+            break;
+        default:
+            break;
+    }
+    for (TUnit* unit : units) {
+        const TUnit& u = *unit;
+        const bool immune = u.ResistsSpell(spellID);
+        switch (spellID) {
+            case 1: case 60: case 14: case 20: case 43:
+                if (!immune && OfClass(spellID, u)) return true;
+                break;
+            case 2: case 3: case 4: case 6: case 12: case 15: case 22: case 25: case 27: case 32: case 35: case 38:
+            case 39: case 44: case 58: case 24: case 54:
+                // The first unit decides, unless it is immune (or not of the class).
+                if (u.IsAffectedBy(spellID)) return false;
+                if (!immune && OfClass(spellID, u)) return true;
+                break;
+            case 5: case 9: case 10: case 17: case 29: case 31: case 34: case 52: case 53: case 57:
+                if (!immune && OfClass(spellID, u) && Estimate(cast, u)) return true;
+                break;
+            case 13: case 16: case 30: case 51:
+                if (u.IsAffectedBy(spellID)) return false;
+                if (!immune && Estimate(cast, u)) return true;
+                break;
+            case 40: case 41: case 42:
+                if (!immune && AttackEstimate(cast, u) > 0) return true;
+                break;
+            default:
+                return false;  // 0, 59 and the numbers past the map spells
+        }
+    }
+    return false;
+}
+
+void TScenario::SimulateSpell(TUnit* caster, int32_t spellID, TGroup* target) {
+    const TSpellPrototype* spell = FindSpellPrototype(spellID);
+    if (!caster || !target || !spell) return;
+    TUnit& c = *caster;
+    const TGroup* own = c.GetGroup();
+    TMapCast cast{*this, c, c.GetGroup(), target, *spell, target->Column(), target->Row(), c.Stats.Level,
+                  spell->Params};
+    const int16_t* P = spell->Params;
+    const int32_t L = cast.L;
+    TGroupUnits units(target);
+    const int32_t n = units.Count;
+    int32_t mates = 0;
+    for (TUnit* u : units) mates += u->Stats.Attack.Value;
+    bool struck = false;
+    for (TUnit* unit : units) {
+        TUnit& u = *unit;
+        const TUnitStats& s = u.Stats;
+        if (spellID != 48 && u.ResistsSpell(spellID)) continue;
+        std::unique_ptr<TAfterEffect> effect;
+        auto fresh = [&](int32_t turns) -> TUnitStats& {
+            effect = NewSpellEffect(spellID, turns);
+            return effect->Delta;
+        };
+        auto lose = [&](int32_t hp) { u.ChangeHitPoints(-hp); };
+        switch (spellID) {
+            case 5:
+                if (!Estimate(cast, u)) continue;
+                lose(P[3] * L * (4 - n) / 100 + P[2]);
+                break;
+            case 10:
+                if (!IsUndeadUnit(u) || !Estimate(cast, u)) continue;
+                u.ChangeHitPoints(P[2] - s.HitPoints.Value);
+                c.ChangeMana(P[3] - c.Stats.Mana.Value);
+                break;
+            case 14:
+                if (IsUndeadUnit(u)) continue;
+                lose(P[0]);
+                u.ChangeActionPoints(-(s.ActionPoints.Value * P[1] / 100));
+                break;
+            case 17:
+                if (!Estimate(cast, u)) continue;
+                lose(Rnd2(L * P[4] / 100) + L * P[3] / 100 + P[2]);
+                AddDelta(fresh(L / 4 + 1).Defence.Value, -(L * P[5] / 100));
+                break;
+            case 20: {
+                if (!IsLivingUnit(u)) continue;
+                const int32_t before = s.HitPoints.Value;
+                lose(L * P[0] / 100);
+                u.ChangeMorale(-(P[3] * L / 100));
+                c.ChangeHitPoints(before - s.HitPoints.Value);
+                TUnitStats& d = fresh(L * P[4] / 100 + 1);
+                AddDelta(d.Attack.Value, -(L * P[1] / 100));
+                AddDelta(d.CounterAttack.Value, -(L * P[2] / 100));
+                break;
+            }
+            case 24: {
+                if (IsUndeadUnit(u)) continue;
+                lose(P[0] * s.Defence.Value * (4 - n) / 100);
+                TUnitStats& d = fresh(L / 4 + 1);
+                AddDelta(d.Attack.Value, PercentDelta(s.Attack.Value, P[1]));
+                AddDelta(d.CounterAttack.Value, PercentDelta(s.CounterAttack.Value, P[1]));
+                break;
+            }
+            case 29:
+                // The computer players' model: a group-size factor and a counter-attack loss.
+                if (!Estimate(cast, u)) continue;
+                u.ChangeActionPoints(-((4 - n) * L * P[2] / 100));
+                lose((4 - n) * L * P[3] / 100);
+                AddDelta(fresh(1).CounterAttack.Value, -((4 - n) * L * P[4] / 100));
+                break;
+            case 31:
+                if (!Estimate(cast, u)) continue;
+                lose((c.Stats.Morale - 50) * L * P[3] / 100 + L * P[2] / 100);
+                break;
+            case 40: case 41: case 42: {
+                int16_t x = SpellStrikeRoll(cast, u, Base::AIRandom);
+                if (x <= 0) continue;
+                lose(x);
+                if (spellID == 41) AddDelta(fresh(L * P[4] / 100 + P[3]).Defence.Value, -(L * P[2] / 100));
+                if (spellID == 42) {
+                    TUnitStats& d = fresh(L * P[5] / 100 + P[4]);
+                    AddDelta(d.Attack.Value, -(L * P[2] / 100));
+                    AddDelta(d.CounterAttack.Value, -(L * P[3] / 100));
+                }
+                break;
+            }
+            case 43: {
+                int32_t o = mates - s.Attack.Value;
+                int32_t r = o * P[1] > 0 ? Rnd2(o * P[1]) : 0;
+                int32_t x = r / 100 + P[0] * o * c.Stats.Morale / 5000 - P[2] * s.Defence.Value / 100;
+                if (x <= 0) continue;
+                lose(x);
+                break;
+            }
+            case 48:
+                lose(s.Defence.Value * P[0] / 100);
+                break;
+            case 53:
+                if (!Estimate(cast, u)) continue;
+                u.ChangeActionPoints(s.ActionPoints.Value * (P[2] - 1));
+                u.ChangeHitPoints((L + P[3]) * (n - 4));
+                break;
+            case 57: {
+                if (!Estimate(cast, u)) continue;
+                lose(Rnd2(L * P[4] / 100) + L * P[3] / 100 + P[2]);
+                TUnitStats& d = fresh(L / 4 + 1);
+                AddDelta(d.Attack.Value, -(L * P[5] / 100));
+                AddDelta(d.CounterAttack.Value, -(L * P[6] / 100));
+                struck = true;
+                break;
+            }
+            case 60:
+                lose(Rnd2(L * P[2] / 100) + L * P[1] / 100 + P[0]);
+                break;
+            default:
+                return;
+        }
+        if (effect) u.AddEffect(effect.release());
+    }
+    if (spellID == 5) c.ChangeMorale(-P[4]);
+    if (spellID != 57 || !struck) return;
+    int32_t column, row;
+    PushCell(own ? own->Column() : target->Column(), own ? own->Row() : target->Row(), target->Column(),
+             target->Row(), column, row);
+    if (IsOnMap(column, row) && IsCellFree(column, row)) return;
+    for (TUnit* u : units)
+        if (!u->ResistsSpell(spellID) && Estimate(cast, *u)) u->ChangeHitPoints(-(Rnd2(L * P[9] / 100) + L * P[8] / 100 + P[7]));
+}
+
+}  // namespace GameData
