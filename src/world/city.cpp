@@ -204,12 +204,14 @@ TField TCity::FindNearestExitCell(int32_t column, int32_t row) const {
     return i < 0 ? TField{-1, -1} : EntryCells->Cells[i];
 }
 
+int32_t CityStrengthScore(const TUnit* u) {
+    const TUnitStats& s = u->Stats;
+    return 12 * int32_t(s.GetMax(s.Mana)) + 75 * int32_t(s.HitPoints.Value) + 100 * int32_t(s.Defence.Value) +
+           50 * int32_t(s.CounterAttack.Value) + 25 * int32_t(s.Attack.Value);
+}
+
 void TCity::SortUnits() {
-    auto score = [](const TUnit* u) {
-        const TUnitStats& s = u->Stats;
-        return 12 * int32_t(s.GetMax(s.Mana)) + 75 * int32_t(s.HitPoints.Value) + 100 * int32_t(s.Defence.Value) +
-               50 * int32_t(s.CounterAttack.Value) + 25 * int32_t(s.Attack.Value);
-    };
+    auto score = CityStrengthScore;
     UnitsInside.Sort([&score](const TUnit* a, const TUnit* b) {
         if (a->OwnerIndex != b->OwnerIndex) return a->OwnerIndex < b->OwnerIndex ? -1 : 1;
         int32_t sa = score(a), sb = score(b);

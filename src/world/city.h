@@ -26,6 +26,9 @@ struct TFlagInfo {
     int32_t Y;
 };
 
+// The strength by which TCity::SortUnits orders the units inside (ascending).
+int32_t CityStrengthScore(const TUnit* unit);
+
 // Lists of TCity::MoveUnit.
 constexpr int32_t kCityListStandingGroup = 0;
 constexpr int32_t kCityListDefenders = 1;

@@ -219,7 +219,7 @@ TEST_F(AIRecord, ArmiesAndTasksShareUnitsOnlyByTheirRules) {
     EXPECT_EQ(h.Tasks.Count(), 0);
 }
 
-TEST_F(AIRecord, TheStandInTurnAnnouncesItselfEmptiesItsNotesAndEnds) {
+TEST_F(AIRecord, ATurnWithoutUnitsAnnouncesItselfForgetsItsNotesAndEnds) {
     TPlayer& p = *scenario->Players[2];
     p.AddNotification(new TNotification{nkUnitSeen, 1, 1, 1001, 0});
     std::thread worker([&] { p.AI->PlayTurn(); });

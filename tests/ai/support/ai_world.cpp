@@ -6,6 +6,7 @@
 #include <exception>
 #include <thread>
 
+#include "world/fog.h"
 #include "world/group.h"
 #include "world/scenario.h"
 
@@ -58,6 +59,19 @@ std::vector<TPlayerAction> RunWorker(TPlayer& player, const std::function<void()
     player.StopFlag = 0;
     if (error) std::rethrow_exception(error);
     return log;
+}
+
+void SeeAll(TPlayer& player, bool visible) {
+    TFog& fog = *player.Fog;
+    fog.Width = player.Scenario->Width;
+    fog.Height = player.Scenario->Height;
+    fog.Cells.assign(size_t(fog.Width) * size_t(fog.Height), visible ? kFogVisible : kFogUnexplored);
+}
+
+void SetFog(TPlayer& player, int32_t column, int32_t row, uint8_t value) {
+    TFog& fog = *player.Fog;
+    if (fog.Cells.empty()) SeeAll(player);
+    fog.Cells[size_t(row) * size_t(fog.Width) + size_t(column)] = value;
 }
 
 std::vector<int32_t> Kinds(const std::vector<TPlayerAction>& actions) {

@@ -24,6 +24,10 @@ int32_t DefaultAnswer(GameData::TPlayer& player, const GameData::TPlayerAction& 
 std::vector<GameData::TPlayerAction> RunWorker(GameData::TPlayer& player, const std::function<void()>& work,
                                                Responder respond = {});
 
+// Sets the player's fog: every cell visible now (or unexplored).
+void SeeAll(GameData::TPlayer& player, bool visible = true);
+void SetFog(GameData::TPlayer& player, int32_t column, int32_t row, uint8_t value);
+
 // The kinds of a log of actions.
 std::vector<int32_t> Kinds(const std::vector<GameData::TPlayerAction>& actions);
 
