@@ -99,13 +99,17 @@ TEST_F(SampleScenarios, EveryOneReadsAndWritesTheSameBytes) {
 }
 
 TEST_F(SampleScenarios, TheCampaignCarriesItsHeroes) {
+    // The army is carried from the third mission on: the second brings its own.
     auto first = Load(Member(Data2::GlobalData->Campaign.Names[0]));
     auto second = Load(Member(Data2::GlobalData->Campaign.Names[1]));
-    ASSERT_EQ(second->RequiredUnitIDs.Count(), 1);
-    const TUnit* hero = first->Units.FindByID(second->RequiredUnitIDs[0]);
-    ASSERT_NE(hero, nullptr) << "the second mission requires a unit of the first";
-    EXPECT_TRUE(hero->Hero);
-    EXPECT_EQ(second->Units.FindByID(hero->ID), nullptr) << "it arrives with the army, under its own ID";
+    auto third = Load(Member(Data2::GlobalData->Campaign.Names[2]));
+    ASSERT_GE(third->RequiredUnitIDs.Count(), 1);
+    for (int32_t id : third->RequiredUnitIDs) {
+        const TUnit* hero = second->Units.FindByID(id);
+        ASSERT_NE(hero, nullptr) << "the third mission requires units of the second";
+        EXPECT_TRUE(hero->Hero);
+        EXPECT_EQ(third->Units.FindByID(hero->ID), nullptr) << "it arrives with the army, under its own ID";
+    }
     for (int32_t id : second->OfferedUnitIDs) EXPECT_NE(second->FindUnitByID(id), nullptr) << id;
     EXPECT_EQ(first->StandAlone, 0u);
 }

@@ -140,7 +140,10 @@ TEST_F(SampleViews, EachScenarioOpensOnALivelyMap) {
             EXPECT_GT(colours.size(), 200u);
             EXPECT_LT(black, 200 * 190 * 3 / 4);
         }
-        // The won mission's survivors go on to the next one.
-        if (inCampaign) army.CollectUnits(s, s.CurrentPlayerIndex);
+        // The won mission's survivors, and only they, go on to the next one.
+        if (inCampaign) {
+            army.Clear();
+            army.CollectUnits(s, s.CurrentPlayerIndex);
+        }
     }
 }

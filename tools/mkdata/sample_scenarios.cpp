@@ -269,16 +269,16 @@ void MissionTwo(DataSet& set, const std::string& name) {
     m.Doodle(osMagicStone, 13, 17);
     Scatter(m, dice, 25, 0, 10, 10, 31);
 
+    // The army of this mission, Vanda with it: the army carried from mission to mission joins
+    // only from the third mission on.
+    m.Group(1, 5, 28, {m.Unit(ukBoris, 2, kBorisID), m.Unit(ukKnight), m.Unit(ukArcher)}, kDirNorthEast);
+    m.Group(1, 3, 29, {m.Unit(ukVanda, 3, kVandaID), m.Unit(ukKnight)}, kDirNorthEast);
     m.Group(0, 11, 12, {m.Unit(ukWolf), m.Unit(ukWolf), m.Unit(ukWolf)}, kDirSouth);
     m.Group(0, 20, 21, {m.Unit(ukWolf, 2)}, kDirWest);
     TGroup& camp = *m.Group(2, 23, 15, {m.Unit(ukKnight, 2), m.Unit(ukArcher, 2)}, kDirWest);
     camp.DeploymentState = kDeploymentCamp;
     m.Doodle(osCampfire, 24, 13);
     for (int i = 0; i < 2; ++i) Station(castle, i, m.Unit(ukKnight, 2));
-    TUnit* vanda = m.Unit(ukVanda, 3, kVandaID);
-    s.ReserveUnits.Add(vanda);
-    s.OfferedUnitIDs.Add(kVandaID);
-    s.RequiredUnitIDs.Add(kBorisID);
 
     m.Area(13, 13, 18, 18, psFightBackground + 3);  // the pass
     Arrival(m, 1, 3, 28, 8, 29);

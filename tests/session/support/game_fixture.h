@@ -1,5 +1,5 @@
 // The game started headless on the sample data, as far as its main menu, ready to play: a
-// briefing that comes up is read and closed with Esc, and the test drives the game tick by tick
+// briefing or the credits that come up are read and closed with Esc, and the test drives the game tick by tick
 // as the application's clock would.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/credits_window.h"
 #include "platform/input.h"
 #include "session/game_sound.h"
 #include "support/start_up_fixture.h"
@@ -22,11 +23,19 @@ protected:
         Main::InitializeGame(nullptr, Platform::ShowCommand::Normal);
         backend_->SetIdleHandler([this] {
             clock_.Advance(1);
-            auto* book = dynamic_cast<Main::TScenarioBookWindow*>(DXWin::WindowSystem->ActiveWindow);
-            if (!book || book == answered_) return;
-            answered_ = book;
-            briefings.push_back(book->Title);
-            musicDuringBriefing = Track(GameData::kMusicTrack).CurrentAudioID;
+            DXWin::TDXWindow* active = DXWin::WindowSystem->ActiveWindow;
+            auto* book = dynamic_cast<Main::TScenarioBookWindow*>(active);
+            auto* roll = dynamic_cast<Main::TCreditsWindow*>(active);
+            // Another window between two books: the next book may live where the last one did.
+            if (!book && !roll) answered_ = nullptr;
+            if ((!book && !roll) || active == answered_) return;
+            answered_ = active;
+            if (book) {
+                briefings.push_back(book->Title);
+                musicDuringBriefing = Track(GameData::kMusicTrack).CurrentAudioID;
+            } else {
+                ++credits;
+            }
             Platform::InputEvent escape;
             escape.kind = Platform::InputEvent::Kind::KeyDown;
             escape.virtualKey = Platform::VK_ESCAPE;
@@ -67,9 +76,10 @@ protected:
 
     std::vector<std::string> briefings;
     uint32_t musicDuringBriefing = 0;
+    int credits = 0;
 
 private:
-    Main::TScenarioBookWindow* answered_ = nullptr;
+    DXWin::TDXWindow* answered_ = nullptr;
 };
 
 }  // namespace SessionTest
