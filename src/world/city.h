@@ -169,6 +169,10 @@ private:
     void NotifyRemoved(TUnit* unit, bool deleteTasks);
     void Take(TUnit* unit, bool registerUnit, bool newID);
     void LetGo(TUnit* unit, bool registerUnit);
+    void Admit(Data::TObjectList<TUnit>& list, TUnit* unit, bool registerUnit, bool newID, bool notify);
+    void Dismiss(Data::TObjectList<TUnit>& list, int index, bool registerUnit, bool notify);
+    // Mana or hit points up to their maximum, at a price per point.
+    void Restore(int32_t unitID, int32_t buyer, TUnitStat TUnitStats::*stat, int32_t pricePerPoint);
     TUnit* FindInList(int32_t list, int32_t unitID) const;
     int FirstRowWithRoom() const;
     void ApplyMove(int32_t sourceList, TUnit* unit, int32_t targetList, int32_t targetRow);

@@ -32,23 +32,29 @@ void TCity::LetGo(TUnit* unit, bool registerUnit) {
     if (registerUnit) Scenario->DeleteUnit(unit);
 }
 
-void TCity::AddUnit(TUnit* unit, bool registerUnit, bool newID, bool notify) {
+void TCity::Admit(Data::TObjectList<TUnit>& list, TUnit* unit, bool registerUnit, bool newID, bool notify) {
     Take(unit, registerUnit, newID);
-    UnitsInside.Add(unit);
+    list.Add(unit);
     if (notify) NotifyAdded(unit);
+}
+
+void TCity::Dismiss(Data::TObjectList<TUnit>& list, int index, bool registerUnit, bool notify) {
+    TUnit* unit = list[index];
+    if (notify) NotifyRemoved(unit, true);
+    list.Delete(index);
+    LetGo(unit, registerUnit);
+}
+
+void TCity::AddUnit(TUnit* unit, bool registerUnit, bool newID, bool notify) {
+    Admit(UnitsInside, unit, registerUnit, newID, notify);
 }
 
 void TCity::AddUnitForHire(TUnit* unit, bool registerUnit, bool newID, bool notify) {
-    Take(unit, registerUnit, newID);
-    UnitsForHire.Add(unit);
-    if (notify) NotifyAdded(unit);
+    Admit(UnitsForHire, unit, registerUnit, newID, notify);
 }
 
 void TCity::RemoveUnitInsideAt(int index, bool registerUnit, bool notify) {
-    TUnit* unit = UnitsInside[index];
-    if (notify) NotifyRemoved(unit, true);
-    UnitsInside.Delete(index);
-    LetGo(unit, registerUnit);
+    Dismiss(UnitsInside, index, registerUnit, notify);
 }
 
 void TCity::RemoveUnitInside(TUnit* unit, bool registerUnit, bool notify) {
@@ -57,10 +63,7 @@ void TCity::RemoveUnitInside(TUnit* unit, bool registerUnit, bool notify) {
 }
 
 void TCity::RemoveUnitForHireAt(int index, bool registerUnit, bool notify) {
-    TUnit* unit = UnitsForHire[index];
-    if (notify) NotifyRemoved(unit, true);
-    UnitsForHire.Delete(index);
-    LetGo(unit, registerUnit);
+    Dismiss(UnitsForHire, index, registerUnit, notify);
 }
 
 void TCity::RemoveUnitForHire(TUnit* unit, bool registerUnit, bool notify) {

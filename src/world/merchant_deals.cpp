@@ -64,22 +64,21 @@ void TCity::HireUnit(int32_t unitID, int32_t buyer) {
     Charge(PlayerAt(buyer), HirePrice(unit));
 }
 
-void TCity::BuyMana(int32_t unitID, int32_t buyer) {
+void TCity::Restore(int32_t unitID, int32_t buyer, TUnitStat TUnitStats::*stat, int32_t pricePerPoint) {
     TUnit* unit = Scenario->Units.FindByID(unitID);
     if (!unit) return;
-    int32_t points = Missing(unit->Stats, unit->Stats.Mana);
-    unit->BaseStats.Mana.Value = int16_t(unit->BaseStats.Mana.Value + points);
+    int32_t points = Missing(unit->Stats, unit->Stats.*stat);
+    (unit->BaseStats.*stat).Value = int16_t((unit->BaseStats.*stat).Value + points);
     unit->RecalcStats(true);
-    Charge(PlayerAt(buyer), int64_t(points) * static_cast<TMageMerchant&>(*Merchants[1]).ManaPrice);
+    Charge(PlayerAt(buyer), int64_t(points) * pricePerPoint);
+}
+
+void TCity::BuyMana(int32_t unitID, int32_t buyer) {
+    Restore(unitID, buyer, &TUnitStats::Mana, static_cast<TMageMerchant&>(*Merchants[1]).ManaPrice);
 }
 
 void TCity::BuyHealing(int32_t unitID, int32_t buyer) {
-    TUnit* unit = Scenario->Units.FindByID(unitID);
-    if (!unit) return;
-    int32_t points = Missing(unit->Stats, unit->Stats.HitPoints);
-    unit->BaseStats.HitPoints.Value = int16_t(unit->BaseStats.HitPoints.Value + points);
-    unit->RecalcStats(true);
-    Charge(PlayerAt(buyer), int64_t(points) * static_cast<THerbalistMerchant&>(*Merchants[3]).HealingPrice);
+    Restore(unitID, buyer, &TUnitStats::HitPoints, static_cast<THerbalistMerchant&>(*Merchants[3]).HealingPrice);
 }
 
 void TCity::BuySpell(int32_t spellID, int32_t unitID, int32_t buyer) {

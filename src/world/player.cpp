@@ -57,6 +57,7 @@ void TPlayer::Clear() {
     Name.clear();
     PictureKey = 0;
     Fog->Clear();
+    Fog->DrawMinimap();
     for (uint8_t& r : Relations) r = kRelationNeutral;
     RevealedAreas.Clear();
     AI->Clear();
@@ -75,6 +76,7 @@ void TPlayer::LoadFromStream(Platform::Stream& stream) {
     Data::ReadString(stream, Name);
     PictureKey = stream.ReadValue<int32_t>();
     Fog->LoadFromStream(stream);
+    Fog->DrawMinimap();
     stream.ReadBuffer(Relations, kMaxPlayers);
     WalkStoppedShort = stream.ReadValue<uint8_t>();
     Discovery = stream.ReadValue<uint8_t>();
