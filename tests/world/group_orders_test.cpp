@@ -110,10 +110,50 @@ TEST_F(Orders, AGroupThatCannotPayTheEntryStopsOnTheEntryCell) {
         group->MoveToLocation(building, 0, true);
         ASSERT_GT(TickUntilAnswered(kHuman), 0) << c.points;
         EXPECT_EQ(Posted(kHuman).Kind, c.kind) << c.points;
-        if (c.kind == paResult) EXPECT_EQ(PostedResult(kHuman), c.result) << c.points;
+        if (c.kind == paResult) {
+            EXPECT_EQ(PostedResult(kHuman), c.result) << c.points;
+        }
         EXPECT_EQ(group->Column(), 4) << c.points;
         EXPECT_EQ(group->GetActionPoints(), c.points - 20) << c.points;
         EXPECT_EQ(Player(kHuman)->WalkStoppedShort, c.kind == paResult ? 1 : 0) << c.points;
+    }
+}
+
+TEST_F(Orders, AGroupLeavesItsCityByTheExitCell) {
+    struct Case {
+        const char* what;
+        int column;
+        bool enemyComesIntoView;
+        int32_t result;
+        int endColumn;
+    } cases[] = {
+        {"a walk beyond the exit", 9, false, arDone, 9},
+        {"to the exit cell itself", 6, false, arDone, 6},
+        {"something comes into view at the exit", 9, true, arDiscovered, 6},
+    };
+    for (const Case& c : cases) {
+        MakeMap(16, 16);
+        auto* city = new TCity(scenario.get());
+        city->OwnCells->AddCell(5, 5);
+        city->EntryCells->AddCell(6, 5);
+        city->Owner = kHuman;
+        scenario->AddObject(city);
+        TUnit* unit = NewUnit();
+        TGroup* group = city->StandingGroup.get();
+        group->PlayerIndex = kHuman;
+        group->AddUnit(unit, false, false, false);
+        if (c.enemyComesIntoView) NewGroup(7, 6, kEnemy);
+        Player(kHuman)->SelectObject(city);
+        group->MoveTo(c.column, 5, true, 0);
+        if (Posted(kHuman).Kind == paNone) TickUntilAnswered(kHuman);
+        EXPECT_EQ(PostedResult(kHuman), c.result) << c.what;
+        EXPECT_GE(scenario->Objects.IndexOf(group), 0) << c.what << ": on the map";
+        EXPECT_EQ(unit->Owner, group) << c.what;
+        EXPECT_EQ(group->Column(), c.endColumn) << c.what;
+        EXPECT_EQ(group->Row(), 5) << c.what;
+        EXPECT_NE(city->StandingGroup.get(), group) << c.what;
+        EXPECT_EQ(city->StandingGroup->GetUnitCount(), 0) << c.what;
+        EXPECT_EQ(Player(kHuman)->SelectedObject, group) << c.what;
     }
 }
 
