@@ -15,6 +15,9 @@
 namespace Gfx {
 class TSprite;
 }
+namespace AIHandler {
+class TAIHandler;
+}
 
 namespace GameData {
 
@@ -23,6 +26,8 @@ class TGroup;
 class TPlayer;
 class TUnit;
 class TMerchant;
+class TCity;
+struct TDoodlePrototype;
 class TQuestObjective;
 class TConversation;
 
@@ -238,6 +243,19 @@ private:
     TUnit& RequireUnit(int32_t id);
     TMerchant* FindMerchant(int32_t id) const;
     TConversation& RequireConversation(int32_t id);
+    TCity& RequireCityObject(int32_t id);
+    // Unit IDs read until the first 0 or the end of the list.
+    std::vector<int32_t> UnitIDList(std::string& parameters);
+    TUnitStats& PropertyBlock(int32_t unitID, TUnit*& unit);
+    int32_t WriteUnitProperty(std::string& parameters, bool change);
+    int32_t WritePropertyToAll(std::string& parameters, bool change);
+    void AttachTemplate(TUnit& unit, int32_t turns, int32_t effectID);
+    TUnit& UnitAndBit(std::string& parameters, const char* badNumber, uint64_t& bit);
+    int32_t GrantBit(std::string& parameters, bool spell, bool learn);
+    int32_t TestBit(std::string& parameters, bool spell, bool known);
+    AIHandler::TAIHandler* TaskHandler(int32_t taskID);
+    AIHandler::TAIHandler* ArmyHandler(int32_t armyID);
+    const TDoodlePrototype* FindDoodlePrototype(int32_t id) const;
     TQuestObjective& RequireRecord(int32_t id, int32_t type, const char* missing, const char* wrongType);
 };
 

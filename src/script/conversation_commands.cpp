@@ -57,6 +57,12 @@ TUnit& TConversation::RequireUnit(int32_t id) {
     return *unit;
 }
 
+std::vector<int32_t> TConversation::UnitIDList(std::string& parameters) {
+    std::vector<int32_t> ids;
+    for (int32_t id = OptionalValue(parameters, 0); id != 0; id = OptionalValue(parameters, 0)) ids.push_back(id);
+    return ids;
+}
+
 int32_t TConversation::NoSpeaker(std::string&, std::string& output) {
     output += "<0>";
     return kTrue;
@@ -265,8 +271,7 @@ int32_t TConversation::GiveArmy(std::string& parameters, std::string&) {
     int32_t player = NextValue(parameters);
     int32_t column = NextValue(parameters);
     int32_t row = NextValue(parameters);
-    std::vector<int32_t> unitIDs;
-    for (int32_t id = OptionalValue(parameters, 0); id != 0; id = OptionalValue(parameters, 0)) unitIDs.push_back(id);
+    std::vector<int32_t> unitIDs = UnitIDList(parameters);
     if (player < 0) player = GroupPlayerIndex();
     PlayerAt(player, "GiveArmy:Invalid Player");
     TScenario& scenario = *Scenario;

@@ -166,8 +166,7 @@ int32_t TConversation::UnitInArea(std::string& parameters, std::string&) {
 
 int32_t TConversation::UnitsInCity(std::string& parameters, std::string&) {
     int32_t cityID = NextValue(parameters);
-    std::vector<int32_t> unitIDs;
-    for (int32_t id = OptionalValue(parameters, 0); id != 0; id = OptionalValue(parameters, 0)) unitIDs.push_back(id);
+    std::vector<int32_t> unitIDs = UnitIDList(parameters);
     TCity* city = RequireScenario().FindCityByID(cityID);
     if (!city) ScriptError(FormatMessage("City object not found! ID = %d.", cityID));
     Locals[0] = UnitsAreInCity(*Scenario, *city, unitIDs);

@@ -3,6 +3,7 @@
 #include "world/area.h"
 #include "world/city.h"
 #include "world/group.h"
+#include "world/player.h"
 #include "world/rule_helpers.h"
 #include "world/scenario.h"
 #include "world/unit.h"
@@ -39,6 +40,21 @@ bool UnitsAreInCity(const TScenario& scenario, const TCity& city, const std::vec
         if (!unit || (unit->Owner != &city && unit->Owner != city.StandingGroup.get())) return false;
     }
     return true;
+}
+
+bool IsUnitInSet(const TScenario& scenario, const TUnit& unit, int32_t playerMask, int32_t typeMask) {
+    const TPlayer* player = unit.GetPlayer();
+    if (!player) return false;
+    int32_t index = scenario.PlayerIndex(player);
+    if (index < 0 || index > 31 || (uint32_t(playerMask) >> index & 1) == 0) return false;
+    uint64_t types = uint64_t(int64_t(typeMask));
+    return (uint64_t(unit.UnitType) & ~types) == 0;
+}
+
+void RefreshSelectedRange(TScenario& scenario) {
+    TPlayer* player = scenario.GetCurrentPlayer();
+    if (TGroup* group = player ? player->GetSelectedGroup() : nullptr)
+        scenario.ComputeRange(group->X / kCellSize, group->Y / kCellSize, group);
 }
 
 }  // namespace GameData

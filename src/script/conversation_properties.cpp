@@ -1,0 +1,98 @@
+// Conversation commands that read and change unit statistics by property name, on one unit, on
+// the after-effect template (unit ID 0) or on every unit of a set.
+#include "script/conversation.h"
+#include "script/script_world_queries.h"
+#include "world/scenario.h"
+#include "world/unit.h"
+#include "world/unit_stats.h"
+
+namespace GameData {
+
+namespace {
+
+constexpr int32_t kTrue = 1;
+constexpr int kLevelField = 0;
+
+// Sets or changes a writable property of a block; false for a name that is not one. LEVEL is
+// never written: raising it sets the experience of the new level, which levelling up then reads.
+bool WriteProperty(TUnitStats& block, const std::string& name, int32_t value, bool change, TUnit* unit) {
+    int index = FindStatProperty(name);
+    if (index < 0) return false;
+    if (index == kLevelField) {
+        bool rises = change ? value > 0 : value > block.Level;
+        if (rises) {
+            int32_t level = change ? int32_t(block.Level) + value : value;
+            block.Experiences = int16_t(block.GetExperienceForLevel(level));
+            if (unit) unit->LevelledUp = 1;
+        }
+    } else if (change) {
+        block.Field(index) = int16_t(uint16_t(block.Field(index)) + uint16_t(value));
+    } else {
+        block.Field(index) = int16_t(value);
+    }
+    return true;
+}
+
+void Refresh(TUnit& unit) {
+    unit.RecalcStats(true);
+    unit.LevelUp();
+}
+
+}  // namespace
+
+TUnitStats& TConversation::PropertyBlock(int32_t unitID, TUnit*& unit) {
+    unit = nullptr;
+    if (unitID == 0) return AfterEffectTemplate.Delta;
+    unit = &RequireUnit(unitID);
+    return unit->BaseStats;
+}
+
+int32_t TConversation::GetProperty(std::string& parameters, std::string&) {
+    int32_t unitID = NextValue(parameters);
+    std::string name = NextParameter(parameters);
+    CheckNoMoreParameters(parameters);
+    TUnit* unit;
+    const TUnitStats& block = PropertyBlock(unitID, unit);
+    int32_t value = 0;
+    if (!GetStatProperty(block, name, value)) ScriptError(FormatMessage("Unknown property: %s.", name));
+    Locals[0] = value;
+    return kTrue;
+}
+
+int32_t TConversation::WriteUnitProperty(std::string& parameters, bool change) {
+    int32_t unitID = NextValue(parameters);
+    std::string name = NextParameter(parameters);
+    int32_t value = NextValue(parameters);
+    CheckNoMoreParameters(parameters);
+    TUnit* unit;
+    TUnitStats& block = PropertyBlock(unitID, unit);
+    if (!WriteProperty(block, name, value, change, unit)) ScriptError(FormatMessage("Unknown property: %s.", name));
+    if (unit) Refresh(*unit);
+    return kTrue;
+}
+
+int32_t TConversation::WritePropertyToAll(std::string& parameters, bool change) {
+    int32_t players = NextValue(parameters);
+    int32_t types = NextValue(parameters);
+    std::string name = NextParameter(parameters);
+    int32_t value = NextValue(parameters);
+    CheckNoMoreParameters(parameters);
+    for (TUnit* unit : RequireScenario().Units) {
+        if (!IsUnitInSet(*Scenario, *unit, players, types)) continue;
+        if (!WriteProperty(unit->BaseStats, name, value, change, unit))
+            ScriptError(FormatMessage("Unknown property: %s.", name));
+        Refresh(*unit);
+    }
+    return kTrue;
+}
+
+int32_t TConversation::SetProperty(std::string& parameters, std::string&) { return WriteUnitProperty(parameters, false); }
+int32_t TConversation::ChangeProperty(std::string& parameters, std::string&) { return WriteUnitProperty(parameters, true); }
+int32_t TConversation::SetPropertyToAll(std::string& parameters, std::string&) {
+    return WritePropertyToAll(parameters, false);
+}
+int32_t TConversation::ChangePropertyToAll(std::string& parameters, std::string&) {
+    return WritePropertyToAll(parameters, true);
+}
+
+}  // namespace GameData
