@@ -9,13 +9,13 @@
 // gets the same refusal on every machine.
 #include <algorithm>
 
+#include "combat/map_spells.h"
 #include "session/game.h"
 #include "world/city.h"
 #include "world/group.h"
 #include "world/location.h"
 #include "world/player.h"
 #include "world/scenario.h"
-#include "world/unit_globals.h"
 
 namespace Main {
 
@@ -194,10 +194,7 @@ void TGame::ProcessPlayerAction() {
         }
         case paCastSpell: {
             const int32_t casterID = args[0], spellID = args[1], column = args[2], row = args[3];
-            TUnit* caster = selected ? selected->FindUnitByID(casterID) : nullptr;
-            const int slot = caster ? scenario.UnitSlotByID(selected, caster) : -1;
-            if (!OwnsGroup(player, selected) || slot < 0 || !FindSpellPrototype(spellID) ||
-                !scenario.IsOnMap(column, row) || !scenario.CanCastMapSpell(slot, spellID, column, row)) {
+            if (!OwnsGroup(player, selected) || ValidateMapSpellCast(scenario, casterID, spellID, column, row) < 0) {
                 refuseAtOnce();
                 break;
             }

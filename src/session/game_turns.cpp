@@ -82,7 +82,8 @@ void TGame::Update() {
     // Notifications serve the computer players only.
     if (IsLocalHuman(current)) current->ClearNotifications();
     const int32_t result = current ? current->GetResult() : arPending;
-    if (LastResult == arPending && result != arPending && result != arDone && current == Scenario->ViewingPlayer)
+    if (current && LastResult == arPending && result != arPending && result != arDone &&
+        current == Scenario->ViewingPlayer)
         AddMessage(ResultMessage(result, current->LocationDiscovered != 0));
 
     const DXApp::TDXApplication* app = App();

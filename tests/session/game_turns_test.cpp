@@ -4,9 +4,13 @@
 // with scripted human actions against the sample computer players.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/bitmap.h"
 #include "platform/codepage.h"
 #include "support/game_fixture.h"
 #include "world/city.h"
@@ -241,6 +245,66 @@ TEST_F(Play, EveryKindIsCheckedBeforeItIsCarriedOutAndAnsweredItsOwnWay) {
     EXPECT_EQ(human()->GetResult(), arPending);
     EXPECT_TRUE(TickUntil([&] { return human()->GetResult() != arPending; }, 2000));
     EXPECT_EQ(three->Column(), x / 40 + 1);
+}
+
+TEST_F(Play, LevelUpsOfTheViewersUnitsAreAnnouncedOnce) {
+    TUnit* mine = GroupsOf(1)[0]->Units[0];
+    TUnit* theirs = GroupsOf(2)[0]->Units[0];
+    mine->LevelledUp = theirs->LevelledUp = 1;
+    Game->MessageLines.clear();
+    Tick();
+    Tick();
+    char line[160];
+    std::snprintf(line, sizeof line, Cp("%s postupuje na úroveň %d.").c_str(), mine->Name.c_str(),
+                  int(mine->Stats.Level));
+    EXPECT_EQ(Game->MessageLines, (std::vector<std::string>{"", "", "", line}));
+    EXPECT_EQ(mine->LevelledUp, 0);
+    EXPECT_EQ(theirs->LevelledUp, 0) << "cleared, though nobody here hears of it";
+}
+
+TEST_F(Play, TheMapMusicComesBackFiveSecondsAfterAFight) {
+    Game->EndFightMusic();
+    EXPECT_TRUE(Game->MusicRestartPending);
+    for (int i = 0; i < 500; ++i) Tick();  // 5000 ms of game time
+    EXPECT_TRUE(Game->MusicRestartPending);
+    Tick();
+    EXPECT_FALSE(Game->MusicRestartPending);
+    // A fight that starts while the restart waits lets the music on the track play on.
+    Game->EndFightMusic();
+    Game->StartFightMusic();
+    EXPECT_FALSE(Game->MusicRestartPending);
+}
+
+TEST_F(Play, TheLogIsDrawnOnItsBackdropAtTheTopOfTheScreen) {
+    MainMenu->Hide();
+    Game->MessageLines.clear();
+    Game->AddMessage(Cp("Začalo sa 3. kolo. Na ťahu je hráč 1."));
+    Game->AddMessage(Cp("Nedostatok akčných bodov!"));
+    RenderFrameHook();
+    Platform::Surface& screen = *D3DFrame::D3DFramework->GetBackBuffer();
+    Platform::Bitmap picture(800, 600);
+    for (int y = 0; y < 600; ++y) std::memcpy(picture.ScanLine(y), screen.PixelAt(0, y), 1600);
+    std::filesystem::create_directories(std::string(THORNVALE_BINARY_DIR) + "/test-pictures");
+    picture.SaveToFile(std::string(THORNVALE_BINARY_DIR) + "/test-pictures/message-log.bmp");
+    // The backdrop covers 620 pixels of four lines; the lines' text is white on it; below it
+    // the screen stays black.
+    const int32_t h = Game->MessageLineHeight();
+    auto pixel = [&](int x, int y) {
+        uint16_t p;
+        std::memcpy(&p, screen.PixelAt(x, y), 2);
+        return p;
+    };
+    int backdrop = 0, white = 0, below = 0;
+    for (int y = 0; y < 4 * h; ++y)
+        for (int x = 0; x < 620; ++x) {
+            backdrop += pixel(x, y) != 0;
+            white += y >= 2 * h && pixel(x, y) == 0xFFFF;
+        }
+    for (int y = 4 * h; y < 4 * h + 20; ++y)
+        for (int x = 0; x < 800; ++x) below += pixel(x, y) != 0;
+    EXPECT_GT(backdrop, 620 * 4 * h / 2);
+    EXPECT_GT(white, 100);
+    EXPECT_EQ(below, 0);
 }
 
 TEST_F(Play, TheWinnerIsTheHighestPlayerWhoseGlobalIsZero) {
