@@ -105,12 +105,16 @@ Model Bush(uint32_t seed) {
 
 Model Reeds() {
     Model m;
-    Material stalk = Matt(0xFF8CA048), dry = Matt(0xFFB4A858), head = Matt(0xFF6A4424);
-    for (int i = 0; i < 14; ++i) {
-        float x = (LatticeValue(i, 1, 5) - 0.5f) * 26, y = (LatticeValue(i, 2, 5) - 0.5f) * 12;
-        float h = 12 + LatticeValue(i, 3, 5) * 10, lean = (LatticeValue(i, 4, 5) - 0.5f) * 6;
-        m.Capsule({x, y, 0}, {x + lean, y, h}, 0.6f, i % 3 ? stalk : dry);
-        if (i % 4 == 0) m.Ellipsoid({x + lean, y, h + 1}, {1.1f, 1.1f, 2.8f}, head);
+    // A clump at the water's edge: blades leaning out from its middle, a few brown heads.
+    m.Ellipsoid({0, 0, 1}, {11, 6, 2}, Textured(0xFF3E5A26, Foliage(0xFF3E5A26, 2, 15)));
+    const uint32_t greens[3] = {0xFF6E9A3A, 0xFF8AAE48, 0xFFB0A858};
+    for (int i = 0; i < 26; ++i) {
+        float x = (LatticeValue(i, 1, 5) - 0.5f) * 22, y = (LatticeValue(i, 2, 5) - 0.5f) * 10;
+        float h = 10 + LatticeValue(i, 3, 5) * 10;
+        float lean = x * 0.35f + (LatticeValue(i, 4, 5) - 0.5f) * 4;
+        m.NewPart();
+        m.Cone({x, y, 0}, {x + lean, y + 1, h}, 1.0f, 0.1f, Matt(greens[i % 3]));
+        if (i % 6 == 0) m.Ellipsoid({x + lean * 0.8f, y + 0.8f, h * 0.85f}, {1.1f, 1.1f, 2.6f}, Matt(0xFF6A4424));
     }
     return m;
 }
