@@ -132,7 +132,7 @@ TEST(SampleSet, LoadsOnTheWorkerAndHoldsWhatTheTablesSay) {
     EXPECT_STREQ(g.UnitPrototypes[g.IndexOfUnitPrototype(7)].Name, Platform::Utf8ToCp1250("Boris Železný").c_str());
 
     // Spells: both categories, every level, every type.
-    ASSERT_EQ(g.SpellPrototypes.Count(), 19);
+    ASSERT_EQ(g.SpellPrototypes.Count(), 71);
     std::set<int> levels[3], types;
     for (const auto& s : g.SpellPrototypes) {
         levels[s.Category].insert(s.Level);
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         SetDefect{"MissingFont", "fonts.txt", "27 font27.fnt", "31 font27.fnt",
                   "Font description with ID = 27 not found!"},
         SetDefect{"ShortIndex", "default.txt", "fonts.txt", "", "Stream read error"},
-        SetDefect{"BadCount", "spells.txt", "\"Kúzla\"\n19", "\"Kúzla\"\n-19", "Invalid data."},
+        SetDefect{"BadCount", "spells.txt", "\"Kúzla\"\n71", "\"Kúzla\"\n-71", "Invalid data."},
         SetDefect{"CampaignPastItsNames", "rules.txt", "; campaign\n3", "; campaign\n31", "Invalid data."},
         SetDefect{"SkillOutsideTheSets", "skills.txt", "; ---- Orlí zrak\n8", "; ---- Orlí zrak\n65",
                   "Invalid data."}),

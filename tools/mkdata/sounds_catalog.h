@@ -16,6 +16,12 @@ constexpr int32_t kAmbienceBirds = 41;
 constexpr int32_t kAmbienceWind = 42;
 constexpr int32_t kAmbienceWater = 43;
 constexpr int32_t kScenarioAmbienceIDs[] = {kAmbienceCampfire, kAmbienceBirds, kAmbienceWind, kAmbienceWater};
+// Spell sounds that the spell table names: the gathering of a cast, a missile's flight and two
+// impacts (a burst for harm, a chime for help).
+constexpr int32_t kSpellCastSound = 50;
+constexpr int32_t kSpellTravelSound = 51;
+constexpr int32_t kSpellBurstSound = 52;
+constexpr int32_t kSpellChimeSound = 53;
 // Speech: ID 1 is also the settings page's preview, which starts at frame 121250; the briefing of
 // mission n speaks ID n.
 constexpr int32_t kSpeechCount = 8;

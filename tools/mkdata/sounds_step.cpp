@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kRate = 22050;
 
-enum class Role { Generic, ParchmentOpen, ParchmentClose, Click, Spell, MenuHover, Spare, Test, Hit, Rain, Thunder, Snow, Sand };
+enum class Role { Generic, SpellCast, SpellTravel, SpellBurst, SpellChime, ParchmentOpen, ParchmentClose, Click, Spell, MenuHover, Spare, Test, Hit, Rain, Thunder, Snow, Sand };
 
 Signal HitSound(int weapon, int armour, uint32_t seed) {
     // Heavier weapons sound lower and longer; plate rings, leather thuds.
@@ -122,6 +122,34 @@ std::pair<Signal, AudioCodec> MakeEffect(int32_t id, Role role, int hitIndex) {
             Normalize(s, 0.9);
             return {s, AudioCodec::ADPCM};
         }
+        case Role::SpellCast: {
+            // Motes gathering: a rising shimmer over a soft breath.
+            Signal s = Sweep(kRate, 300, 900, 0.5, 1, 0.08, 0.15);
+            MixInto(s, Tone(kRate, 1200, 0.45, {{1, 0.4}, {2.02, 0.2}}, 0.1, 0.2), 0.05, 0.4);
+            MixInto(s, NoiseBurst(kRate, 0.5, 600, 3000, 0.2, 0.2, seed), 0, 0.3);
+            Normalize(s, 0.7);
+            return {s, AudioCodec::ADPCM};
+        }
+        case Role::SpellTravel: {
+            Signal s = NoiseBurst(kRate, 0.6, 2500, 700, 0.05, 0.3, seed);
+            MixInto(s, Sweep(kRate, 520, 380, 0.6, 0, 0.05, 0.3), 0, 0.35);
+            Normalize(s, 0.6);
+            return {s, AudioCodec::ADPCM};
+        }
+        case Role::SpellBurst: {
+            Signal s = NoiseBurst(kRate, 0.9, 2200, 150, 0.003, 0.6, seed);
+            MixInto(s, Sweep(kRate, 160, 45, 0.7, 0, 0.003, 0.5), 0, 0.7);
+            Normalize(s, 0.85);
+            return {s, AudioCodec::ADPCM};
+        }
+        case Role::SpellChime: {
+            Signal s = Silence(kRate, 1, 1.0);
+            for (int k = 0; k < 3; ++k)
+                MixInto(s, Tone(kRate, 660 * std::pow(2.0, (k * 7) / 12.0), 0.8, {{1, 0.5}, {2.01, 0.25}}, 0.01, 0.35),
+                        0.09 * k, 0.45);
+            Normalize(s, 0.7);
+            return {s, AudioCodec::ADPCM};
+        }
         case Role::Generic:
             break;
     }
@@ -153,6 +181,10 @@ void WriteSounds(DataSet& set) {
                                     Role::MenuHover,     Role::Spare,          Role::Test};
     for (int i = 0; i < kInterfaceSounds; ++i)
         if (table.SoundIDs[i] != 0) roles.emplace(table.SoundIDs[i], std::make_pair(i < 7 ? interfaceRoles[i] : Role::Hit, i - 7));
+    roles.emplace(kSpellCastSound, std::make_pair(Role::SpellCast, 0));
+    roles.emplace(kSpellTravelSound, std::make_pair(Role::SpellTravel, 0));
+    roles.emplace(kSpellBurstSound, std::make_pair(Role::SpellBurst, 0));
+    roles.emplace(kSpellChimeSound, std::make_pair(Role::SpellChime, 0));
     const Role weatherRoles[4] = {Role::Rain, Role::Thunder, Role::Snow, Role::Sand};
     for (int w = 0; w < kWeatherSounds; ++w)
         if (table.Weather[w].SoundID != 0) roles.emplace(table.Weather[w].SoundID, std::make_pair(weatherRoles[w], 0));

@@ -1,0 +1,191 @@
+// TFightDialog: the fight screen. One 800 x 600 window, made once and used for every fight the
+// viewing player takes part in: each round is a machine of 17 phases stepped once per tick (the
+// attackers' orders, the defenders' orders, a pause, the spells one by one with their animations,
+// the defend orders, walking, both sides' melee, the end of the round). Fights nobody here watches
+// are resolved at once by the quick fight, which runs the same rules without the animations, so
+// both give the same result for the same fight.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "combat/fight_state.h"
+#include "foundation/containers.h"
+#include "widgets/game_window.h"
+
+namespace Gfx {
+class TSprite;
+}
+namespace DXApp {
+class TActionThread;
+}
+namespace DXWin {
+class TDXButton;
+}
+namespace Astreams {
+class TAudioStream;
+}
+namespace GameData {
+class TCity;
+class TGroup;
+class TPlayer;
+class TSpell;
+struct TPlayerAction;
+}  // namespace GameData
+
+namespace Main {
+
+// Animations of a unit on the fight screen.
+enum TFightAnimation : int32_t {
+    faStanding = 0,
+    faWalking = 1,
+    faMelee = 2,
+    faCasting = 3,
+    faDying = 4,
+    faDead = 5,
+    faHit = 6,
+};
+
+// The sprite sets a unit holds while the screen needs them.
+constexpr uint32_t kHeldStanding = 0x01, kHeldWalking = 0x02, kHeldMelee = 0x04, kHeldDying = 0x08,
+                   kHeldCasting = 0x10;
+
+constexpr int kArenaLeft = 208, kArenaTop = 150, kArenaRight = 592, kArenaBottom = 534;
+constexpr int kFightTile = 64;
+
+// Decisions of the side giving orders.
+enum TFightDecision : int32_t { fdNone = 0, fdAutomatic = 1, fdLeave = 2, fdOrdersComplete = 3 };
+
+struct TUnitData {
+    int32_t X = 0, Y = 0;  // the feet, in arena pixels
+    int32_t Facing = 0;
+    int32_t Animation = faStanding;
+    int32_t Target = -1;
+    int32_t Frame = 0;
+    int32_t PreviousTileX = -1, PreviousTileY = -1, EarlierTileX = -1, EarlierTileY = -1;
+    uint32_t SpriteFlags = 0;
+    Gfx::TSprite* Sprite = nullptr;  // chosen at every paint; not owned
+};
+
+class TFightDialog : public TGameWindow {
+public:
+    struct TSoundInfo {
+        int32_t Delay = 0;
+        int32_t Volume = 0;
+        Astreams::TAudioStream* Stream = nullptr;
+    };
+
+    explicit TFightDialog(DXWin::TDXWindowSystem* system);
+    ~TFightDialog() override;
+
+    GameData::TFightState Fight;
+    int32_t Phase = 0;
+    int32_t Selected = -1;
+    TRect Arena{kArenaLeft, kArenaTop, kArenaRight, kArenaBottom};
+    int32_t PendingSpell = 0;
+    std::string Message;
+    bool OrdersLocked = false;
+    DXApp::TActionThread* PreparationThread = nullptr;  // owned
+    int32_t TickCounter = 0;
+    GameData::TCity* City = nullptr;
+    Gfx::TSprite* Background = nullptr;
+    TUnitData Units[GameData::kFightSlots];
+    Data::TDynamicArray<int32_t> SpellQueue;
+    GameData::TSpell* CurrentSpell = nullptr;   // owned
+    GameData::TSpell* PreparedSpell = nullptr;  // owned
+    int32_t MarkerTicks = 0;
+    Gfx::TSprite* SavedCursor = nullptr;
+    bool MarkerMode = false;
+    Gfx::TSprite* MarkerSprite = nullptr;
+    int32_t MarkerX = 0, MarkerY = 0;
+    int32_t HoverSlot = -1;
+    int32_t Decision = fdNone;
+    Data::TDynamicArray<TSoundInfo> SoundQueue;
+    bool MarkerFinished = true;
+    DXWin::TDXButton* ConfirmButton = nullptr;
+    DXWin::TDXButton* AutoButton = nullptr;
+    DXWin::TDXButton* LeaveButton = nullptr;
+
+    // A fight (fight_dialog.cpp).
+    void StartGroupFight(GameData::TGroup* attacker, GameData::TGroup* defender);
+    void StartCityFight(GameData::TGroup* attacker, GameData::TCity* city, int32_t row);
+    void Start(GameData::TGroup* attacker, GameData::TGroup* defender);
+    void Open();
+    void Finish();
+    void Reset();
+    void NextPhase();
+    void Update();
+    void RedrawBackground();
+    void QueueSound(Astreams::TAudioStream* stream, int32_t volume);
+    void PlayDueSounds();
+    static int32_t FacingTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    int32_t FreeNeighbour(int slot, int32_t tileX, int32_t tileY) const;
+    static bool IsAdjacent(int32_t ax, int32_t ay, int32_t bx, int32_t by);
+    int32_t DestTileX(int slot) const;
+    int32_t DestTileY(int slot) const;
+    int32_t UnitScreenX(int slot) const { return kArenaLeft + Units[slot].X; }
+    int32_t UnitScreenY(int slot) const { return kArenaTop + Units[slot].Y; }
+    void ShowUnits();
+    void ReleaseFightSprites();
+    void ChooseBackground();
+    void PrepareSpell();
+    bool AnimateDeaths();
+    void AnimateIdle();
+    bool AnimateHits();
+
+    // Orders, retreat and the quick fight (fight_orders.cpp).
+    void KeyDown(uint32_t& key, uint32_t shift);
+    void MouseDown(int button, int x, int y);
+    void MouseMove(int x, int y);
+    int HitTest(int x, int y) const;
+    void UnitClicked(int slot);
+    void ClearOrderOrSelection(int slot);
+    void SetTargetMarker(int slot);
+    void Confirm();
+    void RequestAutoOrders();
+    void Leave();
+    void SendOrders();
+    void SetOrders(int32_t decision, const int32_t words[12]);
+    void UpdateButtons();
+    void QuickFight(GameData::TGroup* attacker, GameData::TGroup* defender);
+    void QuickGroupFight(GameData::TGroup* attacker, GameData::TGroup* defender);
+    void QuickCityFight(GameData::TGroup* attacker, GameData::TCity* city, int32_t row);
+
+    // Drawing (fight_drawing.cpp).
+    void Paint(Platform::Surface* surface, const TRect& rect);
+    static int CompareDrawOrder(const TUnitData* a, const TUnitData* b);
+
+    // Who is giving orders now: the attacking side in phase 0, else the defending side.
+    GameData::TGroup* OrderingGroup() const;
+    GameData::TPlayer* ActingPlayer() const;
+    bool IsSideLocal() const;
+    int SideFirstSlot() const { return Phase == 0 ? 0 : GameData::kFightSideSlots; }
+
+private:
+    void RunOrderPhase();
+    void RunSpells();
+    void SetUpWalking();
+    bool StepWalking();
+    void SetUpMelee(int first);
+    bool StepMelee(int first);
+    void EndRound();
+    void BuildSpellQueue();
+    void StopPreparation();
+    void AcquireSet(int slot, uint32_t flag, int direction);
+    void ReleaseSet(int slot, uint32_t flag);
+    void Turn(TUnitData& u, int32_t to, bool counterClockwiseWhenCloser);
+    bool QuickRound();
+    bool QuickSide(bool attacker);
+};
+
+// How the quick fight waits while orders come from elsewhere: the application's nested loop
+// until the condition holds (the game's frames, and with them the acting player's mailbox, go on
+// meanwhile). Tests put their own loop in its place; null: the application's again.
+using TFightWait = std::function<void(const std::function<bool()>& done)>;
+void SetFightWait(TFightWait wait);
+
+// What the session does with an action of kind 15 taken from the acting player's mailbox.
+void DispatchFightOrders(TFightDialog& dialog, const GameData::TPlayerAction& action);
+
+}  // namespace Main
