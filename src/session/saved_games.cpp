@@ -106,6 +106,13 @@ std::string MissionStartSaveName(int32_t mission) {
 
 void SetSaveFailurePoint(int64_t byte) { FailurePoint() = byte; }
 
+void ReadSavedGame(Platform::Stream& stream, TSaveHeader& header, TTransfer& transfer, TScenario& scenario) {
+    header.LoadFromStream(stream);
+    if (header.Transfer) transfer.LoadFromStream(stream);
+    scenario.LoadFromStream(stream);
+    scenario.AfterLoad();
+}
+
 void TGame::SaveGame(const std::string& fileName, bool missionStart, bool transfer) {
     if (!Scenario) throw Platform::Exception("No game to save.");
     TScenario& scenario = *Scenario;
@@ -151,16 +158,12 @@ void TGame::SaveGame(const std::string& fileName, bool missionStart, bool transf
 
 void TGame::LoadGame(const std::string& fileName) {
     Data::TCryptoStream stream(GameSettings.SaveFolder + fileName, Platform::FileMode::OpenRead);
-    TSaveHeader header;
-    header.LoadFromStream(stream);
-    const std::string sourceName = CampaignMission(header.Mission);
-
     // Everything is read before the running game is given up.
+    TSaveHeader header;
     auto transfer = std::make_unique<TTransfer>();
-    if (header.Transfer) transfer->LoadFromStream(stream);
     auto scenario = std::make_unique<TScenario>(0);
-    scenario->LoadFromStream(stream);
-    scenario->AfterLoad();
+    ReadSavedGame(stream, header, *transfer, *scenario);
+    const std::string sourceName = CampaignMission(header.Mission);
     // The texts come from the mission's own file; a game of another map (one saved from a
     // network game, say) keeps its own rather than take another map's.
     {
