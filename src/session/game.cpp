@@ -3,7 +3,12 @@
 #include "definitions/global_data.h"
 #include "definitions/archive_set.h"
 #include "engine/dx_window.h"
+#include "engine/window_system.h"
+#include "session/command_pad.h"
 #include "session/game_settings.h"
+#include "session/group_panel.h"
+#include "session/map_window.h"
+#include "session/minimap_window.h"
 #include "session/game_sound.h"
 #include "sound/ds_framework.h"
 #include "world/doodle.h"
@@ -56,6 +61,13 @@ void TGame::Init() {
     InitHotKeys();
     // The map window, minimap, fight screen, command pad, group panel, city screen and unit
     // detail window are made here, in that order, on the window system, as their screens exist.
+    if (DXWin::WindowSystem) {
+        MapWindow.Reset(new TMapWindow(DXWin::WindowSystem));
+        MiniMap.Reset(new TSmallMapWindow(DXWin::WindowSystem));
+        CommandPad.Reset(new TButtonWindow(DXWin::WindowSystem));
+        GroupPanel.Reset(new TGroupInfoWindow(DXWin::WindowSystem));
+        HideWindows();
+    }
     // The save folder comes from the data path, never from the settings file.
     GameSettings.SaveFolder = Data2::SaveFolder;
     LoadSettings();
@@ -65,6 +77,7 @@ void TGame::Done() {
     TalkDialog = nullptr;
     // The scenario goes before the network session: its destructor stops the workers of remote
     // players, which poll the session.
+    AttachScenario(nullptr);
     Scenario.reset();
     MapWindow.Reset();
     MiniMap.Reset();
@@ -74,6 +87,13 @@ void TGame::Done() {
     CityScreen.Reset();
     UnitDetailWindow.Reset();
     MessageLines.clear();
+}
+
+void TGame::AttachScenario(GameData::TScenario* scenario) {
+    if (MapWindow) MapWindow->SetScenario(scenario);
+    if (MiniMap) MiniMap->SetScenario(scenario);
+    if (CommandPad) CommandPad->SetScenario(scenario);
+    if (GroupPanel) GroupPanel->SetScenario(scenario);
 }
 
 void TGame::InitHotKeys() { Main::InitHotKeys(HotKeys); }
@@ -118,12 +138,13 @@ uint32_t TGame::GetCurrentPlayerColor() const {
     return Scenario ? PlayerIndexColor(Scenario->CurrentPlayerIndex) : 0;
 }
 
-// The map window's off-screen surface and the fight and city screens' backgrounds join these as
-// those windows come.
+// The fight and city screens' backgrounds join these as those screens come.
 void TGame::ReleaseSurfaces() {
+    if (MapWindow) MapWindow->ReleaseSurface();
     if (Scenario) Scenario->ReleaseSurfaces();
 }
 void TGame::RestoreSurfaces() {
+    if (MapWindow) MapWindow->CreateSurface();
     if (Scenario) Scenario->CreateSurfaces();
 }
 void TGame::ReloadSurfaces() {

@@ -128,6 +128,9 @@ public:
     void StopSounds();
     // 0x00RRGGBB of the current player by its index; 0 without a scenario.
     uint32_t GetCurrentPlayerColor() const;
+    // Gives the scenario (or null) to the map window, the minimap, the command pad and the group
+    // panel.
+    void AttachScenario(GameData::TScenario* scenario);
     // What the display hooks ask of the session's video surfaces.
     void ReleaseSurfaces();
     void RestoreSurfaces();
@@ -178,8 +181,10 @@ public:
     // Loads the campaign mission after the current one (the loading screen runs it).
     void LoadNextMission();
 
-    // The pending conversations, one after another, with their talk pages.
+    // The pending conversations, one after another, with their talk pages
+    // (conversation_runner.cpp), and one conversation page by page.
     void RunPendingConversations();
+    void RunConversation(GameData::TConversation* conversation, GameData::TGroup* group);
 
     // What the session asks of the map window and the talk dialog; defined with them.
     void CentreMapOn(int32_t x, int32_t y, int32_t steps, bool deliverResult);

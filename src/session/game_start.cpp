@@ -45,6 +45,7 @@ void TGame::LoadScenario(const std::string& fileName, int32_t mission) {
 void TGame::CloseScenario() {
     // The map window, the minimap, the command pad, the group panel and the city screen let go of
     // the scenario here, all five that StartGame gives it to, once they hold it.
+    AttachScenario(nullptr);
     Scenario.reset();
     Mode = gmSinglePlayer;
 }
@@ -88,6 +89,7 @@ void TGame::StartGame(const TGameParams& params) {
         default:
             break;
     }
+    AttachScenario(Scenario.get());
     ShowBriefing();
     SetCursorOverride(nullptr);
     Activate();

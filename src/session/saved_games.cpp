@@ -178,6 +178,7 @@ void TGame::LoadGame(const std::string& fileName) {
 
     CloseScenario();
     Scenario = std::move(scenario);
+    AttachScenario(Scenario.get());
     Mission = header.Mission;
     if (header.Transfer) {
         Transfer.Clear();

@@ -152,6 +152,19 @@ constexpr int kFogBlackTiles = 522;         // 10 + 0x200 + mask of explored cel
 constexpr int kCampSprites = 1034;          // 1034 + variant: the unfolded camp
 constexpr int kCampAnimations = 1039;       // 1039 + variant: the camp unfolding, 6 frames
 constexpr int kMinimapPanel = 1053;
+// The map screen's panels (the game names these by role only; the sample set puts them here).
+constexpr int kPathArrows = 1044;           // reachable, too far to attack, beyond this turn
+constexpr int kPadBackground = 1047;
+constexpr int kOwnerFrames = 1048;          // + player index 0 .. 4
+constexpr int kUnitPanels = 1054;           // + side 0 .. 2
+constexpr int kGaugeGroove = 1057;
+constexpr int kGauges = 1058;               // health, action points, mana, experience
+constexpr int kDeathOverlay = 1062;
+constexpr int kDimmingOverlay = 1063;
+constexpr int kPlainPortraitFrame = 1064;
+constexpr int kHighlightOverlay = 1065;
+constexpr int kSpellBookButtons = 1066;     // disabled, enabled
+constexpr int kPadIcons = 1068;             // seven pairs: disabled, enabled
 constexpr int kCityFlagSprites = 1112;      // 1112 + 5 * type + owner colour: 4 types, 6 frames each
 // The overlay picture of weather kind 4 (a mist drawn stretched over the view). The game names no
 // position for it; the sample set puts it here.

@@ -11,6 +11,7 @@
 #include "icon_art.h"
 #include "landscape_art.h"
 #include "map_marks_art.h"
+#include "panel_art.h"
 #include "parallel.h"
 #include "sample_art.h"
 #include "unit_art.h"
@@ -168,6 +169,38 @@ InterfaceShape InterfaceShapeOf(int position, int badgeW, int badgeH) {
     return {32, 32, 1};
 }
 
+// The sprites of the map screen's panels, by position; nullptr for the other positions.
+std::unique_ptr<Gfx::TSprite> PanelSprite(int32_t id, int position) {
+    using namespace Art;
+    auto keyed = [id](const Canvas& c, int hotX, int hotY) { return MakeSprite(id, {c}, hotX, hotY, false, Gfx::encWordRun); };
+    auto veil = [id](const Canvas& c, int hotX, int hotY) {
+        return Premultiplied(MakeSprite(id, {MultipliedByAlpha(c)}, hotX, hotY, true, Gfx::encRaw));
+    };
+    // Blended: the map turns them towards each step, which only the device can do.
+    if (position >= kPathArrows && position < kPathArrows + 3) return veil(PathArrow(position - kPathArrows, 32), 16, 16);
+    if (position == kPadBackground) return keyed(CommandPadBackground(145), 0, 0);
+    if (position >= kOwnerFrames && position < kOwnerFrames + 5) return keyed(OwnerFrame(100, PlayerColor(position - kOwnerFrames)), 10, 10);
+    if (position >= kUnitPanels && position < kUnitPanels + 3) {
+        static const int sizes[3][2] = {{238, 114}, {201, 132}, {194, 132}};
+        const int side = position - kUnitPanels;
+        return keyed(UnitPanelBackground(side, sizes[side][0], sizes[side][1]), 0, 0);
+    }
+    if (position == kGaugeGroove) return keyed(GaugeGroove(16, 46), 0, 0);
+    if (position >= kGauges && position < kGauges + 4) {
+        static const uint32_t colours[4] = {0xFFD03030, 0xFFE8C030, 0xFF3070E0, 0xFF40B050};
+        return MakeSprite(id, GaugeFill(colours[position - kGauges], 7, 53, 4), 0, 0, false, Gfx::encWordRun);
+    }
+    if (position == kDeathOverlay) return veil(DeathOverlay(80), 0, 0);
+    if (position == kDimmingOverlay) return veil(DimmingOverlay(80), 0, 0);
+    if (position == kPlainPortraitFrame) return keyed(PortraitFrame(100), 10, 10);
+    if (position == kHighlightOverlay) return veil(HighlightOverlay(100, 10), 10, 10);
+    if (position == kSpellBookButtons || position == kSpellBookButtons + 1)
+        return keyed(SpellBookButton(24, position == kSpellBookButtons + 1), 0, 0);
+    if (position >= kPadIcons && position < kPadIcons + 14)
+        return keyed(CommandPadIcon((position - kPadIcons) / 2, (position - kPadIcons) % 2 == 1, 34), 0, 0);
+    return nullptr;
+}
+
 // The interface sprites of the adventure map, by position; nullptr for the other positions.
 std::unique_ptr<Gfx::TSprite> MapMarkSprite(int32_t id, int position, int badgeW, int badgeH) {
     using namespace Art;
@@ -200,7 +233,7 @@ std::unique_ptr<Gfx::TSprite> MapMarkSprite(int32_t id, int position, int badgeW
         return MakeSprite(id, frames, hotX, hotY, false, Gfx::encWordRun);
     }
     if (position == kWeatherOverlaySprite) return MakeSprite(id, {WeatherMist(256)}, 0, 0, true, Gfx::encRaw);
-    return nullptr;
+    return PanelSprite(id, position);
 }
 
 std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32_t>& ids, int badgeW, int badgeH) {
@@ -221,8 +254,9 @@ std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32
         } else if (position == 1082 || position == 1084) {
             frames.push_back(Parchment(shape.w, shape.h, position == 1082, uint32_t(position)));
         } else if (position == 1086) {
-            encoding = Gfx::encWordRun;
-            frames.push_back(PortraitFrame(shape.w));
+            // Drawn with its hot spot on the portrait's top-left corner, inside its moulding.
+            out[i] = MakeSprite(id, {PortraitFrame(shape.w)}, shape.w / 10, shape.h / 10, false, Gfx::encWordRun);
+            return;
         } else if (position == 1087) {
             encoding = Gfx::encWordRun;
             frames.push_back(CheckBox(shape.w, false));
@@ -234,7 +268,9 @@ std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32
             return;
         } else if (position >= 1094 && position <= 1101) {
             // The spell book's tabs by school (the table puts the battle mage first), the diary's.
-            out[i] = MakeSprite(id, {BookTab(34, 46, position - 1094)}, 0, 0, false, Gfx::encWordRun);
+            // They hang from y 386 of the 456-pixel book, under it: long enough that their ends
+            // show below its lower edge, the selected one 17 pixels lower than the others.
+            out[i] = MakeSprite(id, {BookTab(34, 110, position - 1094)}, 0, 0, false, Gfx::encWordRun);
             return;
         } else {
             encoding = Gfx::encWordRun;

@@ -152,23 +152,6 @@ Canvas Portrait(int kind, int size, int backdrop) {
     return c;
 }
 
-Canvas Icon(int kind) {
-    // A round medallion: the head in a gold ring.
-    Canvas pic(32, 32);
-    PaintBackdrop(pic, kind, 11, 9);
-    Pose close;
-    close.face = true;
-    CastInto(pic, UnitModel(kind, close), PortraitFraming(kind), 0.9f);
-    Canvas c(32, 32);
-    FillShape(c, 0, 0, 32, 32, [](float x, float y) { return EllipseDistance(x, y, 16, 16, 15.5f, 15.5f); },
-              [&](float x, float y) {
-                  float d = std::hypot(x - 16, y - 16);
-                  if (d > 13.2f) return ScaleColor(0xFFD0A848, 1.25f - (x + y) / 64 * 0.7f);
-                  return pic.Get(std::min(31, int(x)), std::min(31, int(y)));
-              });
-    return c;
-}
-
 }  // namespace
 
 int UnitSetFrames(int kind, int set) {
@@ -191,7 +174,8 @@ std::vector<std::unique_ptr<Gfx::TSprite>> UnitSprites(const std::set<int32_t>& 
         const int32_t id = list[i];
         const int kind = std::clamp(id / 1000, 1, kUnitKinds), part = id % 1000;
         if (part == kUnitIconPart) {
-            out[i] = MakeSprite(id, {Icon(kind)}, 16, 16, false, Gfx::encWordRun);
+            // The unit panels and the talk dialog show it in an 80-pixel frame.
+            out[i] = MakeSprite(id, {Portrait(kind, 80, kind + 3)}, 0, 0, false, Gfx::encByteRun);
         } else if (part == kUnitPortraitPart) {
             out[i] = MakeSprite(id, {Portrait(kind, 96, kind)}, 0, 0, false, Gfx::encByteRun);
         } else {

@@ -1,0 +1,64 @@
+// TGroupInfoWindow: the panel at the right edge of the map screen with one unit panel per unit of
+// the group the current player gives orders to. A portrait click toggles the unit's split mark; a
+// unit's spell-book button opens the spell book to aim a map spell. The panel slides in when a
+// group is selected and out when the selection goes; unit panels slide as units come and go.
+#pragma once
+
+#include <cstdint>
+
+#include "widgets/game_window.h"
+
+namespace GameData {
+class TScenario;
+class TGroup;
+}  // namespace GameData
+
+namespace Main {
+
+class TUnitInfoControl;
+
+constexpr int32_t kGroupPanelWidth = 238;
+constexpr int32_t kGroupPanelRowHeight = 104;
+constexpr int32_t kPanelSlideMs = 100;
+
+// Window and panel states.
+constexpr int32_t psIn = 1;
+constexpr int32_t psOut = 2;
+
+// A slide's position t ms into it (integer arithmetic per axis); the target once it is over.
+int32_t SlidePosition(int32_t from, int32_t to, int32_t t, int32_t duration);
+
+class TGroupInfoWindow : public TGameWindow {
+public:
+    explicit TGroupInfoWindow(DXWin::TDXWindowSystem* system);
+
+    void Update() override { Refresh(); }
+
+    void SetScenario(GameData::TScenario* scenario) { Scenario = scenario; }
+    void Refresh();
+    void SlideTo(int32_t x, int32_t y, int32_t duration);
+    void SlideIn();
+    void SlideOut();
+    void ToggleUnitMark(int i);
+    void OpenSpellBook(int i);
+
+    GameData::TScenario* Scenario = nullptr;
+    GameData::TGroup* Group = nullptr;
+    uint32_t SlideStart = 0;
+    int32_t SlideDuration = 0;
+    int32_t SlideFromX = 0, SlideFromY = 0;
+    int32_t SlideToX = 0, SlideToY = 0;
+    bool Sliding = false;
+    int32_t Side = 2;
+    int32_t WindowState = psOut;
+    TUnitInfoControl* Panels[3] = {};
+    int32_t PanelStates[3] = {psOut, psOut, psOut};
+    int32_t PanelWidth = kGroupPanelWidth;
+    int32_t PanelHeight = kGroupPanelRowHeight;
+
+private:
+    void SetUpButtons(int i);
+    int32_t OutsideX() const { return Side == 2 ? PanelWidth : -PanelWidth; }
+};
+
+}  // namespace Main
