@@ -182,23 +182,16 @@ TEST_F(MapScreen, ClicksWalkAGroupToTheClickedCell) {
     h.MoveMouse(target.x, target.y);
     h.Tick(1);
     h.ClickAt(target.x, target.y);
-    // The click posted the walk; the session's dispatch takes it as the player's action.
-    TPlayerAction action{};
-    Player().TakeAction(action);
-    ASSERT_EQ(action.Kind, paMoveGroup);
-    EXPECT_EQ(action.Args[0], column);
-    EXPECT_EQ(action.Args[1], row);
-    EXPECT_EQ(GetActionByte(action, kMoveRefreshFlagOffset), 1);
+    // The click posted the walk; the session's dispatch carries it out, and the world walks it.
     EXPECT_TRUE(game.MapWindow->MarkerShown);
-    group->MoveTo(column, row, true, 0);
+    EXPECT_EQ(Player().GetResult(), arPending);
+    game.ProcessPlayerAction();
     for (int tick = 0; tick < 3000 && !(group->State == kGroupIdle && group->Column() == column && group->Row() == row);
-         ++tick) {
+         ++tick)
         scenario->Tick();
-    }
     EXPECT_EQ(group->State, kGroupIdle);
     EXPECT_EQ(group->Column(), column);
     EXPECT_EQ(group->Row(), row);
-    Player().SetResult(arDone);
     Shot("map-screen-walked", TRect{0, 0, 560, 600});
 }
 

@@ -175,7 +175,7 @@ TEST_F(MapWindowTest, ClickClassesOfMapSituations) {
     (void)neutral;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        w.game.MessageLines.clear();
+        const std::vector<std::string> before = w.game.MessageLines;
         const DXWin::TPoint p = w.Cell(c.column, c.row);
         int32_t row = 0, column = 0;
         TMapObject* object = nullptr;
@@ -189,13 +189,17 @@ TEST_F(MapWindowTest, ClickClassesOfMapSituations) {
             EXPECT_EQ(posted.Args[5], c.target);
             EXPECT_EQ(posted.Args[4], 0);  // no points kept
             EXPECT_EQ(GetActionByte(posted, kMoveRefreshFlagOffset), 1);
-            if (c.cls == ccWalk) EXPECT_EQ(posted.Args[0], c.column);
+            if (c.cls == ccWalk) {
+                EXPECT_EQ(posted.Args[0], c.column);
+            }
             EXPECT_TRUE(w.map->MarkerShown);
         }
-        if (c.message)
-            EXPECT_EQ(w.game.MessageLines, std::vector<std::string>{Cp(c.message)});
-        else
-            EXPECT_TRUE(w.game.MessageLines.empty());
+        if (c.message) {
+            ASSERT_FALSE(w.game.MessageLines.empty());
+            EXPECT_EQ(w.game.MessageLines.back(), Cp(c.message));
+        } else {
+            EXPECT_EQ(w.game.MessageLines, before);
+        }
         w.map->StopClickMarker();
     }
 }

@@ -212,7 +212,9 @@ TEST_F(CommandPadTest, EveryButtonsCommand) {
         pad->ToggleCamp();
         const TPlayerAction a = w.TakePosted();
         EXPECT_EQ(a.Kind, c.kind) << c.state;
-        if (c.kind) EXPECT_EQ(a.Args[0], own->ID);
+        if (c.kind) {
+            EXPECT_EQ(a.Args[0], own->ID);
+        }
     }
     own->DeploymentState = kDeploymentPacked;
     // The same through the keys of the map window: Enter ends the turn, T folds the camp.
