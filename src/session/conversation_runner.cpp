@@ -5,6 +5,7 @@
 #include "engine/window_system.h"
 #include "platform/exceptions.h"
 #include "script/conversation.h"
+#include "script/conversation_runner.h"
 #include "session/game.h"
 #include "session/talk_dialog.h"
 #include "world/group.h"
@@ -13,6 +14,65 @@
 #include "world/unit.h"
 
 namespace Main {
+
+namespace {
+
+// The talk sequence of the game: each page in a talk dialog, logged with its answer; the map
+// brought up to date after pages that placed units; animations that a page started run to their
+// end before the next page; script faults go to the message log and the game goes on.
+class TSessionTalk : public GameData::TTalkSequence {
+public:
+    TSessionTalk(TGame& game, GameData::TScenario& scenario) : game_(game), scenario_(scenario) {}
+
+    int32_t ShowPage(GameData::TConversation& conversation, const std::string& text) override {
+        // A lost connection ends the game: no further page is shown on the way out.
+        if (scenario_.ConnectionLost || game_.Scenario.get() != &scenario_) return kTalkContinue;
+        GameData::TUnit* leader = conversation.Group ? conversation.Group->GetLeader() : nullptr;
+        const std::string leaderName = leader ? leader->Name : std::string();
+        if (leader) leader->AcquireIcon();
+        auto* dialog = new TTalkDialog(DXWin::WindowSystem);
+        dialog->FreeWhenRolledUp = true;
+        try {
+            dialog->SetText(conversation.Face, conversation.OwnerName, text, leaderName,
+                            leader ? leader->Sprites.Icon : nullptr);
+        } catch (...) {
+            delete dialog;
+            throw;
+        }
+        dialog->AnsweredElsewhere = scenario_.GetCurrentPlayer() != scenario_.ViewingPlayer;
+        dialog->AutoAnswerCountdown = 1;
+        game_.TalkDialog = dialog;
+        const int32_t result = dialog->ShowModal(false);
+        game_.TalkDialog = nullptr;
+        const int32_t chosen = ChosenAnswer(result, dialog->ChoiceCount);
+        std::string logged = text;
+        if (text.compare(0, 3, "<1>") == 0) logged = conversation.OwnerName + ": " + text;
+        if (text.compare(0, 3, "<2>") == 0) logged = leaderName + ": " + text;
+        AddTextToNotes(logged, chosen);
+        return chosen > 0 ? kTalkFirstAnswer + chosen - 1 : kTalkContinue;
+    }
+
+    void RefreshMap() override {
+        scenario_.UpdateAllFog();
+        scenario_.RebuildOccupancy();
+        if (GameData::TPlayer* current = scenario_.GetCurrentPlayer())
+            if (GameData::TGroup* selected = current->GetSelectedGroup())
+                scenario_.ComputeRange(selected->Column(), selected->Row(), selected);
+    }
+
+    void AfterPage(GameData::TConversation&) override {
+        if (!scenario_.NoAnimationRunning && DXApp::Application)
+            DXApp::Application->RunUntil(&scenario_.NoAnimationRunning, nullptr, nullptr);
+    }
+
+    void ReportError(const std::string& message) override { game_.AddMessage(message); }
+
+private:
+    TGame& game_;
+    GameData::TScenario& scenario_;
+};
+
+}  // namespace
 
 std::string ReduceToAnswer(const std::string& source, int32_t answer) {
     std::string text = source, result;
@@ -52,66 +112,16 @@ int32_t ChosenAnswer(int32_t dialogResult, int32_t choiceCount) {
     return 0;
 }
 
-bool IsShownPage(const std::string& text) { return !text.empty() && text != "<0>" && text != "<1>" && text != "<2>"; }
-
 void TGame::RunPendingConversations() {
-    while (Scenario) {
-        Scenario->UpdateQuests();
-        GameData::TConversation* conversation = Scenario->PopConversation();
-        if (!conversation) break;
-        conversation->ChosenAnswer = 0;
-        GameData::TPlayer* player = Scenario->GetCurrentPlayer();
-        RunConversation(conversation, player ? player->GetActiveGroup() : nullptr);
-        if (Scenario) Scenario->CheckDeadUnits();
-    }
+    if (!Scenario) return;
+    TSessionTalk talk(*this, *Scenario);
+    GameData::RunPendingConversations(*Scenario, talk);
 }
 
 void TGame::RunConversation(GameData::TConversation* conversation, GameData::TGroup* group) {
     if (!conversation || !Scenario) return;
-    GameData::TScenario* scenario = Scenario.get();
-    conversation->Running = 1;
-    conversation->SetGroup(group);
-    for (int32_t page = 0; page < int32_t(conversation->Pages.size()); ++page) {
-        // A lost connection ends the game: no further page is shown on the way out.
-        if (scenario->ConnectionLost) break;
-        const std::string text = ConversationPageText(*conversation, page);
-        GameData::TUnit* leader = group ? group->GetLeader() : nullptr;
-        const std::string leaderName = leader ? leader->Name : std::string();
-        if (leader) leader->AcquireIcon();
-        Gfx::TSprite* leaderFace = leader ? leader->Sprites.Icon : nullptr;
-        if (conversation->UnitsChanged) {
-            scenario->UpdateAllFog();
-            scenario->RebuildOccupancy();
-            if (GameData::TPlayer* current = scenario->GetCurrentPlayer())
-                if (GameData::TGroup* selected = current->GetSelectedGroup())
-                    scenario->ComputeRange(selected->Column(), selected->Row(), selected);
-        }
-        if (IsShownPage(text)) {
-            auto* dialog = new TTalkDialog(DXWin::WindowSystem);
-            dialog->FreeWhenRolledUp = true;
-            dialog->SetText(conversation->Face, conversation->OwnerName, text, leaderName, leaderFace);
-            GameData::TPlayer* current = scenario->GetCurrentPlayer();
-            dialog->AnsweredElsewhere = current != scenario->ViewingPlayer;
-            dialog->AutoAnswerCountdown = 1;
-            TalkDialog = dialog;
-            const int32_t result = dialog->ShowModal(false);
-            TalkDialog = nullptr;
-            const int32_t choices = dialog->ChoiceCount;
-            conversation->ChosenAnswer = ChosenAnswer(result, choices);
-            // The game may have ended while the page was open (a lost connection).
-            if (!Scenario || Scenario.get() != scenario) return;
-            std::string logged = text;
-            if (text.compare(0, 3, "<1>") == 0) logged = conversation->OwnerName + ": " + text;
-            if (text.compare(0, 3, "<2>") == 0) logged = leaderName + ": " + text;
-            AddTextToNotes(logged, conversation->ChosenAnswer);
-        }
-        if (!scenario->NoAnimationRunning && DXApp::Application)
-            DXApp::Application->RunUntil(&scenario->NoAnimationRunning, nullptr, nullptr);
-    }
-    conversation->Running = 0;
-    if (conversation->DeleteFlag) {
-        scenario->Conversations.List().Remove(conversation);
-    }
+    TSessionTalk talk(*this, *Scenario);
+    GameData::RunConversation(*Scenario, *conversation, group, talk);
 }
 
 }  // namespace Main

@@ -1,15 +1,10 @@
-// Running scenario conversations: each page's script runs and its text is shown in a talk dialog,
-// whose answer the script can read; every shown page goes, with the chosen answer only, into the
-// current player's conversation log, which the diary shows.
+// The session's side of running scenario conversations (the script runner steps through the
+// pages): each shown page goes, with the chosen answer only, into the current player's
+// conversation log, which the diary shows.
 #pragma once
 
 #include <cstdint>
 #include <string>
-
-namespace GameData {
-class TConversation;
-class TPlayer;
-}  // namespace GameData
 
 namespace Main {
 
@@ -22,10 +17,5 @@ void AddTextToNotes(const std::string& text, int32_t answer);
 // The chosen answer of a page from the talk dialog's result: 0 for "continue" and for any result
 // that is not one of the page's answers (a dialog closed because the game went away).
 int32_t ChosenAnswer(int32_t dialogResult, int32_t choiceCount);
-// Whether a page's text is shown at all: not empty and not only a speaker mark.
-bool IsShownPage(const std::string& text);
-
-// Runs a page's script and gives its text.
-std::string ConversationPageText(GameData::TConversation& conversation, int32_t page);
 
 }  // namespace Main

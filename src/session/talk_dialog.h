@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "script/conversation.h"
 #include "widgets/parchment.h"
 
 namespace Gfx {
@@ -19,8 +20,8 @@ namespace Main {
 class TGameChoice;
 
 // The modal result of a page without answers, and of the first answer line.
-constexpr int32_t kTalkContinue = 1;
-constexpr int32_t kTalkFirstAnswer = 2000;
+constexpr int32_t kTalkContinue = GameData::kTalkClosed;
+constexpr int32_t kTalkFirstAnswer = GameData::kFirstAnswerResult;
 
 class TTalkDialog : public TVertScrollWindow {
 public:

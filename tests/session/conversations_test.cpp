@@ -51,9 +51,6 @@ TEST(ConversationLog, APageKeepsOnlyTheChosenAnswer) {
     EXPECT_EQ(ChosenAnswer(2001, 2), 2);
     EXPECT_EQ(ChosenAnswer(2002, 2), 0);
     EXPECT_EQ(ChosenAnswer(0, 2), 0);
-    EXPECT_FALSE(IsShownPage(""));
-    EXPECT_FALSE(IsShownPage("<1>"));
-    EXPECT_TRUE(IsShownPage("<1>x"));
 }
 
 class TalkTest : public ::testing::Test {
@@ -169,14 +166,28 @@ TEST_F(TalkTest, TheRunnerShowsAndLogsThePagesThatSaySomething) {
     w.Scenario().Players[1]->Controller = kControllerComputer;  // answers by itself
     auto* talk = new TConversation();
     talk->OwnerName = "Starec";
-    talk->Pages = {"<1>Vitaj.", "<0>", "", "<2>Kam?<CHOICE>Na sever.<ENDCHOICE>"};
+    talk->Pages = {"<1><TEXT>Vitaj.<ENDTEXT>", "<0>", "", "<2><TEXT>Kam?<ENDTEXT><CHOICE>Na sever.<ENDCHOICE>",
+                   "<IFEQUAL(LOCAL0,0)><0><TEXT>Zbohom.<ENDTEXT><ENDIF>"};
     talk->DeleteFlag = 1;
     w.Scenario().Conversations.Add(talk);
     TGroup* own = w.world.AddGroup(1, 4, 4);
     own->Units[0]->Name = "Boris";
     w.game.RunConversation(talk, own);
-    EXPECT_EQ(w.Human().ConversationTexts, (std::vector<std::string>{"Starec: Vitaj.", "Boris: Kam?Na sever."}));
+    EXPECT_EQ(w.Human().ConversationTexts,
+              (std::vector<std::string>{"Starec: Vitaj.", "Boris: Kam?Na sever.", "Zbohom."}));
     EXPECT_EQ(w.Scenario().Conversations.Count(), 0);  // gone with its delete flag
+}
+
+TEST_F(TalkTest, AScriptFaultEndsTheConversationWithALineInTheLog) {
+    w.Scenario().Players[1]->Controller = kControllerComputer;
+    auto* talk = new TConversation();
+    talk->Pages = {"<0><TEXT>a<TEXT>", "<0><TEXT>never<ENDTEXT>"};
+    w.Scenario().Conversations.Add(talk);
+    w.game.RunConversation(talk, nullptr);
+    EXPECT_TRUE(w.Human().ConversationTexts.empty());
+    ASSERT_FALSE(w.game.MessageLines.empty());
+    EXPECT_NE(w.game.MessageLines.back().find("No nested"), std::string::npos) << w.game.MessageLines.back();
+    EXPECT_EQ(w.Scenario().Conversations.Count(), 1);
 }
 
 TEST(SpellBook, SchoolsByNumberAndTheHoverPulse) {
