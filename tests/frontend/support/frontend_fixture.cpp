@@ -49,14 +49,18 @@ uint32_t Fixture::PixelAt(int x, int y) {
     return Gfx::DisplayColorToRGB(p);
 }
 
-void Fixture::Shot(const std::string& name) {
-    Platform::Surface& back = *display->Framework().GetBackBuffer();
-    MkData::Image image(back.Width(), back.Height());
-    for (int y = 0; y < back.Height(); ++y)
-        for (int x = 0; x < back.Width(); ++x) image.at(x, y) = 0xFF000000u | PixelAt(x, y);
+void SaveShot(int width, int height, const std::function<uint32_t(int x, int y)>& rgbAt, const std::string& name) {
+    MkData::Image image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.at(x, y) = 0xFF000000u | rgbAt(x, y);
     const std::string folder = std::string(THORNVALE_BINARY_DIR) + "/frontend-shots";
     std::filesystem::create_directories(folder);
     MkData::SaveImage(image, folder + "/" + name + ".png");
+}
+
+void Fixture::Shot(const std::string& name) {
+    Platform::Surface& back = *display->Framework().GetBackBuffer();
+    SaveShot(back.Width(), back.Height(), [this](int x, int y) { return PixelAt(x, y); }, name);
 }
 
 }  // namespace FrontendTest

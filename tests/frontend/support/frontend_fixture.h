@@ -14,6 +14,10 @@
 
 namespace FrontendTest {
 
+// A picture of width x height pixels, given by its RGB (0x00RRGGBB) at each point, written as
+// build/frontend-shots/<name>.png for looking at.
+void SaveShot(int width, int height, const std::function<uint32_t(int x, int y)>& rgbAt, const std::string& name);
+
 class Fixture : public ::testing::Test {
 protected:
     Fixture();

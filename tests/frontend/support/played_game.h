@@ -1,0 +1,95 @@
+// The whole game run headless on the sample data and played by a script, as a player would: each
+// step waits for its condition, then acts (clicks, keys, a look at the screen). A script that
+// stalls ends the program, and the test says at which step.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/window_system.h"
+#include "platform/messages.h"
+#include "session/support/start_up_fixture.h"
+#include "support/frontend_fixture.h"
+
+namespace FrontendTest {
+
+class PlayedGame : public SessionTest::StartUp {
+protected:
+    struct Step {
+        std::string name;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+
+    // Runs the game; one idle pass of its message loop moves the clock half a tick on (so that a
+    // loop that fell behind catches up and draws every tick again), then the script's next step
+    // runs once its condition holds.
+    void Play(std::vector<Step> script) {
+        size_t next = 0;
+        int passes = 0;
+        backend_->SetIdleHandler([&] {
+            clock_.Advance(5);
+            if (++passes > 200000 && !application_.Quitting) {
+                ADD_FAILURE() << "stalled before: " << (next < script.size() ? script[next].name : "the end");
+                application_.Quit();
+            }
+            if (next < script.size() && script[next].ready()) {
+                done.push_back(script[next].name);
+                stepFrame_ = backend_->GetWindow().PresentedFrames();
+                script[next++].act();
+            }
+        });
+        EXPECT_EQ(Main::RunGame(nullptr, Platform::ShowCommand::Normal), 0);
+        backend_->SetIdleHandler(nullptr);
+    }
+    // Ready once the window has shown this many frames since the step before.
+    std::function<bool()> Frames(int n) {
+        return [this, n] { return backend_->GetWindow().PresentedFrames() - stepFrame_ >= uint64_t(n); };
+    }
+
+    void ClickAt(int x, int y) {
+        backend_->GetWindow().SetCursorPosition(x, y);
+        backend_->InjectMessage(Platform::WM_MOUSEMOVE, 0, Platform::MakeLParam(x, y));
+        backend_->InjectMessage(Platform::WM_LBUTTONDOWN, Platform::MK_LBUTTON, Platform::MakeLParam(x, y));
+        backend_->InjectMessage(Platform::WM_LBUTTONUP, 0, Platform::MakeLParam(x, y));
+    }
+    void ClickOn(DXWin::TDXControl* c) {
+        const Platform::TRect r = c->GetScreenRect();
+        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // A key pressed and let go, with the character it types.
+    void Key(uint32_t virtualKey, char typed) {
+        backend_->InjectMessage(Platform::WM_KEYDOWN, virtualKey, 0);
+        if (typed) backend_->InjectMessage(Platform::WM_CHAR, uintptr_t(uint8_t(typed)), 0);
+        backend_->InjectMessage(Platform::WM_KEYUP, virtualKey, 0);
+    }
+
+    template <class T>
+    T* Shown() {
+        if (!DXWin::WindowSystem) return nullptr;
+        for (DXWin::TDXWindow* w : DXWin::WindowSystem->Windows)
+            if (auto* t = dynamic_cast<T*>(w); t && t->IsVisible()) return t;
+        return nullptr;
+    }
+
+    // The last frame the window showed, as a PNG.
+    void Shot(const std::string& name) {
+        const Platform::HeadlessWindow& window = backend_->GetWindow();
+        const std::vector<uint16_t>& frame = window.LastFrame();
+        const int width = window.LastFrameWidth();
+        SaveShot(width, window.LastFrameHeight(),
+                 [&](int x, int y) {
+                     const uint16_t p = frame[size_t(y) * size_t(width) + size_t(x)];
+                     return ((p >> 11) << 19) | (((p >> 5) & 63u) << 10) | ((p & 31u) << 3);
+                 },
+                 name);
+    }
+
+    std::vector<std::string> done;
+
+private:
+    uint64_t stepFrame_ = 0;
+};
+
+}  // namespace FrontendTest
