@@ -35,6 +35,7 @@ int32_t TAIHandler::Act(const TPlayerAction& action) {
     // it meanwhile, and holds it again to read the outcome.
     const bool held = reader_.has_value();
     reader_.reset();
+    ForgetFills();
     Player->PostAction(true, action);
     const int32_t result = Player->WaitResult();
     if (held) reader_.emplace(*Player);

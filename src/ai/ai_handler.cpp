@@ -64,6 +64,7 @@ void TAIHandler::Clear() {
     Units.Clear();
     Orders.Clear();
     FreeRetired();
+    ForgetFills();
 }
 
 void TAIHandler::FreeRetired() {

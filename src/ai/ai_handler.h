@@ -4,6 +4,7 @@
 // posting player actions, as the user interface does.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -107,6 +108,8 @@ public:
     int32_t CostAt(int32_t column, int32_t row) const;
     // TScenario::FindReachableCellTowards with the own buffer.
     bool FindReachableCellTowards(int32_t& column, int32_t& row);
+    // Drops the kept fills: the ground may change while an action is carried out.
+    void ForgetFills();
 
     // Actions (ai_actions.cpp). Each posts one action to the player's mailbox and waits.
     int32_t Act(const GameData::TPlayerAction& action);
@@ -226,6 +229,12 @@ private:
     // The worker's hold on the world between its actions; let go while an action is carried out.
     std::optional<GameData::TWorldReader> reader_;
     std::vector<int32_t> costs_;
+    struct TCostFill {
+        int32_t Column = 0, Row = 0, Limit = 0;
+        std::vector<int32_t> Costs;
+    };
+    std::vector<TCostFill> fills_;  // the last fills, oldest first
+    const std::vector<int32_t>* current_ = nullptr;
     int gatherDepth_ = 0;
     friend class TWorldHold;
 };

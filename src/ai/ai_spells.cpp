@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "ai/ai_handler.h"
-#include "ai/ai_spell_estimates.h"
 #include "world/group.h"
 #include "world/player.h"
 #include "world/scenario.h"
@@ -56,7 +55,7 @@ void TAIHandler::ShuffleSpells(std::vector<int32_t>& list, double p) {
 
 bool TAIHandler::CastSucceeds(int slot, int32_t spellID, int32_t column, int32_t row) {
     if (!Scenario->CanCastMapSpell(slot, spellID, column, row)) return false;
-    if (!SpellWouldAffect(*Scenario, slot, spellID, column, row)) return false;
+    if (!Scenario->SpellWouldAffect(slot, spellID, column, row)) return false;
     return CastSpell(slot, spellID, column, row) == arDone;
 }
 
@@ -163,7 +162,7 @@ bool TAIHandler::CastBestDamage(TGroup* caster, TGroup* target) {
         const int32_t column = GroupColumn(x), row = GroupRow(x);
         for (int i = 0; i < c->GetUnitCount(); ++i)
             for (int32_t s : spells) {
-                if (!Scenario->CanCastMapSpell(i, s, column, row) || !SpellWouldAffect(*Scenario, i, s, column, row))
+                if (!Scenario->CanCastMapSpell(i, s, column, row) || !Scenario->SpellWouldAffect(i, s, column, row))
                     continue;
                 // Copies of both groups, on no map and in no list: the simulation may change them freely.
                 auto copyOf = [&](const TGroup* g) {
@@ -181,7 +180,7 @@ bool TAIHandler::CastBestDamage(TGroup* caster, TGroup* target) {
                 };
                 auto casterCopy = copyOf(c);
                 auto targetCopy = copyOf(x);
-                SimulateSpell(*Scenario, casterCopy->Units[i], s, targetCopy.get());
+                Scenario->SimulateSpell(casterCopy->Units[i], s, targetCopy.get());
                 const int32_t damage = std::max(0, x->GetTotalHitPoints() - targetCopy->GetTotalHitPoints());
                 if (damage >= bestDamage) {
                     bestDamage = damage;
@@ -236,7 +235,7 @@ bool TAIHandler::TrySpell36Opening(TGroup* caster, TGroup* target) {
         if (!c || !x) return false;
         for (int i = 0; i < c->GetUnitCount(); ++i)
             if (Scenario->CanCastMapSpell(i, 36, GroupColumn(x), GroupRow(x)) &&
-                (!affect || SpellWouldAffect(*Scenario, i, 36, GroupColumn(x), GroupRow(x))))
+                (!affect || Scenario->SpellWouldAffect(i, 36, GroupColumn(x), GroupRow(x))))
                 return true;
         return false;
     };
@@ -255,7 +254,7 @@ bool TAIHandler::TrySpell36Opening(TGroup* caster, TGroup* target) {
     TGroup* x = X();
     if (!c || !x) return false;
     for (int i = 0; i < c->GetUnitCount(); ++i)
-        if (SpellWouldAffect(*Scenario, i, 36, GroupColumn(x), GroupRow(x)) &&
+        if (Scenario->SpellWouldAffect(i, 36, GroupColumn(x), GroupRow(x)) &&
             CastSucceeds(i, 36, GroupColumn(x), GroupRow(x)))
             return true;
     return false;

@@ -44,6 +44,7 @@ private:
 
 void TAIHandler::PlayTurn() {
     ExecutedKinds.clear();
+    ForgetFills();
     PostTurnStart();
     {
         TTurnScope turn(*this);

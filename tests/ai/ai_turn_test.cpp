@@ -153,6 +153,7 @@ TEST_F(AITurn, AttackTasksCloseTogetherAreCarriedOutAsOne) {
         Group(2, 6, 5, {tb});
         s.Costs[size_t(s.CellIndex(6, 5))] = uint8_t(entry);
         s.Costs[size_t(s.CellIndex(5, 5))] = uint8_t(entry);
+        ai.ForgetFills();  // the ground changed outside an action
         ai.RefreshUnits();
         ai.UpdateTasks();
         AttackTask(ta)->AddUnit(ai.FindAIUnit(a));

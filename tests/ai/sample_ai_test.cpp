@@ -1,5 +1,6 @@
 // The sample data's stand-alone map gives its computer player standing orders: the record that a
-// scenario's designer writes (tasks, an army, queued orders) loads with every link resolved.
+// scenario's designer writes (tasks, an army, queued orders) loads with every link resolved, and
+// every player's brain knows that player's units.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -56,7 +57,13 @@ TEST(SampleAI, TheStandAloneMapsComputerPlayerHasItsOrders) {
         EXPECT_EQ(ai.Orders.Count, 3);
         EXPECT_EQ(ai.Orders.Texts[0], "ACTIVATE_TASK " + std::to_string(march->ID));
         EXPECT_GT(ai.NextID, march->ID);
-        EXPECT_EQ(s.Players[1]->AI->Units.Count(), 0) << "the human's brain is idle";
+        // Every other player's brain knows that player's units too (a player may be handed to the
+        // computer when a game starts).
+        for (TPlayer* p : s.Players) {
+            int follows = 0;
+            for (TUnit* u : s.Units) follows += u->GetPlayer() == p;
+            EXPECT_EQ(p->AI->Units.Count(), follows);
+        }
     }
     Data2::FreeGlobalData();
     Data2::CloseArchives();

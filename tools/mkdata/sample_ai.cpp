@@ -28,6 +28,12 @@ TAITask* NewTask(TAIHandler& ai, const char* name, int32_t kind, int32_t priorit
 
 }  // namespace
 
+void RegisterUnitsWithAI(TScenario& s) {
+    for (TPlayer* p : s.Players)
+        for (TUnit* u : s.Units)
+            if (u->GetPlayer() == p && !p->AI->FindAIUnit(u)) p->AI->AddUnit(u);
+}
+
 void GiveStandingOrders(TScenario& s, int player) {
     TPlayer& p = *s.Players[player];
     TAIHandler& ai = *p.AI;

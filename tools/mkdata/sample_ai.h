@@ -12,5 +12,8 @@ namespace MkData::Scenarios {
 // and the rest of its garrison, its groups are sent to the first city of an enemy (a task that a
 // queued order wakes), and an order for the army waits in the queue.
 void GiveStandingOrders(GameData::TScenario& scenario, int player);
+// Every player's computer brain learns the units that follow the player, as the world tells it
+// of every unit that joins a group or city of the player while the map is made.
+void RegisterUnitsWithAI(GameData::TScenario& scenario);
 
 }  // namespace MkData::Scenarios

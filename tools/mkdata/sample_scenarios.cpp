@@ -199,6 +199,7 @@ void Add(DataSet& set, const std::string& name, MapBuilder& m, const std::string
         if (!background.empty()) DrawPreview(m, previewFolder + name + ".png");
         return;
     }
+    RegisterUnitsWithAI(*m.scenario);
     MapBuilder::Files files = m.Finish(background);
     if (!background.empty()) set.AddMember("scenario", background, std::move(files.background));
     set.AddMember("scenario", name, MapBuilder::ThroughTheReader(files.scenario, set.archives["scenario"]));
