@@ -92,15 +92,7 @@ int32_t TAIHandler::ExecuteGoToCity(TAITask* task) {
         TGroup* g = Regroup(triple);
         ConsumeNotifications();
         if (!g) continue;
-        if (IsAggressive(task))
-            for (int fights = 0; fights < 16; ++fights) {
-                g = SelectedGroup();
-                if (!g) break;
-                TUnit* d = FindWeakestEnemyNear(GroupColumn(g), GroupRow(g), 2);
-                TGroup* dg = d ? d->GetGroup() : nullptr;
-                if (!dg || !(dg->EstimateReadyCounterDamage(g) * 2 < g->EstimateReadyAttackDamage(dg))) break;
-                if (!FightGroup(units, dg, task) || !SelectedGroup()) break;
-            }
+        if (IsAggressive(task)) FightWeakEnemiesNear(units, task);
         if (SelectedGroup())
             if (TCity* city = Scenario->FindCityByID(qID)) GoIntoCity(city, task);
     }

@@ -2,6 +2,7 @@
 // attack, hold or flee), the threat grid of where enemy groups can reach, and the searches for
 // enemy and own groups near a cell.
 #include <algorithm>
+#include <functional>
 
 #include "ai/ai_handler.h"
 #include "world/group.h"
@@ -204,6 +205,25 @@ bool TAIHandler::FightGroup(const std::vector<TAIUnit*>& units, TGroup* target, 
     const bool near = WithinSquare(GroupColumn(target), GroupRow(target), GroupColumn(g), GroupRow(g), g->GetMaxLevel() + 2);
     bool flee = false;
 
+    // A walk goes on after a discovery (the targets brought up to date) and, once, after spell 4
+    // gave the group the action points it ran out of; the group's points bound the rounds.
+    auto WalkOn = [&](const std::function<int32_t()>& walk) {
+        bool castForPoints = false;
+        for (int round = 0; round < 64; ++round) {
+            const int32_t result = walk();
+            if (!G()) return;
+            if (result == arDiscovered) {
+                RefreshTargets();
+                continue;
+            }
+            if (result == arNoActionPoints && !castForPoints) {
+                castForPoints = true;
+                if (TryCastList(L4, G(), G())) continue;
+            }
+            return;
+        }
+    };
+
     if (HitPointsLow(g)) TryCastList(L6, g, g);
     if ((g = G()) && (g->GetMinMorale() < 30 || (g->GetMinMorale() < 50 && Draw() < 0.6 && near)))
         TryCastList(L5, g, g);
@@ -263,22 +283,7 @@ bool TAIHandler::FightGroup(const std::vector<TAIUnit*>& units, TGroup* target, 
     if (reachable && G()) {
         if (T()) {
             if (G()->DeploymentState == kDeploymentCamp) FoldGroup(G());
-            bool castForPoints = false;
-            // A walk that discoveries stop goes on; the group's action points bound the rounds.
-            for (int round = 0; round < 64; ++round) {
-                if (!T()) break;
-                const int32_t result = ApproachGroup(T(), kMoveAttack, true, 10);
-                if (!G()) break;
-                if (result == arDiscovered) {
-                    RefreshTargets();
-                    continue;
-                }
-                if (result == arNoActionPoints && !castForPoints) {
-                    castForPoints = true;
-                    if (TryCastList(L4, G(), G())) continue;
-                }
-                break;
-            }
+            WalkOn([&] { return T() ? ApproachGroup(T(), kMoveAttack, true, 10) : int32_t(arCannotGo); });
         } else {
             if (HitPointsAtMostHalf(G())) TryCastList(L6, G(), G());
             if (G() && G()->GetMinMorale() < 30) TryCastList(L5, G(), G());
@@ -305,20 +310,8 @@ bool TAIHandler::FightGroup(const std::vector<TAIUnit*>& units, TGroup* target, 
             }
         if (fc >= 0) {
             if (g->DeploymentState == kDeploymentCamp) FoldGroup(g);
-            bool castForPoints = false;
-            for (int round = 0; round < 64; ++round) {
-                const int32_t result = MoveTo(fc, fr, true, 0, false);
-                if (!G()) return false;
-                if (result == arDiscovered) {
-                    RefreshTargets();
-                    continue;
-                }
-                if (result == arNoActionPoints && !castForPoints) {
-                    castForPoints = true;
-                    if (TryCastList(L4, G(), G())) continue;
-                }
-                break;
-            }
+            WalkOn([&] { return MoveTo(fc, fr, true, 0, false); });
+            if (!G()) return false;
         }
     }
     const bool gone = !T();

@@ -67,6 +67,18 @@ bool TAIHandler::IsAggressive(const TAITask* task) {
     return task->Priority < 75 || (task->Priority == 75 && Draw() < 0.5);
 }
 
+void TAIHandler::FightWeakEnemiesNear(const std::vector<TAIUnit*>& units, TAITask* task) {
+    // Each fight that is won looks again; the enemies near the group bound the rounds.
+    for (int fights = 0; fights < 16; ++fights) {
+        TGroup* g = SelectedGroup();
+        if (!g) return;
+        TUnit* d = FindWeakestEnemyNear(GroupColumn(g), GroupRow(g), 2);
+        TGroup* dg = d ? d->GetGroup() : nullptr;
+        if (!dg || !(dg->EstimateReadyCounterDamage(g) * 2 < g->EstimateReadyAttackDamage(dg))) return;
+        if (!FightGroup(units, dg, task) || !SelectedGroup()) return;
+    }
+}
+
 namespace {
 
 // The escort's care for the escorted unit's group, from the group just formed.
@@ -162,15 +174,7 @@ int32_t TAIHandler::ExecuteGoToArea(TAITask* task, TAITask* outer) {
         TGroup* g = Regroup(triple);
         ConsumeNotifications();
         if (!g) continue;
-        if (IsAggressive(task))
-            for (int fights = 0; fights < 16; ++fights) {
-                g = SelectedGroup();
-                if (!g) break;
-                TUnit* d = FindWeakestEnemyNear(GroupColumn(g), GroupRow(g), 2);
-                TGroup* dg = d ? d->GetGroup() : nullptr;
-                if (!dg || !(dg->EstimateReadyCounterDamage(g) * 2 < g->EstimateReadyAttackDamage(dg))) break;
-                if (!FightGroup(units, dg, task) || !SelectedGroup()) break;
-            }
+        if (IsAggressive(task)) FightWeakEnemiesNear(units, task);
         g = SelectedGroup();
         if (!g) continue;
         int32_t dc = target.Column - radius, dr = target.Row - radius;
@@ -282,13 +286,10 @@ void RememberChase(TAIHandler& ai, TAITask* task) {
     }
 }
 
-}  // namespace
-
-int32_t TAIHandler::ExecuteGuardArea(TAITask* task) {
-    if (task->Units.Count() == 0) return 0;
+// Guard and escort: the enemy the task chases while it stays within the chase square of the
+// centre (else the weakest visible one there) is attacked; without one the units hold the area.
+int32_t ChaseOrHold(TAIHandler& ai, TAITask* task, int32_t cx, int32_t cy, int32_t chase, int32_t radius) {
     TAITarget& t = task->Target();
-    const int32_t cx = t.Column, cy = t.Row, radius = t.Radius;
-    const int32_t chase = int32_t(std::trunc(1.5 * radius));
     TUnit* c = t.GetChasedObject();
     if (c && (!c->GetGroup() || !WithinSquare(GroupColumn(c->GetGroup()), GroupRow(c->GetGroup()), cx, cy, chase))) {
         t.ChasedKind = 0;
@@ -296,22 +297,32 @@ int32_t TAIHandler::ExecuteGuardArea(TAITask* task) {
         c = nullptr;
     }
     if (!c) {
-        c = FindWeakestEnemyNear(cx, cy, chase);
+        c = ai.FindWeakestEnemyNear(cx, cy, chase);
         if (c) {
             t.ChasedKind = kTargetUnit;
             t.ChasedID = c->ID;
         }
     }
-    RememberChase(*this, task);
-    TTemporaryTask temp(*this, *task);
+    RememberChase(ai, task);
+    TTemporaryTask temp(ai, *task);
     if (c) {
         temp.AttackGroup(c->GetGroup());
         temp.CopyUnits();
-        return ExecuteAttackGroup(temp.get(), task);
+        return ai.ExecuteAttackGroup(temp.get(), task);
     }
     temp->SetGoToArea(cx, cy, radius);
     temp.CopyUnits();
-    return ExecuteGoToArea(temp.get(), task);
+    return ai.ExecuteGoToArea(temp.get(), task);
+}
+
+}  // namespace
+
+int32_t TAIHandler::ExecuteGuardArea(TAITask* task) {
+    if (task->Units.Count() == 0) return 0;
+    TAITarget& t = task->Target();
+    const int32_t cx = t.Column, cy = t.Row, radius = t.Radius;
+    const int32_t chase = int32_t(std::trunc(1.5 * radius));
+    return ChaseOrHold(*this, task, cx, cy, chase, radius);
 }
 
 int32_t TAIHandler::ExecuteEscort(TAITask* task) {
@@ -321,29 +332,7 @@ int32_t TAIHandler::ExecuteEscort(TAITask* task) {
     if (!e) return 0;
     if (TGroup* eg = e->GetGroup()) {
         const int32_t ec = GroupColumn(eg), er = GroupRow(eg), radius = t.Radius;
-        TUnit* c = t.GetChasedObject();
-        if (c && (!c->GetGroup() || !WithinSquare(GroupColumn(c->GetGroup()), GroupRow(c->GetGroup()), ec, er, radius))) {
-            t.ChasedKind = 0;
-            t.ChasedID = 0;
-            c = nullptr;
-        }
-        if (!c) {
-            c = FindWeakestEnemyNear(ec, er, radius);
-            if (c) {
-                t.ChasedKind = kTargetUnit;
-                t.ChasedID = c->ID;
-            }
-        }
-        RememberChase(*this, task);
-        TTemporaryTask temp(*this, *task);
-        if (c) {
-            temp.AttackGroup(c->GetGroup());
-            temp.CopyUnits();
-            return ExecuteAttackGroup(temp.get(), task);
-        }
-        temp->SetGoToArea(ec, er, radius);
-        temp.CopyUnits();
-        return ExecuteGoToArea(temp.get(), task);
+        return ChaseOrHold(*this, task, ec, er, radius, radius);
     }
     if (TCity* city = e->GetCity()) {
         const int32_t relation = Player->GetRelation(e->GetPlayer());

@@ -175,6 +175,8 @@ public:
     int32_t ExecuteFollow(TAITask* task);
     bool CampNearArea(int32_t column, int32_t row, int32_t radius);
     bool IsAggressive(const TAITask* task);
+    // While the task is aggressive: fights the weak visible enemies within 2 cells of the group.
+    void FightWeakEnemiesNear(const std::vector<TAIUnit*>& units, TAITask* task);
 
     // Engagement and the threat grid (ai_engagement.cpp).
     void RebuildThreatGrid();
