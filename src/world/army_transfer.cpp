@@ -11,8 +11,8 @@ namespace GameData {
 
 namespace {
 
-constexpr int kLocked = 0;
-constexpr int kNew = 1;
+constexpr int kLocked = kTransferLocked;
+constexpr int kNew = kTransferNew;
 
 // The flag record of one unit: the unit's ID and its two flags. The ID keeps the flags with
 // their unit, whatever order the lists come back in.

@@ -12,6 +12,11 @@ namespace GameData {
 
 class TScenario;
 
+// Positions of the flags in TUnit::TransferFlags: the next mission requires the unit; the next
+// scenario added it.
+constexpr int kTransferLocked = 0;
+constexpr int kTransferNew = 1;
+
 // The two transfer flags of one unit, as stored.
 struct TTransferFlags {
     uint8_t Locked;

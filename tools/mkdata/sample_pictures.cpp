@@ -1,5 +1,6 @@
 // Step "sample pictures": the five sprite lists of the definitions.
 #include "sample_pictures.h"
+#include "screen_pictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -243,6 +244,7 @@ std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32
         const int32_t id = list[i];
         const int position = id - 1;
         if ((out[i] = MapMarkSprite(id, position, badgeW, badgeH))) return;
+        if ((out[i] = ScreenInterfaceSprite(id, position))) return;
         InterfaceShape shape = InterfaceShapeOf(position, badgeW, badgeH);
         std::vector<Canvas> frames;
         // Flat tiles and parchments as byte runs, keyed shapes as word runs. Compressed rows are
@@ -286,7 +288,9 @@ std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32
 std::vector<std::unique_ptr<Gfx::TSprite>> WindowPictures(const std::set<int32_t>& ids) {
     std::vector<std::unique_ptr<Gfx::TSprite>> out;
     for (int32_t id : ids) {
-        if (IsFrontEndPicture(id)) {
+        if (auto screen = ScreenWindowPicture(id)) {
+            out.push_back(std::move(screen));
+        } else if (IsFrontEndPicture(id)) {
             out.push_back(FrontEndPicture(id));
         } else if (id == 10) {  // briefing: bottom ornament
             out.push_back(MakeSprite(id, {Ornament(350, 60)}, 0, 0, false, Gfx::encWordRun));
@@ -331,6 +335,8 @@ void WritePictures(DataSet& set) {
     set.AddMember("graphics", needs.index[dfInterfaceSpriteList],
                   SpriteListRecord(2, InterfaceSprites(needs.interfaceSprites, needs.badgeCellWidth,
                                                        needs.badgeCellHeight)));
+    // The merchants' rooms are named by the scenarios, not by the definitions.
+    for (int i = 0; i < kMerchantRooms; ++i) needs.windowPictures.insert(kMerchantRoomPictures + i);
     set.AddMember("graphics", needs.index[dfWindowPictureList], SpriteListRecord(3, WindowPictures(needs.windowPictures)));
     set.AddMember("graphics", needs.index[dfUnitSpriteList], SpriteListRecord(4, UnitSprites(needs.unitSprites)));
     set.AddMember("graphics", needs.index[dfSpellSpriteList], SpriteListRecord(5, SpellSprites(needs.spellSprites)));

@@ -14,6 +14,7 @@
 #include "foundation/archive_writer.h"
 #include "definitions/prototypes.h"
 #include "definitions_tables.h"
+#include "screen_pictures.h"
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
 #include "platform/codepage.h"
@@ -297,7 +298,7 @@ TCity* MapBuilder::City(const std::string& name, int32_t sprite, int c, int r, u
         m.ID = s.NewID();
         m.Enabled = 1;
         m.Name = Platform::Utf8ToCp1250(titles[i]);
-        m.Picture = 20 + i;  // window pictures 20 .. 25 of the sample set
+        m.Picture = kMerchantRoomPictures + i;  // the merchant's room, a window picture
         m.Portrait = Art::psMerchantPortrait + i;
     }
     static_cast<TInnkeeperMerchant&>(*city->Merchants[0]).DrinkPrice = 15;

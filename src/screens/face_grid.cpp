@@ -1,0 +1,74 @@
+#include "screens/face_grid.h"
+
+#include <algorithm>
+
+#include "engine/scroll_bar.h"
+#include "engine/window_system.h"
+
+namespace Main {
+
+TFaceControl::TFaceControl(DXWin::TDXGroup* owner, DXWin::TDXWindow* parent)
+    : DXWin::TDXControl(owner, parent, DXWin::cfEnabled | DXWin::cfVisible) {}
+
+int TFaceControl::VisibleRows() const { return std::max(0, std::min(MaxVisibleRows, RowCount)); }
+
+void TFaceControl::UpdateSize() { SetSize(Columns * CellWidth, VisibleRows() * CellHeight); }
+
+TRect TFaceControl::GetFaceRect(int row, int column) const {
+    const int left = column * CellWidth + kFaceOffsetX, top = row * CellHeight + kFaceOffsetY;
+    return TRect{left, top, left + kFaceSize, top + kFaceSize};
+}
+
+void TFaceControl::CellAt(int x, int y, int firstRow, int& column, int& row) const {
+    column = row = -1;
+    for (int i = 0; i < VisibleRows(); ++i)
+        for (int j = 0; j < Columns; ++j) {
+            const TRect face = GetFaceRect(i, j);
+            if (x >= face.left && x < face.right && y >= face.top && y < face.bottom) {
+                column = j;
+                row = firstRow + i;
+                return;
+            }
+        }
+}
+
+bool TFaceControl::IsCellHot(int row, int column) const {
+    if (!IsHot() || !DXWin::WindowSystem) return false;
+    const DXWin::TPoint p = ScreenToClient({DXWin::WindowSystem->MouseX, DXWin::WindowSystem->MouseY});
+    int c, r;
+    CellAt(p.x, p.y, 0, c, r);
+    return c == column && r == row;
+}
+
+int TFaceControl::FirstRow() const { return ScrollBar && ScrollBar->IsVisible() ? ScrollBar->Position : 0; }
+
+void TFaceControl::Draw(Platform::Surface* surface, const TRect& rect) {
+    if (!OnDrawCell) return;
+    for (int i = 0; i < VisibleRows(); ++i)
+        for (int j = 0; j < Columns; ++j) {
+            TRect face = GetFaceRect(i, j);
+            face.left += rect.left;
+            face.right += rect.left;
+            face.top += rect.top;
+            face.bottom += rect.top;
+            OnDrawCell(i, j, face, surface);
+        }
+}
+
+void TFaceControl::MouseWheelUp() {
+    if (ScrollBar && ScrollBar->IsVisible()) {
+        ScrollBar->Position = std::max(ScrollBar->Minimum, ScrollBar->Position - 1);
+        ScrollBar->UpdatePosition(false);
+    }
+    DXWin::TDXControl::MouseWheelUp();
+}
+
+void TFaceControl::MouseWheelDown() {
+    if (ScrollBar && ScrollBar->IsVisible()) {
+        ScrollBar->Position = std::min(ScrollBar->Maximum, ScrollBar->Position + 1);
+        ScrollBar->UpdatePosition(false);
+    }
+    DXWin::TDXControl::MouseWheelDown();
+}
+
+}  // namespace Main

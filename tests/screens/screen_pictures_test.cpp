@@ -1,0 +1,164 @@
+// The screens as the player sees them, drawn headless on the sample data and written as PNG files
+// beside the build for looking at: a city's overview and its merchants, the army transfer, a page
+// of the encyclopedia and a unit's details. The checks only make sure each picture is painted.
+#include "../../tools/mkdata/image_file.cpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "common/headless_display.h"
+#include "common/sample_data.h"
+#include "definitions/archive_set.h"
+#include "definitions/global_data.h"
+#include "definitions/main_data.h"
+#include "engine/d3d_framework.h"
+#include "foundation/archive.h"
+#include "foundation/base.h"
+#include "screens/army_transfer_screen.h"
+#include "screens/city_screen.h"
+#include "screens/encyclopedia.h"
+#include "screens/face_grid.h"
+#include "screens/unit_detail.h"
+#include "world/army_transfer.h"
+#include "world/city.h"
+#include "world/group.h"
+#include "world/player.h"
+#include "world/scenario.h"
+
+using Platform::TRect;
+using namespace GameData;
+
+namespace {
+
+class ScreenPictures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        display_ = new TestSupport::HeadlessDisplay();
+        savedPath_ = Data::DataPath;
+        Data::DataPath = TestSupport::SampleDataFolder();
+        Data2::OpenArchives();
+        Data2::CreateMainData();
+        Data2::CreateGlobalData();
+    }
+    static void TearDownTestSuite() {
+        Data2::FreeGlobalData();
+        Data2::FreeMainData();
+        Data2::CloseArchives();
+        Data::DataPath = savedPath_;
+        delete display_;
+    }
+
+    // Draws the window as the window system would (its own picture, then its children) into the
+    // back buffer, writes it and answers how many colours it has.
+    size_t Shoot(DXWin::TDXWindow& window, const std::string& name) {
+        auto target = display_->Framework().GetBackBuffer();
+        Platform::BltFx fx;
+        fx.fillColor = 0;
+        target->Blt(nullptr, nullptr, nullptr, Platform::BLT_COLORFILL | Platform::BLT_WAIT, &fx);
+        display_->Framework().GetDevice()->BeginScene();
+        window.Draw(target.get(), window.GetScreenRect());
+        display_->Framework().GetDevice()->EndScene();
+        const std::string folder = std::string(THORNVALE_BINARY_DIR) + "/test-pictures/";
+        std::filesystem::create_directories(folder);
+        MkData::Image image(800, 600);
+        std::set<uint16_t> colours;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                uint16_t p;
+                std::memcpy(&p, target->PixelAt(x, y), 2);
+                colours.insert(p);
+                const uint32_t r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
+                image.at(x, y) = 0xFF000000u | r << 16 | g << 8 | b;
+            }
+        MkData::SaveImage(image, folder + "screen-" + name + ".png");
+        return colours.size();
+    }
+
+    static TCity* FirstCity(TScenario& s) {
+        for (TMapObject* o : s.Objects)
+            if (o->Kind == kMapObjectCity && static_cast<TCity*>(o)->NoScreen == 0) return static_cast<TCity*>(o);
+        return nullptr;
+    }
+
+    static TestSupport::HeadlessDisplay* display_;
+    static std::string savedPath_;
+};
+
+TestSupport::HeadlessDisplay* ScreenPictures::display_ = nullptr;
+std::string ScreenPictures::savedPath_;
+
+TEST_F(ScreenPictures, ACityItsMerchantsTheTransferTheBestiaryAndAUnit) {
+    TScenario s(0);
+    s.LoadFromArchive(*Data2::ScenarioArchive, "standalone.scn");
+    s.CreateSurfaces();
+    s.ViewingPlayer = s.GetCurrentPlayer();
+    TCity* city = FirstCity(s);
+    ASSERT_NE(city, nullptr);
+    // The viewer's own first group walks into the city, which is the viewer's now.
+    TGroup* group = nullptr;
+    for (TMapObject* o : s.Objects)
+        if (o->Kind == kMapObjectGroup && s.ViewingPlayer->GetRelationToGroup(static_cast<TGroup*>(o)) == kRelationSelf)
+            group = static_cast<TGroup*>(o);
+    ASSERT_NE(group, nullptr);
+    city->SetOwner(s.CurrentPlayerIndex, kCityOwnerGiveArmy);
+    city->SetDefenderRowCount(std::max(city->DefenderRows, 2));
+    // Mercenaries wait in the tavern: one of every kind the definitions hold, at levels 1 to 3.
+    int level = 0;
+    for (const auto& p : Data2::GlobalData->UnitPrototypes) {
+        auto* u = new TUnit;
+        u->InitAtLevel(p, 1 + level++ % 3);
+        u->OwnerIndex = kNoPlayer;
+        city->AddUnitForHire(u, true, true, false);
+    }
+    Main::TCityWindow window(nullptr);
+    window.SetScenario(&s);
+    window.EnterCity(city, group);
+    window.DefendersExpanded = window.InsideExpanded = true;
+    window.LayoutGrids();
+    window.UpdatePanels();
+    EXPECT_GT(Shoot(window, "city"), 300u);
+    TUnit* shown = city->StandingGroup->GetUnitCount() > 0 ? city->StandingGroup->Units[0] : nullptr;
+    for (int building = 0; building < 4; ++building) {
+        window.SelectMerchant(building);
+        static const char* const names[] = {"tavern", "mage", "battle-master", "herbalist"};
+        EXPECT_GT(Shoot(window, std::string("city-") + names[building]), 300u);
+        window.CloseBuilding();
+    }
+    window.LeaveCity();
+
+    // The army of this map carried on, two of its units already on their way, one of them required.
+    TTransfer army;
+    army.CollectUnits(s, s.CurrentPlayerIndex);
+    ASSERT_GE(army.AvailableUnits.Count(), 2);
+    army.AvailableUnits[1]->TransferFlags[kTransferNew] = 1;
+    army.TransferUnit(army.AvailableUnits[0]);
+    army.TransferredUnits[0]->TransferFlags[kTransferLocked] = 1;
+    s.TransferLimit = 4;
+    {
+        Main::TTransferWindow transfer(nullptr, &s, &army);
+        EXPECT_GT(Shoot(transfer, "army-transfer"), 300u);
+    }
+
+    for (const auto& p : Data2::GlobalData->UnitPrototypes) s.Players[1]->SeenPrototypes.Add(p.ID);
+    {
+        Main::TCreaturePediaWindow bestiary(nullptr, &s);
+        EXPECT_GT(Shoot(bestiary, "bestiary"), 300u);
+        bestiary.NextPage();
+        EXPECT_GT(Shoot(bestiary, "bestiary-next"), 300u);
+    }
+
+    Main::TUnitDetailWindow detail(nullptr, 0);
+    TUnit* unit = army.TransferredUnits[0];
+    ASSERT_NE(unit, nullptr);
+    (void)shown;
+    detail.SetUnit(unit);
+    detail.OriginX = 130;
+    EXPECT_GT(Shoot(detail, "unit-detail"), 200u);
+    detail.SetUnit(nullptr);
+}
+
+}  // namespace
