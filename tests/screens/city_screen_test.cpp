@@ -75,7 +75,15 @@ protected:
         P(1).SetResult(arDone);
         return a;
     }
-    std::vector<std::string> Log() const { return game.MessageLines; }
+    // The log's lines, oldest first (the log keeps its last four, empty ones too).
+    std::vector<std::string> Log() const {
+        return game.MessageLines.empty() ? std::vector<std::string>{""} : game.MessageLines;
+    }
+    bool NoMessages() const {
+        for (const std::string& line : game.MessageLines)
+            if (!line.empty()) return false;
+        return true;
+    }
     static std::string Cp(const char* text) { return Platform::Utf8ToCp1250(text); }
 };
 
@@ -275,7 +283,7 @@ TEST_F(CityScreen, ABuildingOpensOnlyForAChosenUnitAndEscapeWalksBackOut) {
     window->LayoutBuildings();
     Click(*window->BuildingButtons[1]);
     EXPECT_EQ(Posted().Kind, paNone);
-    EXPECT_EQ(Log(), std::vector<std::string>{Cp("Musí byť zvolená nejaká jednotka")});
+    EXPECT_EQ(Log().back(), Cp("Musí byť zvolená nejaká jednotka"));
 
     TUnit* a = NewUnit(10, 1);
     city->StandingGroup->AddUnit(a, false, false, false);
@@ -358,7 +366,7 @@ TEST_F(CityMerchants, ASpellOfferIsCheckedInOrderAndTheFirstRefusalSpeaks) {
     ASSERT_EQ(window->MageOffers.Count, 1);
     EXPECT_EQ(window->MageOffers.Entries[0].Index, 4);
     window->SpellClick();  // known, and the level is too low as well: only the first is said
-    EXPECT_EQ(Log(), std::vector<std::string>{Cp("Jednotka už pozná toto kúzlo")});
+    EXPECT_EQ(Log().back(), Cp("Jednotka už pozná toto kúzlo"));
     buyer->BaseStats.KnownSpells = 0;
     buyer->BaseStats.Level = 3;
     buyer->RecalcStats(true);
@@ -390,7 +398,7 @@ TEST_F(CityMerchants, ASkillWantsActionPointsTooAndAMasterShowsOnlyItsList) {
     EXPECT_TRUE(window->SecondServiceButton->IsVisible());
     EXPECT_TRUE(window->GoldDisplay->IsVisible());
     window->SkillClick();
-    EXPECT_EQ(Log(), std::vector<std::string>{Cp("Nedostatok akčných bodov!")});
+    EXPECT_EQ(Log().back(), Cp("Nedostatok akčných bodov!"));
     EXPECT_EQ(Posted().Kind, paNone);
 }
 
@@ -463,7 +471,7 @@ TEST_F(CityMerchants, ADealTheScreenWouldRefuseChangesNothingWhenItArrives) {
         EXPECT_EQ(P(1).Gold, 500);
         EXPECT_EQ(P(2).Gold, 0);
     }
-    EXPECT_TRUE(Log().empty());
+    EXPECT_TRUE(NoMessages());
 }
 
 // --- Two machines --------------------------------------------------------------------------
@@ -505,7 +513,7 @@ TEST_F(CityScreen, TwoMachinesOpenUseAndLeaveTheCityAlike) {
     };
     std::vector<std::string> viewer, watcher;
     run(true, viewer);
-    EXPECT_TRUE(Log().empty());
+    EXPECT_TRUE(NoMessages());
     TearDown();
     scenario = MapTest::MakeScenario(16, 16);
     SetUp();
