@@ -82,9 +82,9 @@ TTransferWindow::TTransferWindow(DXWin::TDXWindowSystem* system, TScenario* scen
     OnMouseMove = [this](uint32_t, int x, int y) { BeginDrag(x + X, y + Y); };
     OnMouseUp = [this](int button, uint32_t, int x, int y) {
         if (button != DXWin::mbLeft) return;
-        if (Dragging)
+        if (Drag.Dragging)
             Drop(x + X, y + Y);
-        else if (DragArmed)
+        else if (Drag.Armed)
             EndDrag();
         LayoutGrids();
     };
@@ -156,19 +156,19 @@ void TTransferWindow::DrawCell(TFaceControl* grid, int row, int column, const TR
     const int index = (row + grid->FirstRow()) * kColumns + column;
     if (index >= CellCount(grid)) return;
     TUnit* unit = UnitAt(grid, index);
-    if (Dragging && unit == DraggedUnit) unit = nullptr;
-    const bool cellHot = grid->IsCellHot(row, column) && (unit || Dragging);
+    if (Drag.Dragging && unit == Drag.Unit) unit = nullptr;
+    const bool cellHot = grid->IsCellHot(row, column) && (unit || Drag.Dragging);
     bool own = true, hot = cellHot;
     if (grid == TransferredGrid) {
         own = !IsLocked(unit);
-        hot = cellHot && !(IsLocked(unit) && !Dragging);
+        hot = cellHot && !(IsLocked(unit) && !Drag.Dragging);
     }
     const std::string caption = unit && unit->TransferFlags[kTransferNew] ? Cp("NOVÁ") : std::string();
     DrawUnitPortrait(CellFrame, nullptr, unit, Art.PriceFont, caption, own, true, hot, false, face, surface);
 }
 
 void TTransferWindow::GridMouseDown(TFaceControl* grid, int button, int x, int y) {
-    if (DragArmed || Dragging) return;
+    if (Drag.Active()) return;
     const int index = IndexAt(grid, x, y);
     TUnit* unit = UnitAt(grid, index);
     if (!unit) return;
@@ -182,53 +182,21 @@ void TTransferWindow::GridMouseDown(TFaceControl* grid, int button, int x, int y
         return;
     }
     if (button != DXWin::mbLeft || IsLocked(unit)) return;
-    DragArmed = true;
-    const DXWin::TPoint press = grid->ClientToScreen({x, y});
-    PressX = press.x;
-    PressY = press.y;
-    DragSource = grid;
-    DraggedUnit = unit;
-    const int visible = index / kColumns - grid->FirstRow();
-    const TRect face = grid->GetFaceRect(visible, index % kColumns);
-    const DXWin::TPoint corner = grid->ClientToScreen({face.left, face.top});
-    GrabX = PressX - corner.x;
-    GrabY = PressY - corner.y;
-}
-
-void TTransferWindow::BeginDrag(int mouseX, int mouseY) {
-    if (!DragArmed) return;
-    if (std::abs(mouseX - PressX) <= kUnitDragThreshold && std::abs(mouseY - PressY) <= kUnitDragThreshold) return;
-    Dragging = true;
-    DragArmed = false;
-    if (DXWin::WindowSystem)
-        DXWin::WindowSystem->CursorHook = [this](Platform::Surface* s, int mx, int my) {
-            if (!DraggedUnit) return;
-            DraggedUnit->AcquireIcon();
-            if (Gfx::TSprite* icon = DraggedUnit->Sprites.Icon) icon->Draw(s, 0, mx - GrabX, my - GrabY, nullptr);
-        };
-}
-
-void TTransferWindow::EndDrag() {
-    const bool hooked = Dragging;
-    DragArmed = Dragging = false;
-    DraggedUnit = nullptr;
-    DragSource = nullptr;
-    PressX = PressY = GrabX = GrabY = 0;
-    if (hooked && DXWin::WindowSystem) DXWin::WindowSystem->CursorHook = nullptr;
+    Drag.Arm(grid, unit, index / kColumns - grid->FirstRow(), index % kColumns, grid->ClientToScreen({x, y}));
 }
 
 void TTransferWindow::Drop(int screenX, int screenY) {
     int index;
     TFaceControl* target = GridAt(screenX, screenY, index);
-    if (target == AvailableGrid && DragSource == TransferredGrid)
-        Transfer->ReturnUnit(DraggedUnit);
-    else if (target == TransferredGrid && DragSource == AvailableGrid && CanTransferMore())
-        Transfer->TransferUnit(DraggedUnit);
+    if (target == AvailableGrid && Drag.Source == TransferredGrid)
+        Transfer->ReturnUnit(Drag.Unit);
+    else if (target == TransferredGrid && Drag.Source == AvailableGrid && CanTransferMore())
+        Transfer->TransferUnit(Drag.Unit);
     EndDrag();
 }
 
 void TTransferWindow::GridDblClick(TFaceControl* grid, int x, int y) {
-    if (Dragging) return;
+    if (Drag.Dragging) return;
     TUnit* unit = UnitAt(grid, IndexAt(grid, x, y));
     if (!unit || IsLocked(unit)) return;
     EndDrag();

@@ -4,6 +4,7 @@
 // transfer record's two lists are its result.
 #pragma once
 
+#include "screens/face_grid.h"
 #include "screens/screen_art.h"
 #include "widgets/game_window.h"
 
@@ -15,7 +16,6 @@ class TUnit;
 
 namespace Main {
 
-class TFaceControl;
 class TMenuButton;
 class TSpriteScrollBar;
 
@@ -31,19 +31,15 @@ public:
     TFaceControl* GridAt(int screenX, int screenY, int& index) const;
     GameData::TUnit* UnitAt(const TFaceControl* grid, int index) const;
     int CellCount(const TFaceControl* grid) const;
-    void BeginDrag(int mouseX, int mouseY);
-    void EndDrag();
+    void BeginDrag(int mouseX, int mouseY) { Drag.Move(mouseX, mouseY); }
+    void EndDrag() { Drag.End(); }
     bool CanTransferMore() const;
 
     GameData::TScenario* Scenario;
     GameData::TTransfer* Transfer;
     int32_t AvailableCells = 0;
     int32_t TransferCells = 0;
-    bool DragArmed = false;
-    bool Dragging = false;
-    GameData::TUnit* DraggedUnit = nullptr;
-    int32_t PressX = 0, PressY = 0, GrabX = 0, GrabY = 0;
-    TFaceControl* DragSource = nullptr;
+    TUnitDrag Drag;
     TScreenArt Art;
     Gfx::TSprite* CellFrame = nullptr;
 

@@ -58,9 +58,9 @@ TCityWindow::TCityWindow(DXWin::TDXWindowSystem* system) : DXWin::TDXWindow(syst
     OnMouseMove = [this](uint32_t, int x, int y) { BeginDrag(x + X, y + Y); };
     OnMouseUp = [this](int button, uint32_t, int x, int y) {
         if (button != DXWin::mbLeft) return;
-        if (Dragging)
+        if (Drag.Dragging)
             Drop(x + X, y + Y);
-        else if (DragArmed)
+        else if (Drag.Armed)
             EndDrag();
         UpdatePanels();
     };
@@ -86,7 +86,7 @@ void TCityWindow::CreateControls() {
     LeaveButton->MenuCaption = Cp("ODÍSŤ");
     LeaveButton->SetPosition(614, 18);
     LeaveButton->OnClick = [this](DXWin::TDXControl*) {
-        if (DragArmed || Dragging || !City) return;
+        if (Drag.Active() || !City) return;
         if (Building != kBuildingOverview) {
             CloseBuilding();
             return;
@@ -390,7 +390,7 @@ void TCityWindow::DrawCell(const TFaceControl* grid, int row, int column, const 
     TUnit* unit = UnitAt(grid, column, row + grid->FirstRow());
     const int32_t current = CurrentPlayerIndex();
     const bool ownsCity = City && City->Owner == current;
-    bool own = true, hot = grid->IsCellHot(row, column) && (Dragging || unit), selected = false;
+    bool own = true, hot = grid->IsCellHot(row, column) && (Drag.Dragging || unit), selected = false;
     if (grid == GroupGrid) {
         selected = unit && unit == SelectedUnit;
     } else if (grid == DefendersGrid) {
@@ -399,28 +399,16 @@ void TCityWindow::DrawCell(const TFaceControl* grid, int row, int column, const 
     } else {
         TPlayer* owner = unit && City ? City->GetUnitOwner(unit) : nullptr;
         own = owner && owner->Index() == current;
-        hot = grid->IsCellHot(row, column) && (Dragging || (unit && own));
+        hot = grid->IsCellHot(row, column) && (Drag.Dragging || (unit && own));
     }
     int ownerIndex = current;
     if (unit && unit->OwnerIndex != kNoPlayer) ownerIndex = unit->OwnerIndex;
     DrawUnitPortrait(Art[spCellFrame], OwnerCellFrame(ownerIndex), unit, nullptr, std::string(), own,
-                     !(Dragging && unit == DraggedUnit), hot, selected, face, surface);
-}
-
-void TCityWindow::ArmDrag(TFaceControl* grid, TUnit* unit, int column, int visibleRow, DXWin::TPoint press) {
-    DragArmed = true;
-    PressX = press.x;
-    PressY = press.y;
-    DragSource = grid;
-    DraggedUnit = unit;
-    const TRect face = grid->GetFaceRect(visibleRow, column);
-    const DXWin::TPoint corner = grid->ClientToScreen({face.left, face.top});
-    GrabX = PressX - corner.x;
-    GrabY = PressY - corner.y;
+                     !(Drag.Dragging && unit == Drag.Unit), hot, selected, face, surface);
 }
 
 void TCityWindow::GridMouseDown(TFaceControl* grid, int button, int x, int y) {
-    if (DragArmed || Dragging) return;
+    if (Drag.Active()) return;
     int column, row;
     grid->CellAt(x, y, grid->FirstRow(), column, row);
     TUnit* unit = UnitAt(grid, column, row);
@@ -434,36 +422,12 @@ void TCityWindow::GridMouseDown(TFaceControl* grid, int button, int x, int y) {
     const DXWin::TPoint press = grid->ClientToScreen({x, y});
     if (grid == GroupGrid) {
         SelectUnit(unit);
-        ArmDrag(grid, unit, column, visibleRow, press);
+        Drag.Arm(grid, unit, visibleRow, column, press);
     } else if (grid == DefendersGrid) {
-        if (City->Owner == CurrentPlayerIndex()) ArmDrag(grid, unit, column, visibleRow, press);
+        if (City->Owner == CurrentPlayerIndex()) Drag.Arm(grid, unit, visibleRow, column, press);
     } else if (TPlayer* owner = City->GetUnitOwner(unit); owner && owner->Index() == CurrentPlayerIndex()) {
-        ArmDrag(grid, unit, column, visibleRow, press);
+        Drag.Arm(grid, unit, visibleRow, column, press);
     }
-}
-
-void TCityWindow::BeginDrag(int mouseX, int mouseY) {
-    if (!DragArmed) return;
-    if (std::abs(mouseX - PressX) <= kUnitDragThreshold && std::abs(mouseY - PressY) <= kUnitDragThreshold) return;
-    Dragging = true;
-    DragArmed = false;
-    if (DXWin::WindowSystem)
-        DXWin::WindowSystem->CursorHook = [this](Platform::Surface* s, int mx, int my) { DrawDraggedUnit(s, mx, my); };
-}
-
-void TCityWindow::DrawDraggedUnit(Platform::Surface* surface, int mouseX, int mouseY) {
-    if (!DraggedUnit) return;
-    DraggedUnit->AcquireIcon();
-    if (Gfx::TSprite* icon = DraggedUnit->Sprites.Icon) icon->Draw(surface, 0, mouseX - GrabX, mouseY - GrabY, nullptr);
-}
-
-void TCityWindow::EndDrag() {
-    const bool hooked = Dragging;
-    DragArmed = Dragging = false;
-    DraggedUnit = nullptr;
-    PressX = PressY = GrabX = GrabY = 0;
-    DragSource = nullptr;
-    if (hooked && DXWin::WindowSystem) DXWin::WindowSystem->CursorHook = nullptr;
 }
 
 TFaceControl* TCityWindow::GridAt(int screenX, int screenY, int& column, int& row) const {
@@ -492,8 +456,8 @@ void TCityWindow::PostMove(int32_t sourceList, TUnit* unit, int32_t targetList, 
 }
 
 void TCityWindow::Drop(int screenX, int screenY) {
-    TUnit* unit = DraggedUnit;
-    TFaceControl* source = DragSource;
+    TUnit* unit = Drag.Unit;
+    TFaceControl* source = Drag.Source;
     int column, row;
     TFaceControl* target = GridAt(screenX, screenY, column, row);
     const bool ownsCity = City && City->Owner == CurrentPlayerIndex();
@@ -529,7 +493,7 @@ void TCityWindow::Drop(int screenX, int screenY) {
 }
 
 void TCityWindow::GridDblClick(TFaceControl* grid, int x, int y) {
-    if (Dragging || !City) return;
+    if (Drag.Dragging || !City) return;
     int column, row;
     grid->CellAt(x, y, grid->FirstRow(), column, row);
     TUnit* unit = UnitAt(grid, column, row);
@@ -577,9 +541,8 @@ void TCityWindow::ValidateSelection() {
         SelectedUnit = nullptr;
         FillOpenPanel();
     }
-    if ((DragArmed || Dragging) &&
-        (!City || !DraggedUnit ||
-         !(InStandingGroup(DraggedUnit) || City->IsUnitInside(DraggedUnit) || City->IsDefender(DraggedUnit))))
+    if (Drag.Active() &&
+        (!City || !Drag.Unit || !(InStandingGroup(Drag.Unit) || City->IsUnitInside(Drag.Unit) || City->IsDefender(Drag.Unit))))
         EndDrag();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/surface.h"
+#include "screens/face_grid.h"
 #include "screens/merchant_offer_list.h"
 #include "screens/screen_art.h"
 #include "widgets/game_window.h"
@@ -27,7 +28,6 @@ class TUnit;
 
 namespace Main {
 
-class TFaceControl;
 class TIconTextButton;
 class TMenuButton;
 class TSpriteButton;
@@ -35,8 +35,6 @@ class TSpriteScrollBar;
 
 constexpr int kCityBuildings = 6;
 constexpr int kBuildingOverview = -1;
-// A press must move further than this (in x or y) to start dragging a unit.
-constexpr int kUnitDragThreshold = 5;
 
 class TCityWindow : public DXWin::TDXWindow {
 public:
@@ -58,12 +56,7 @@ public:
     GameData::TScenario* Scenario = nullptr;
     bool DefendersExpanded = false;
     bool InsideExpanded = false;
-    bool DragArmed = false;
-    bool Dragging = false;
-    GameData::TUnit* DraggedUnit = nullptr;
-    int32_t PressX = 0, PressY = 0;
-    int32_t GrabX = 0, GrabY = 0;
-    TFaceControl* DragSource = nullptr;
+    TUnitDrag Drag;
     GameData::TUnit* SelectedUnit = nullptr;
     int32_t Building = kBuildingOverview;
     int32_t HireIndex = 0;
@@ -107,8 +100,8 @@ public:
     void SelectUnit(GameData::TUnit* unit);
     void ValidateSelection();
     void CloseBuilding();
-    void BeginDrag(int mouseX, int mouseY);
-    void EndDrag();
+    void BeginDrag(int mouseX, int mouseY) { Drag.Move(mouseX, mouseY); }
+    void EndDrag() { Drag.End(); }
     // The grid and its cell (list rows, with the scroll offset) under a screen point.
     TFaceControl* GridAt(int screenX, int screenY, int& column, int& row) const;
     bool IsViewing() const;
@@ -140,14 +133,12 @@ private:
     void GridDblClick(TFaceControl* grid, int x, int y);
     void HireGridMouseDown(int button, int x, int y);
     void Drop(int screenX, int screenY);
-    void ArmDrag(TFaceControl* grid, GameData::TUnit* unit, int column, int visibleRow, DXWin::TPoint press);
     void KeepSelectionValid(GameData::TUnit* leaving);
     void PostMove(int32_t sourceList, GameData::TUnit* unit, int32_t targetList, int32_t targetRow);
     void ShowUnitDetail(GameData::TUnit* unit);
     void Message(const std::string& text) const;
     void LayoutGrid(TFaceControl* grid, TSpriteScrollBar* bar, int columns, int rows, int x, bool expanded);
     void DrawWindow(Platform::Surface* surface);
-    void DrawDraggedUnit(Platform::Surface* surface, int mouseX, int mouseY);
     int32_t CurrentPlayerIndex() const;
     int32_t CurrentGold() const;
     GameData::TMerchant* Merchant(int slot) const;

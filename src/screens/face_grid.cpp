@@ -1,9 +1,12 @@
 #include "screens/face_grid.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/scroll_bar.h"
+#include "engine/sprite.h"
 #include "engine/window_system.h"
+#include "world/unit.h"
 
 namespace Main {
 
@@ -69,6 +72,40 @@ void TFaceControl::MouseWheelDown() {
         ScrollBar->UpdatePosition(false);
     }
     DXWin::TDXControl::MouseWheelDown();
+}
+
+void TUnitDrag::Arm(TFaceControl* grid, GameData::TUnit* unit, int visibleRow, int column, DXWin::TPoint press) {
+    Armed = true;
+    Unit = unit;
+    Source = grid;
+    PressX = press.x;
+    PressY = press.y;
+    const TRect face = grid->GetFaceRect(visibleRow, column);
+    const DXWin::TPoint corner = grid->ClientToScreen({face.left, face.top});
+    GrabX = PressX - corner.x;
+    GrabY = PressY - corner.y;
+}
+
+void TUnitDrag::Move(int mouseX, int mouseY) {
+    if (!Armed) return;
+    if (std::abs(mouseX - PressX) <= kUnitDragThreshold && std::abs(mouseY - PressY) <= kUnitDragThreshold) return;
+    Dragging = true;
+    Armed = false;
+    if (!DXWin::WindowSystem) return;
+    DXWin::WindowSystem->CursorHook = [this](Platform::Surface* surface, int x, int y) {
+        if (!Unit) return;
+        Unit->AcquireIcon();
+        if (Gfx::TSprite* icon = Unit->Sprites.Icon) icon->Draw(surface, 0, x - GrabX, y - GrabY, nullptr);
+    };
+}
+
+void TUnitDrag::End() {
+    const bool hooked = Dragging;
+    Armed = Dragging = false;
+    Unit = nullptr;
+    Source = nullptr;
+    PressX = PressY = GrabX = GrabY = 0;
+    if (hooked && DXWin::WindowSystem) DXWin::WindowSystem->CursorHook = nullptr;
 }
 
 }  // namespace Main

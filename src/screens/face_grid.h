@@ -10,6 +10,9 @@
 namespace DXWin {
 class TDXScrollBar;
 }
+namespace GameData {
+class TUnit;
+}
 
 namespace Main {
 
@@ -51,6 +54,32 @@ public:
     int32_t CellHeight = 130;
     DXWin::TDXScrollBar* ScrollBar = nullptr;
     TDrawCellEvent OnDrawCell;
+};
+
+// A press must move further than this (in x or y) to start dragging a unit.
+constexpr int kUnitDragThreshold = 5;
+
+// A unit picked up from a face grid: armed by a press, dragging once the pointer has moved past
+// the threshold, its picture drawn under the pointer by the window system's cursor hook until the
+// drag ends.
+struct TUnitDrag {
+    bool Armed = false;
+    bool Dragging = false;
+    GameData::TUnit* Unit = nullptr;
+    int32_t PressX = 0, PressY = 0;
+    int32_t GrabX = 0, GrabY = 0;  // the press less the top-left of the unit's face square
+    TFaceControl* Source = nullptr;
+
+    TUnitDrag() = default;
+    TUnitDrag(const TUnitDrag&) = delete;
+    TUnitDrag& operator=(const TUnitDrag&) = delete;
+    ~TUnitDrag() { End(); }
+
+    void Arm(TFaceControl* grid, GameData::TUnit* unit, int visibleRow, int column, DXWin::TPoint press);
+    // Starts the drag once the pointer is far enough from the press.
+    void Move(int mouseX, int mouseY);
+    void End();
+    bool Active() const { return Armed || Dragging; }
 };
 
 }  // namespace Main

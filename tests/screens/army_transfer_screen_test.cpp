@@ -87,7 +87,7 @@ TEST_F(TransferScreen, UnitsMoveWithinTheLimitAndLockedOnesStay) {
     EXPECT_EQ(transfer.AvailableUnits[0], c);
     // The required unit can be neither dragged nor double-clicked back.
     ui.Press(Cell(*w->TransferredGrid, 0).x, Cell(*w->TransferredGrid, 0).y);
-    EXPECT_FALSE(w->DragArmed);
+    EXPECT_FALSE(w->Drag.Armed);
     ui.Release(Cell(*w->TransferredGrid, 0).x, Cell(*w->TransferredGrid, 0).y);
     ui.DoubleClick(Cell(*w->TransferredGrid, 0).x, Cell(*w->TransferredGrid, 0).y);
     EXPECT_EQ(transfer.TransferredUnits[0], required);

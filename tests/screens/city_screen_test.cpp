@@ -137,14 +137,14 @@ TEST_F(CityScreen, ADragStartsOnlyPastFivePixels) {
     Enter({a});
     const DXWin::TPoint p = FaceCentre(*window->GroupGrid, 0, 0);
     ui.Press(p.x, p.y);
-    EXPECT_TRUE(window->DragArmed);
+    EXPECT_TRUE(window->Drag.Armed);
     ui.MoveMouse(p.x + 5, p.y - 5, Platform::MK_LBUTTON);
-    EXPECT_FALSE(window->Dragging);
+    EXPECT_FALSE(window->Drag.Dragging);
     ui.MoveMouse(p.x + 6, p.y, Platform::MK_LBUTTON);
-    EXPECT_TRUE(window->Dragging);
-    EXPECT_EQ(window->DraggedUnit, a);
+    EXPECT_TRUE(window->Drag.Dragging);
+    EXPECT_EQ(window->Drag.Unit, a);
     ui.Release(p.x + 6, p.y);
-    EXPECT_FALSE(window->Dragging);
+    EXPECT_FALSE(window->Drag.Dragging);
     EXPECT_EQ(Posted().Kind, paNone);  // back onto its own grid
 }
 
@@ -251,7 +251,7 @@ TEST_F(CityScreen, DropsPostOnlyTheMovesTheRulesAllow) {
         const TPlayerAction got = Posted();
         EXPECT_EQ(got.Kind, c.expected.Kind) << c.what;
         for (int i = 0; i < 4; ++i) EXPECT_EQ(got.Args[i], c.expected.Args[i]) << c.what << " argument " << i + 1;
-        EXPECT_FALSE(window->Dragging || window->DragArmed) << c.what;
+        EXPECT_FALSE(window->Drag.Dragging || window->Drag.Armed) << c.what;
         delete window;
     }
     window = new TCityWindow(ui.system.get());
