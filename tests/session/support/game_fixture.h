@@ -13,7 +13,10 @@
 #include "platform/input.h"
 #include "session/game_sound.h"
 #include "support/start_up_fixture.h"
+#include "screens/army_transfer_screen.h"
 #include "widgets/briefing.h"
+#include "widgets/sprite_button.h"
+#include "world/army_transfer.h"
 
 namespace SessionTest {
 
@@ -24,6 +27,14 @@ protected:
         backend_->SetIdleHandler([this] {
             clock_.Advance(1);
             DXWin::TDXWindow* active = DXWin::WindowSystem->ActiveWindow;
+            // The army-transfer screen between missions: the player takes units along as far as
+            // the new map allows, then is done.
+            if (auto* transfer = dynamic_cast<Main::TTransferWindow*>(active)) {
+                while (transfer->CanTransferMore() && transfer->Transfer->AvailableUnits.Count() > 0)
+                    transfer->Transfer->TransferUnit(transfer->Transfer->AvailableUnits[0]);
+                transfer->DoneButton->OnClick(transfer->DoneButton);
+                return;
+            }
             auto* book = dynamic_cast<Main::TScenarioBookWindow*>(active);
             auto* roll = dynamic_cast<Main::TCreditsWindow*>(active);
             // Another window between two books: the next book may live where the last one did.
