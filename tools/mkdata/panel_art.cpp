@@ -312,23 +312,25 @@ Canvas HighlightOverlay(int size, int inset) {
     return c;
 }
 
-Canvas OwnerFrame(int size, uint32_t color) {
+Canvas PanelFrame(int size, int rim, uint32_t lacquer) {
     Canvas c(size, size);
-    const float s = float(size), inset = s * 0.1f;
-    // A lacquered frame in the player's colour with gilt edges.
+    const float s = float(size), r = float(rim);
+    // A narrow moulding round the portrait: gilt, or lacquered in a player's colour between gilt
+    // edges, lit from the upper left.
     FillShape(c, 0, 0, s, s,
               [&](float x, float y) {
-                  float outer = RoundRectDistance(x, y, 0.5f, 0.5f, s - 0.5f, s - 0.5f, 5);
-                  float inner = -RoundRectDistance(x, y, inset, inset, s - inset, s - inset, 2);
+                  float outer = RoundRectDistance(x, y, 0.5f, 0.5f, s - 0.5f, s - 0.5f, 3);
+                  float inner = -RoundRectDistance(x, y, r, r, s - r, s - r, 1);
                   return std::max(outer, inner);
               },
               [&](float x, float y) {
-                  float d = std::min({x, y, s - x, s - y}) / inset;
+                  float d = std::min({x, y, s - x, s - y}) / r;
                   bool upperLeft = x + y < s;
-                  float light = upperLeft ? 1.25f : 0.7f;
-                  uint32_t col = ScaleColor(color, light * (0.9f + 0.2f * FractalNoise(x, y, 4, 2, 121)));
-                  if (d < 0.18f || d > 0.82f) col = GiltAt(x, y, s);
-                  return col;
+                  if (!lacquer || d < 0.26f || d > 0.74f) {
+                      float t = d < 0.5f ? (upperLeft ? 0.1f : 0.75f) : (upperLeft ? 0.8f : 0.2f);
+                      return GiltAt(t * s, t * s, s);
+                  }
+                  return ScaleColor(lacquer, (upperLeft ? 1.25f : 0.7f) * (0.9f + 0.2f * FractalNoise(x, y, 4, 2, 121)));
               });
     return c;
 }

@@ -28,8 +28,9 @@ std::vector<Canvas> GaugeFill(uint32_t color, int w, int h, int frames);
 Canvas DeathOverlay(int size);
 Canvas DimmingOverlay(int size);
 Canvas HighlightOverlay(int size, int inset);
-// The portrait frame in a player's colour (ARGB).
-Canvas OwnerFrame(int size, uint32_t color);
+// A narrow frame round a portrait, rim pixels wide: gilt (lacquer 0) or lacquered in a player's
+// colour (ARGB).
+Canvas PanelFrame(int size, int rim, uint32_t lacquer);
 // A small closed spell book.
 Canvas SpellBookButton(int size, bool enabled);
 

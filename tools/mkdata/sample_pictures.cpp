@@ -180,7 +180,7 @@ std::unique_ptr<Gfx::TSprite> PanelSprite(int32_t id, int position) {
     // Blended: the map turns them towards each step, which only the device can do.
     if (position >= kPathArrows && position < kPathArrows + 3) return veil(PathArrow(position - kPathArrows, 32), 16, 16);
     if (position == kPadBackground) return keyed(CommandPadBackground(145), 0, 0);
-    if (position >= kOwnerFrames && position < kOwnerFrames + 5) return keyed(OwnerFrame(100, PlayerColor(position - kOwnerFrames)), 10, 10);
+    if (position >= kOwnerFrames && position < kOwnerFrames + 5) return keyed(PanelFrame(88, 4, PlayerColor(position - kOwnerFrames)), 4, 4);
     if (position >= kUnitPanels && position < kUnitPanels + 3) {
         static const int sizes[3][2] = {{238, 114}, {201, 132}, {194, 132}};
         const int side = position - kUnitPanels;
@@ -193,8 +193,9 @@ std::unique_ptr<Gfx::TSprite> PanelSprite(int32_t id, int position) {
     }
     if (position == kDeathOverlay) return veil(DeathOverlay(80), 0, 0);
     if (position == kDimmingOverlay) return veil(DimmingOverlay(80), 0, 0);
-    if (position == kPlainPortraitFrame) return keyed(PortraitFrame(100), 10, 10);
-    if (position == kHighlightOverlay) return veil(HighlightOverlay(100, 10), 10, 10);
+    // Narrow, so that the name below the portrait stays clear of it.
+    if (position == kPlainPortraitFrame) return keyed(PanelFrame(88, 4, 0), 4, 4);
+    if (position == kHighlightOverlay) return veil(HighlightOverlay(88, 4), 4, 4);
     if (position == kSpellBookButtons || position == kSpellBookButtons + 1)
         return keyed(SpellBookButton(24, position == kSpellBookButtons + 1), 0, 0);
     if (position >= kPadIcons && position < kPadIcons + 14)
