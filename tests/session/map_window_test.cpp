@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "platform/surface.h"
 #include "session/panel_sprites.h"
+#include "support/map_fixture.h"
 #include "support/session_world.h"
 #include "world/unit.h"
 #include "world/unit_globals.h"
@@ -99,10 +100,13 @@ TEST_F(MapWindowTest, ScrollingIsClampedAndCentringLeavesRoomForThePanels) {
     EXPECT_EQ(column, 19);  // limited to the map
     EXPECT_EQ(row, 19);
 
-    SessionTest::SessionWorld tiny(4, 4);
-    tiny.map->ScrollTo(0, 0);
-    EXPECT_EQ(tiny.Scenario().ScrollX, 4 * 40 - 800 + 230);
-    EXPECT_EQ(tiny.Scenario().ScrollY, 4 * 40 - 600);
+    // A map narrower than the view: the camera stands at its negative upper limit.
+    std::unique_ptr<TScenario> tiny = MapTest::MakeScenario(4, 4);
+    w.map->SetScenario(tiny.get());
+    w.map->ScrollTo(0, 0);
+    EXPECT_EQ(tiny->ScrollX, 4 * 40 - 800 + 230);
+    EXPECT_EQ(tiny->ScrollY, 4 * 40 - 600);
+    w.map->SetScenario(&s);
 }
 
 TEST_F(MapWindowTest, AFinishedCentringDeliversTheResultWhenAsked) {
