@@ -24,7 +24,7 @@ struct TMenuSession {
     std::function<void(const std::string& fileName)> LoadGame;
 };
 
-// Wired to the game session (session/game.h) as far as it goes.
+// Wired to the game session (session/game.h) as far as the session goes.
 extern TMenuSession MenuSession;
 TMenuSession SessionOfGame();
 
