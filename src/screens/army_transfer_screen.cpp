@@ -10,7 +10,8 @@
 #include "screens/face_grid.h"
 #include "screens/unit_detail.h"
 #include "session/game.h"
-#include "session/panel_drawing.h"
+#include "screens/screen_art.h"
+#include "session/panel_draw.h"
 #include "widgets/sprite_button.h"
 #include "world/army_transfer.h"
 #include "world/scenario.h"
@@ -157,6 +158,7 @@ void TTransferWindow::DrawCell(TFaceControl* grid, int row, int column, const TR
     if (index >= CellCount(grid)) return;
     TUnit* unit = UnitAt(grid, index);
     if (Drag.Dragging && unit == Drag.Unit) unit = nullptr;
+    if (unit) unit->AcquireIcon();
     const bool cellHot = grid->IsCellHot(row, column) && (unit || Drag.Dragging);
     bool own = true, hot = cellHot;
     if (grid == TransferredGrid) {

@@ -10,7 +10,6 @@
 #include "engine/font.h"
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
-#include "engine/text_case.h"
 #include "engine/window_system.h"
 #include "platform/messages.h"
 #include "screens/face_grid.h"
@@ -18,7 +17,8 @@
 #include "session/game.h"
 #include "session/game_settings.h"
 #include "session/game_sound.h"
-#include "session/panel_drawing.h"
+#include "screens/screen_art.h"
+#include "session/panel_draw.h"
 #include "widgets/game_widgets.h"
 #include "widgets/sprite_button.h"
 #include "world/city.h"
@@ -388,6 +388,7 @@ TUnit* TCityWindow::UnitAt(const TFaceControl* grid, int column, int row) const 
 void TCityWindow::DrawCell(const TFaceControl* grid, int row, int column, const TRect& face,
                            Platform::Surface* surface) {
     TUnit* unit = UnitAt(grid, column, row + grid->FirstRow());
+    if (unit) unit->AcquireIcon();
     const int32_t current = CurrentPlayerIndex();
     const bool ownsCity = City && City->Owner == current;
     bool own = true, hot = grid->IsCellHot(row, column) && (Drag.Dragging || unit), selected = false;
@@ -601,7 +602,7 @@ void TCityWindow::DrawWindow(Platform::Surface* surface) {
     std::string title = City->Name;
     if (Building != kBuildingOverview)
         if (TMerchant* m = Merchant(Building)) title = m->Name;
-    Art.DrawTitle(surface, Gfx::UpperCase1250(title));
+    Art.DrawTitle(surface, UpperCase1250(title));
     if (Building != kBuildingOverview) {
         if (Gfx::TSprite* frame = InterfaceSprite(kBuildingPortraitFrameSprite)) frame->Draw(surface, 0, 18, 15, nullptr);
         if (Gfx::TSprite* portrait = BuildingPortraits[Building]) portrait->Draw(surface, 0, 27, 24, nullptr);

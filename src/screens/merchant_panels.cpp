@@ -13,7 +13,8 @@
 #include "screens/city_screen.h"
 #include "screens/face_grid.h"
 #include "session/game.h"
-#include "session/panel_drawing.h"
+#include "screens/screen_art.h"
+#include "session/panel_draw.h"
 #include "widgets/sprite_button.h"
 #include "world/city.h"
 #include "world/group.h"
@@ -192,6 +193,7 @@ void TCityWindow::DrawHireCell(int row, int column, const TRect& face, Platform:
     const int index = (row + HireGrid->FirstRow()) * kHireColumns + column;
     if (index < 0 || index >= City->UnitsForHire.Count()) return;
     TUnit* unit = City->UnitsForHire[index];
+    unit->AcquireIcon();
     const int ownerIndex = unit->OwnerIndex != kNoPlayer ? unit->OwnerIndex : CurrentPlayerIndex();
     DrawUnitPortrait(Art[spCellFrame], OwnerCellFrame(ownerIndex), unit, Art.PriceFont, std::to_string(HirePrice(*unit)),
                      true, true, HireGrid->IsCellHot(row, column), index == HireIndex, face, surface);

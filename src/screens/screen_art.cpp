@@ -6,7 +6,7 @@
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
 #include "platform/codepage.h"
-#include "session/panel_drawing.h"
+#include "session/panel_sprites.h"
 #include "widgets/game_widgets.h"
 #include "widgets/sprite_button.h"
 
@@ -17,6 +17,11 @@ constexpr int kGlyphSpacing = -3;
 }
 
 std::string Cp(const char* utf8) { return Platform::Utf8ToCp1250(utf8); }
+
+Gfx::TSprite* OwnerCellFrame(int playerIndex) {
+    if (playerIndex < 0 || playerIndex > 4) playerIndex = 0;
+    return InterfaceSprite(kOwnerFrames + playerIndex);
+}
 
 int WindowPictureEntry(TScreenPicture picture) {
     if (picture <= spTrack) return 11 + int(picture);
@@ -39,7 +44,7 @@ void TScreenArt::Load() {
     }
     // The interface's own pictures of the cells and offers are stretched or blended: both are
     // drawn from video memory.
-    for (int position : {kShadedPanelSprite, kHoverCellFrameSprite, kSchoolFrameSprites, kSchoolFrameSprites + 1,
+    for (int position : {kShadedPanelSprite, kSchoolFrameSprites, kSchoolFrameSprites + 1,
                          kSchoolFrameSprites + 2, kSchoolFrameSprites + 3})
         if (Gfx::TSprite* sprite = InterfaceSprite(position)) sprite->MoveToSurface(false);
     Gfx::TFont** fonts[] = {&NormalFont, &HoverFont, &PressedFont, &DisabledFont, &TitleFont, &PriceFont};

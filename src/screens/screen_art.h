@@ -41,6 +41,17 @@ enum TScreenPicture {
 };
 int WindowPictureEntry(TScreenPicture picture);
 
+// Interface sprite positions of the screens' own pictures (the cells' frames, dimming and hover
+// come from the panels' positions, session/panel_sprites.h).
+constexpr int kShadedPanelSprite = 1102;            // the rows of a merchant's offers
+constexpr int kBuildingPortraitFrameSprite = 1103;  // round a merchant's portrait
+constexpr int kUnitPictureFrameSprite = 1104;       // round a unit's large picture
+constexpr int kUnitDetailBackgroundSprite = 1105;   // the unit detail panel
+constexpr int kSchoolFrameSprites = 1132;           // + school 0 .. 3 (the effect icons' frames)
+
+// The cell frame in the colour of a player index (above 4 as 0); null without definitions.
+Gfx::TSprite* OwnerCellFrame(int playerIndex);
+
 // Button caption fonts by state, and the title and price fonts.
 constexpr int kButtonNormalFont = 25, kButtonHoverFont = 24, kButtonPressedFont = 23, kButtonDisabledFont = 22;
 constexpr int kTitleFontID = 26;

@@ -11,7 +11,7 @@
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
 #include "screens/screen_art.h"
-#include "session/panel_drawing.h"
+#include "session/panel_draw.h"
 #include "widgets/game_widgets.h"
 #include "world/after_effect.h"
 #include "world/unit.h"

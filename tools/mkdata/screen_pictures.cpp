@@ -27,9 +27,8 @@ constexpr int32_t kFirstIconID = 50;  // gold, beer, mana, morale, healing
 constexpr int32_t kTransferRoomID = 57;
 constexpr int32_t kFirstEncyclopediaPage = 101, kLastEncyclopediaPage = 199;
 
-// Interface positions (session/panel_drawing.h).
-constexpr int kShadedPanel = 1044, kOwnerFrames = 1045, kNeutralFrame = 1050, kHoverFrame = 1051;
-constexpr int kBuildingPortraitFrame = 1052, kUnitPictureFrame = 1054, kDetailPanel = 1055;
+// Interface positions (src/screens/screen_art.h).
+constexpr int kShadedPanel = 1102, kBuildingPortraitFrame = 1103, kUnitPictureFrame = 1104, kDetailPanel = 1105;
 
 uint32_t Gilt(float t) {
     t = std::clamp(t, 0.0f, 1.0f);
@@ -106,28 +105,6 @@ Canvas CellFrame() {
             if (e < 1) p = 0xFF3A2614;
             else if (e < 2) p = ScaleColor(p, x + y < 140 ? 0.7f : 1.1f);
             c.At(x, y) = p;
-        }
-    return c;
-}
-
-// The frame drawn over a face: a rim round the 80 x 80 square (hot spot at its corner, 4 pixels in).
-Canvas FaceRim(uint32_t color, bool glow) {
-    Canvas c(88, 88);
-    for (int y = 0; y < 88; ++y)
-        for (int x = 0; x < 88; ++x) {
-            const int d = std::min({x, y, 87 - x, 87 - y});
-            if (d >= 5) continue;
-            if (glow) {
-                const float a = d < 2 ? 1.0f : 0.55f - 0.15f * float(d - 2);
-                c.At(x, y) = WithAlpha(d == 1 ? Lighter(color, 0.6f) : color, int(255 * std::max(0.0f, a)));
-                continue;
-            }
-            const bool lit = x + y < 88;
-            uint32_t k = color;
-            if (d == 0 || d == 4) k = kInk;
-            else if (d == 1) k = Lighter(color, lit ? 0.55f : 0.1f);
-            else if (d == 3) k = ScaleColor(color, lit ? 0.8f : 0.5f);
-            c.At(x, y) = k;
         }
     return c;
 }
@@ -485,14 +462,6 @@ std::unique_ptr<Gfx::TSprite> ScreenWindowPicture(int32_t id) {
 std::unique_ptr<Gfx::TSprite> ScreenInterfaceSprite(int32_t id, int position) {
     if (position == kShadedPanel) {
         auto sprite = MakeSprite(id, {MultipliedByAlpha(ShadedPanel())}, 0, 0, true, Gfx::encRaw);
-        sprite->FormatWord = uint16_t(Gfx::blendPremultiplied << 8 | 32);
-        return sprite;
-    }
-    if (position >= kOwnerFrames && position < kOwnerFrames + 5)
-        return MakeSprite(id, {FaceRim(PlayerColor(position - kOwnerFrames), false)}, 4, 4, false, Gfx::encWordRun);
-    if (position == kNeutralFrame) return MakeSprite(id, {FaceRim(0xFF8A6A3A, false)}, 4, 4, false, Gfx::encWordRun);
-    if (position == kHoverFrame) {
-        auto sprite = MakeSprite(id, {MultipliedByAlpha(FaceRim(0xFFFFE070, true))}, 4, 4, true, Gfx::encRaw);
         sprite->FormatWord = uint16_t(Gfx::blendPremultiplied << 8 | 32);
         return sprite;
     }
