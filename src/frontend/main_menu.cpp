@@ -119,6 +119,7 @@ TMainMenu::TMainMenu(DXWin::TDXWindowSystem* system) : DXWin::TDXWindow(system, 
     CreateMainPage();
     CreateSaveLoadPages();
     CreateSettingsPage();
+    CreateNetworkPages();
     OnKeyDown = [this](uint32_t& key, uint32_t shift) { OnKeyDownMenu(key, shift); };
     OnUpdate = [this](DXWin::TDXControl*) { OnUpdateMenu(); };
     CreateThumbnailSurface();
@@ -254,7 +255,7 @@ void TMainMenu::StyleControls() {
             b->CenterCaptionHorizontally();
     }
     Gfx::TSprite* const* s = Sprites;
-    for (TSpriteScrollBar* bar : {SaveScrollBar, LoadScrollBar})
+    for (TSpriteScrollBar* bar : {SaveScrollBar, LoadScrollBar, ConnectionScrollBar, SessionScrollBar, ScenarioScrollBar})
         bar->SetSprites(s[msVerticalFirst], s[msVerticalFirst + 1], s[msVerticalFirst + 2], s[msVerticalFirst + 3],
                         s[msVerticalSecond], s[msVerticalSecond + 1], s[msVerticalSecond + 2], s[msVerticalSecond + 3],
                         s[msVerticalThumb], s[msVerticalThumb + 1], s[msVerticalThumb + 2], s[msVerticalThumb + 3],
@@ -370,7 +371,7 @@ void TMainMenu::OnUpdateMenu() {
         case mpMain: UpdateMainButtons(); break;
         case mpSave:
         case mpLoad: UpdateSaveLoadButtons(); break;
-        default: break;  // the network pages add their own updates
+        default: UpdateNetworkPage(); break;
     }
     ++MenuTicks;
 }

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/dx_window.h"
 #include "foundation/containers.h"
+#include "frontend/network_lobby.h"
 #include "frontend/save_game_list.h"
 #include "platform/surface.h"
 #include "session/game_settings.h"
@@ -22,6 +25,9 @@ namespace DXWin {
 class TDXGroup;
 class TDXListBox;
 }  // namespace DXWin
+namespace DXApp {
+class TActionThread;
+}  // namespace DXApp
 
 namespace Main {
 
@@ -90,6 +96,46 @@ public:
     // The multiplayer button and leaving a network game: the network pages' entry points.
     void MultiplayerClick();
     void LeaveNetwork();
+
+    // The connection, session browser and host pages (network_pages.cpp).
+    void ShowConnectionPage();
+    void ShowSessionBrowser();
+    void ShowHostPage();
+    void ConfirmConnection();
+    bool Connect(int choice);
+    void UpdateSessionBrowser();
+    void UpdateHostPage();
+    void CopySessions();
+    void StopSessionEnumeration();
+    void JoinSelected();
+    void ConfirmHost();
+    void LoadScenarioList();
+    bool ReadScenarioInfo(const std::string& memberName, TScenarioInfo& entry);
+    int FindScenarioByID(int32_t scenarioID) const;
+    bool IsSessionJoinable(const Platform::NetSessionDesc& session) const;
+    void DrawScenarioThumbnail(Platform::Surface* surface, int index);
+    void DestroyLocalPlayer();
+    void CloseNetworkSession();
+
+    // The lobby and the game start (network_lobby.cpp).
+    void CreateLocalPlayer();
+    void PublishLobbyState(int32_t side, uint8_t ready);
+    void ReadLobbyStates();
+    void EnterLobby();
+    void UpdateLobby();
+    bool PumpLobbyMessages();
+    void LeaveLobby();
+    void ConfirmSide();
+    void ChooseSide(int row);
+    void StartNetworkGame();
+    TGameParams BuildGameParams() const;
+    int32_t LocalPlayerSide() const;
+    bool IsLocalPlayerReady() const;
+    bool AllPlayersReady() const;
+    bool AllOtherPlayersReady() const;
+    bool IsSideTakenTwice(int32_t side) const;
+    bool AnySideTakenTwice() const;
+    int32_t ChosenSides() const;
 
     // The save and load pages.
     void ScanSaveGames();
@@ -164,6 +210,33 @@ public:
     TMenuButton* SettingsConfirmButton = nullptr;
     TMenuButton* SettingsCancelButton = nullptr;
 
+    // Network pages.
+    TSpriteScrollBar* ConnectionScrollBar = nullptr;
+    DXWin::TDXListBox* ConnectionListBox = nullptr;
+    TMenuButton* ConnectionConfirmButton = nullptr;
+    TMenuButton* ConnectionCancelButton = nullptr;
+    TSpriteScrollBar* SessionScrollBar = nullptr;
+    DXWin::TDXListBox* SessionListBox = nullptr;
+    TMenuButton* JoinButton = nullptr;
+    TMenuButton* SessionCancelButton = nullptr;
+    TMenuButton* CreateButton = nullptr;
+    TSpriteScrollBar* ScenarioScrollBar = nullptr;
+    DXWin::TDXListBox* ScenarioListBox = nullptr;
+    TMenuButton* HostConfirmButton = nullptr;
+    TMenuButton* HostCancelButton = nullptr;
+    DXWin::TDXListBox* SideListBox = nullptr;
+    TMenuButton* LobbyConfirmButton = nullptr;
+    TMenuButton* LobbyCancelButton = nullptr;
+
+    std::vector<std::unique_ptr<TScenarioInfo>> ScenarioList;
+    std::vector<Platform::NetSessionDesc> SessionList;
+    std::unique_ptr<DXApp::TActionThread> EnumThread;
+    int32_t ChosenScenario = -1;
+    uint32_t LocalPlayerID = 0;
+    TLobbyState LobbyStates[kLobbyPositions] = {};
+    bool AllReady = false;
+    bool SideTakenTwice = false;
+
     // The build date the version line shows (the compiler's "Mmm dd yyyy").
     std::string BuildDate = __DATE__;
 
@@ -171,6 +244,15 @@ private:
     void CreateMainPage();
     void CreateSaveLoadPages();
     void CreateSettingsPage();
+    void CreateNetworkPages();
+    void UpdateNetworkPage();
+    void DrawNetworkPage(Platform::Surface* surface);
+    void DrawSessionRow(Platform::Surface* surface, const TRect& rect, bool hot, bool selected, int index);
+    void DrawScenarioRow(Platform::Surface* surface, const TRect& rect, bool hot, bool selected, int index);
+    void DrawConnectionRow(Platform::Surface* surface, const TRect& rect, bool hot, bool selected, int index);
+    void DrawSideRow(Platform::Surface* surface, const TRect& rect, bool hot, bool selected, int index);
+    void DrawLobbyPage(Platform::Surface* surface);
+    void LoadLobbyScenario();
     TMenuButton* NewButton(DXWin::TDXGroup* group, const char* caption, const char* hint, int x, int y,
                            bool mainPage);
     void StyleControls();

@@ -1,5 +1,6 @@
 #include "frontend/menu_session.h"
 
+#include "frontend/dp_framework.h"
 #include "platform/exceptions.h"
 #include "session/game.h"
 
@@ -8,7 +9,21 @@ namespace Main {
 TMenuSession SessionOfGame() {
     TMenuSession s;
     s.HasScenario = [] { return Game && Game->Scenario; };
-    s.HasNetwork = [] { return false; };
+    s.HasNetwork = [] { return DPFrame::DPFramework != nullptr; };
+    s.CloseScenario = [] {
+        if (Game) Game->CloseScenario();
+    };
+    s.RefreshUnits = [] {
+        if (Game && Game->Scenario) Game->Scenario->RefreshUnits();
+    };
+    s.PlayerName = [](int player) {
+        if (!Game || !Game->Scenario || player < 0 || player >= Game->Scenario->Players.Count()) return std::string();
+        return Game->Scenario->Players[player]->Name;
+    };
+    s.StartNetworkGame = [](const TGameParams& params) {
+        if (!Game || !Game->Scenario) throw Platform::Exception("Error creating game!");
+        Game->StartGame(params);
+    };
     s.Activate = [] {
         if (Game) Game->Activate();
     };

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "session/game.h"
+
 namespace Main {
 
 struct TMenuSession {
@@ -22,6 +24,12 @@ struct TMenuSession {
     std::function<void()> SaveMissionStart;
     std::function<void(const std::string& fileName, bool missionStart, bool transfer)> SaveGame;
     std::function<void(const std::string& fileName)> LoadGame;
+    // The network lobby: closing the loaded scenario, making its units ready for a network game,
+    // the name of its player i, and starting play with the lobby's slots.
+    std::function<void()> CloseScenario;
+    std::function<void()> RefreshUnits;
+    std::function<std::string(int player)> PlayerName;
+    std::function<void(const TGameParams& params)> StartNetworkGame;
 };
 
 // Wired to the game session (session/game.h) as far as the session goes.

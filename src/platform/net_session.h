@@ -1,0 +1,178 @@
+// A network session between machines: one machine hosts, the others join it over TCP and the
+// host relays for everyone. Delivery is reliable and in order per sender; a message to all
+// players reaches every player but its sender; player-data changes are announced to every
+// machine, the changer's included. Sessions are found by UDP discovery. Every frame from a peer
+// is checked before use, and a peer that breaks the protocol, floods or falls silent is dropped:
+// its players are announced as destroyed, or, when the host is lost, the session as lost.
+// All operations may be called from several threads at once; none waits without a time limit.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/exceptions.h"
+#include "platform/net_results.h"
+#include "platform/net_wire.h"
+
+namespace Platform {
+
+// A failed network operation; Code is one of net_results.h.
+class NetError : public Exception {
+public:
+    explicit NetError(uint32_t code) : Exception(NetResultName(code)), code_(code) {}
+    uint32_t Code() const { return code_; }
+
+private:
+    uint32_t code_;
+};
+
+struct NetEndpoint {
+    uint32_t Address = 0;  // IPv4, host order
+    uint16_t Port = 0;
+};
+
+constexpr uint16_t kNetDefaultDiscoveryPort = 47310;
+
+struct NetConfig {
+    // Where discovery probes go. Empty: the local network's broadcast on the discovery port.
+    std::vector<NetEndpoint> DiscoveryTargets;
+    // Where a host listens: its address (0 any), its discovery port (0: any free one) and its
+    // session port (0: any free one).
+    uint32_t BindAddress = 0;
+    uint16_t DiscoveryPort = kNetDefaultDiscoveryPort;
+    uint16_t SessionPort = 0;
+    uint32_t EnumWindowMs = 1000;
+    uint32_t ConnectTimeoutMs = 5000;
+    uint32_t KeepAliveMs = 1000;
+    uint32_t DeadPeerMs = 10000;
+    // The most messages that may wait for one local player; a peer that fills the queue is
+    // dropped as a flood.
+    size_t MaxQueuedMessages = 65536;
+    // The most bytes waiting to go to one peer before it counts as gone.
+    size_t MaxPendingBytes = size_t(8) << 20;
+
+    // The defaults, changed by THORNVALE_NET_DISCOVERY ("a.b.c.d:port,..."), THORNVALE_NET_BIND
+    // ("a.b.c.d") and THORNVALE_NET_PORT (the discovery port).
+    static NetConfig FromEnvironment();
+};
+
+// "a.b.c.d" or "a.b.c.d:port" (with the given port when none is written); false when unreadable.
+bool ParseNetEndpoint(const std::string& text, uint16_t defaultPort, NetEndpoint& out);
+
+struct NetPlayer {
+    uint32_t ID = 0;
+    std::string Name;
+    std::vector<uint8_t> Data;
+    bool Local = false;   // created on this machine
+    bool OnHost = false;  // created on the hosting machine
+};
+
+class NetSession {
+public:
+    NetSession(NetConfig config, const NetGuid& application);
+    ~NetSession();
+    NetSession(const NetSession&) = delete;
+    NetSession& operator=(const NetSession&) = delete;
+
+    // Asks the discovery targets (or the host named by address) for sessions of the application
+    // and collects the answers for timeoutMs (0: the configured window); each session once, in
+    // the order they answered. CancelEnumeration ends a running one early.
+    std::vector<NetSessionDesc> EnumSessions(uint32_t timeoutMs, const std::vector<NetEndpoint>& targets = {});
+    void CancelEnumeration() { cancelEnum_ = true; }
+
+    // Opens a session as its host with the description's flags, limit, name and user values.
+    void Host(const NetSessionDesc& desc);
+    // Joins the session that discovery found.
+    void Join(const NetSessionDesc& desc);
+    // Leaves or ends the session; the local players go with it. Harmless when none is open.
+    void Close();
+    bool IsOpen() const;
+    bool IsHost() const { return host_; }
+    NetSessionDesc GetSessionDesc() const;
+    // The host only: changes the session's flags and user values and announces them.
+    void SetSessionDesc(const NetSessionDesc& desc);
+    // The ports the host listens on.
+    uint16_t BoundDiscoveryPort() const { return discoveryPort_; }
+    uint16_t BoundSessionPort() const { return sessionPort_; }
+
+    uint32_t CreatePlayer(const std::string& name);
+    void DestroyPlayer(uint32_t id);
+    std::vector<NetPlayer> Players() const;
+    // Data of a local player, announced to every machine.
+    void SetPlayerData(uint32_t id, const void* data, size_t size);
+    void GetPlayerData(uint32_t id, std::vector<uint8_t>& data) const;
+    // From a local player to one player or to all (0).
+    void Send(uint32_t from, uint32_t to, const void* data, size_t size);
+    // Takes the next message for a local player (any local player when to is 0); sender 0 is
+    // a system message. False when none waits.
+    bool Receive(uint32_t to, uint32_t& from, std::vector<uint8_t>& message);
+
+    // The machine that answers for dropped peers (for tests): how many were dropped.
+    int DroppedPeers() const { return droppedPeers_; }
+
+private:
+    struct Connection;
+
+    void StartIoThread();
+    void StopIoThread();
+    void IoLoop();
+    void AcceptConnections();
+    void AnswerProbes();
+    void ReadConnection(Connection& c);
+    void WriteConnection(Connection& c);
+    void HandleHostFrame(Connection& c, const NetFrameData& f);
+    void HandleClientFrame(const NetFrameData& f);
+    void KeepAlive();
+    void DropConnection(Connection& c, bool broke);
+    void LoseSession();
+    void QueueFrame(Connection& c, const NetFrameData& f);
+    void Broadcast(const NetFrameData& f, const Connection* except);
+    bool Deliver(uint32_t from, uint32_t to, const std::vector<uint8_t>& data, Connection* source);
+    bool PushMessage(uint32_t to, uint32_t from, const std::vector<uint8_t>& data);
+    // To every local player; a bounded push fails when a queue is full.
+    bool PushSystem(uint32_t type, uint32_t player, bool bounded);
+    void RemovePlayer(uint32_t id);
+    uint32_t AddPlayerOnHost(const std::string& name, Connection* owner);
+    void Wake();
+    void CheckOpen() const;
+    NetPlayer* FindPlayer(uint32_t id);
+    const NetPlayer* FindPlayer(uint32_t id) const;
+
+    NetConfig config_;
+    NetGuid application_;
+    std::atomic<bool> cancelEnum_{false};
+
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    bool lost_ = false;
+    std::atomic<bool> host_{false};
+    NetSessionDesc session_;
+    std::vector<NetPlayer> players_;
+    std::map<uint32_t, std::deque<std::pair<uint32_t, std::vector<uint8_t>>>> queues_;
+    std::vector<std::unique_ptr<Connection>> connections_;
+    std::map<uint32_t, Connection*> owners_;  // the host: the machine of each remote player
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> created_;  // request -> {code, ID}
+    uint32_t nextRequest_ = 1;
+    uint32_t nextPlayerID_ = 0;
+    std::atomic<int> droppedPeers_{0};
+
+    int listenFd_ = -1;
+    int udpFd_ = -1;
+    int wakeFd_ = -1;
+    uint16_t discoveryPort_ = 0;
+    uint16_t sessionPort_ = 0;
+    std::thread io_;
+    std::atomic<bool> stopIo_{false};
+    std::atomic<bool> closing_{false};
+};
+
+}  // namespace Platform
