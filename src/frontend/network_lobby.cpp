@@ -22,10 +22,6 @@
 
 namespace Main {
 
-std::string LocalComputerName();
-std::string LocalUserName();
-void SetControlEnabled(DXWin::TDXControl* control, bool enabled);
-
 namespace {
 
 constexpr int kRowFont = 6;

@@ -15,6 +15,9 @@
 namespace Gfx {
 class TSprite;
 }
+namespace DXWin {
+class TDXControl;
+}
 
 namespace Main {
 
@@ -48,5 +51,11 @@ struct TLobbyState {
 // from a peer counts as an observer who is not ready.
 TLobbyState ReadLobbyState(const std::vector<uint8_t>& data, int32_t sides);
 std::vector<uint8_t> WriteLobbyState(const TLobbyState& state);
+
+// The machine's and the user's names in code page 1250, at most 255 bytes.
+std::string LocalComputerName();
+std::string LocalUserName();
+// Enables or disables a control of the network pages, leaving one already so alone.
+void SetControlEnabled(DXWin::TDXControl* control, bool enabled);
 
 }  // namespace Main

@@ -174,8 +174,11 @@ void TMainMenu::CloseNetworkSession() {
 }
 
 void TMainMenu::LeaveNetwork() {
-    // The enumeration worker uses the framework: it ends before the framework does.
+    // The enumeration worker and the game's remote players use the framework: they end before
+    // the framework does.
     StopSessionEnumeration();
+    if (DPFrame::DPFramework && MenuSession.HasScenario && MenuSession.HasScenario() && MenuSession.CloseScenario)
+        MenuSession.CloseScenario();
     DestroyLocalPlayer();
     CloseNetworkSession();
     DPFrame::DeleteNetworkFramework();

@@ -1,0 +1,157 @@
+// A network game of computer players between two machines as two processes on loopback: the
+// host's computer players play every side, the other machine replays their actions as remote
+// players, and at every change of turn both machines hold the same state.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "foundation/random.h"
+#include "frontend/dp_framework.h"
+#include "platform/codepage.h"
+#include "support/game_fixture.h"
+#include "world/group.h"
+#include "world/map_object.h"
+#include "world/player.h"
+#include "world/unit.h"
+
+namespace {
+
+using namespace Main;
+using namespace GameData;
+
+constexpr int kTurns = 12;
+
+Platform::NetConfig Loopback() {
+    Platform::NetConfig c;
+    c.BindAddress = 0x7F000001;
+    c.DiscoveryPort = 0;
+    c.EnumWindowMs = 500;
+    c.KeepAliveMs = 200;
+    return c;
+}
+
+// What both machines must agree on when a turn changes hands.
+uint64_t StateHash(const TScenario& s) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](int64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= uint8_t(v >> (8 * i));
+            h *= 1099511628211ull;
+        }
+    };
+    mix(s.Day);
+    mix(s.CurrentPlayerIndex);
+    // Not the action count: a computer player's worker may already have posted its next action.
+    mix(Base::GameRandom.Low);
+    mix(Base::GameRandom.High);
+    for (const TPlayer* p : s.Players) mix(p->Gold);
+    for (const TMapObject* o : s.Objects) {
+        mix(o->Kind);
+        mix(o->ID);
+        mix(o->X);
+        mix(o->Y);
+    }
+    for (const TUnit* u : s.Units) mix(u->ID);
+    return h;
+}
+
+class NetworkGame : public SessionTest::GameSession {};
+
+TEST_F(NetworkGame, ComputerPlayersOnTwoMachinesEndEveryTurnInTheSameState) {
+    int toClient[2], toHost[2];
+    ASSERT_EQ(pipe(toClient), 0);
+    ASSERT_EQ(pipe(toHost), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    const bool host = child != 0;
+    if (!host) alarm(120);
+    // The child reports by its exit status and its hashes through the pipe.
+    auto fail = [&](int code) {
+        if (!host) _exit(code);
+        ADD_FAILURE() << "host step " << code;
+    };
+
+    DPFrame::TDPFramework net(Loopback());
+    if (host) {
+        net.InitializeConnection(DPFrame::TDPFramework::CreateTCPIPAddress(""));
+        net.HostSession("HOST", DPFrame::DPSESSION_KEEPALIVE, 8, 100, 2, 4, 0);
+        const uint16_t port = net.Session().BoundDiscoveryPort();
+        ASSERT_EQ(write(toClient[1], &port, sizeof port), ssize_t(sizeof port));
+    } else {
+        uint16_t port = 0;
+        if (read(toClient[0], &port, sizeof port) != sizeof port) _exit(10);
+        net.InitializeConnection(DPFrame::TDPFramework::CreateTCPIPAddress("127.0.0.1:" + std::to_string(port)));
+        net.EnumSessions(0);
+        if (net.Sessions.size() != 1) _exit(11);
+        net.JoinSession(0);
+    }
+    const uint32_t me = net.CreatePlayer(host ? "host" : "client");
+    DPFrame::SetNetworkFramework(&net);
+    if (!TickUntil([&] { return net.Session().Players().size() == 2; })) fail(12);
+
+    Game->LoadScenario("network.scn", 1);
+    Game->Scenario->RefreshUnits();
+    // Both watch; every side is the host's computer player and a remote player elsewhere.
+    TGameParams params;
+    params.Mode = gmNetworkWatcher;
+    params.LocalPlayer = int32_t(me);
+    for (int i = 0; i < kMaxPlayers; ++i) {
+        params.Players[i].Type = uint8_t(host ? kControllerComputer : kControllerRemote);
+        params.Players[i].Name = Platform::Utf8ToCp1250("Počítač") + std::to_string(i);
+    }
+    Game->StartGame(params);
+
+    std::vector<uint64_t> hashes;
+    int16_t turn = Game->Scenario->CurrentPlayerIndex;
+    int16_t day = Game->Scenario->Day;
+    TickUntil([&] {
+        if (!Game->Scenario || Game->Scenario->ConnectionLost) return true;
+        const TScenario& s = *Game->Scenario;
+        if (s.CurrentPlayerIndex != turn || s.Day != day) {
+            turn = s.CurrentPlayerIndex;
+            day = s.Day;
+            hashes.push_back(StateHash(s));
+        }
+        return hashes.size() >= size_t(kTurns);
+    }, 200000);
+    const bool lost = !Game->Scenario || Game->Scenario->ConnectionLost;
+    if (!host) {
+        const uint32_t n = uint32_t(hashes.size());
+        [[maybe_unused]] ssize_t w = write(toHost[1], &n, sizeof n);
+        w = write(toHost[1], hashes.data(), n * sizeof(uint64_t));
+        // The host goes first; this machine then sees the session end.
+        char done = 0;
+        w = read(toClient[0], &done, 1);
+        Game->CloseScenario();
+        DPFrame::SetNetworkFramework(nullptr);
+        _exit(lost ? 13 : 0);
+    }
+    uint32_t n = 0;
+    ASSERT_EQ(read(toHost[0], &n, sizeof n), ssize_t(sizeof n));
+    std::vector<uint64_t> theirs(n);
+    ASSERT_EQ(read(toHost[0], theirs.data(), n * sizeof(uint64_t)), ssize_t(n * sizeof(uint64_t)));
+    EXPECT_FALSE(lost);
+    EXPECT_EQ(hashes.size(), size_t(kTurns));
+    EXPECT_EQ(theirs.size(), size_t(kTurns)) << "the other machine kept up";
+    for (size_t i = 0; i < std::min(hashes.size(), theirs.size()); ++i)
+        EXPECT_EQ(hashes[i], theirs[i]) << "turn change " << i;
+    Game->CloseScenario();
+    DPFrame::SetNetworkFramework(nullptr);
+    net.CloseSession();
+    const char done = 1;
+    [[maybe_unused]] ssize_t w = write(toClient[1], &done, 1);
+    int status = -1;
+    for (int i = 0; i < 3000 && waitpid(child, &status, WNOHANG) != child; ++i) usleep(10000);
+    if (!WIFEXITED(status)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "client status " << status;
+}
+
+}  // namespace
