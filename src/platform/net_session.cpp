@@ -794,6 +794,20 @@ void NetSession::ReadConnection(Connection& c) {
     if (c.broke) c.dead = true;
 }
 
+bool NetSession::HandleLinkFrame(Connection& c, const NetFrameData& f) {
+    switch (f.Kind) {
+        case NetFrame::Ping: {
+            NetFrameData pong;
+            pong.Kind = NetFrame::Pong;
+            QueueFrame(c, pong);
+            return true;
+        }
+        case NetFrame::Pong: return true;
+        case NetFrame::Bye: c.dead = true; return true;
+        default: return false;
+    }
+}
+
 void NetSession::HandleHostFrame(Connection& c, const NetFrameData& f) {
     auto owned = [&](uint32_t id) {
         auto it = owners_.find(id);
@@ -823,15 +837,8 @@ void NetSession::HandleHostFrame(Connection& c, const NetFrameData& f) {
         QueueFrame(c, welcome);
         return;
     }
+    if (HandleLinkFrame(c, f)) return;
     switch (f.Kind) {
-        case NetFrame::Ping: {
-            NetFrameData pong;
-            pong.Kind = NetFrame::Pong;
-            QueueFrame(c, pong);
-            return;
-        }
-        case NetFrame::Pong: return;
-        case NetFrame::Bye: c.dead = true; return;
         case NetFrame::CreatePlayer: {
             NetFrameData answer;
             answer.Kind = NetFrame::PlayerCreated;
@@ -883,15 +890,8 @@ void NetSession::HandleClientFrame(const NetFrameData& f) {
         const NetPlayer* p = FindPlayer(id);
         return p && !p->Local;
     };
+    if (HandleLinkFrame(c, f)) return;
     switch (f.Kind) {
-        case NetFrame::Ping: {
-            NetFrameData pong;
-            pong.Kind = NetFrame::Pong;
-            QueueFrame(c, pong);
-            return;
-        }
-        case NetFrame::Pong: return;
-        case NetFrame::Bye: c.dead = true; return;
         case NetFrame::PlayerAdded:
             if (f.Player == 0 || FindPlayer(f.Player) || players_.size() >= kNetMaxPlayers) break;
             players_.push_back(NetPlayer{f.Player, f.Name, {}, false, !f.Players.empty() && f.Players[0].OnHost});

@@ -128,6 +128,8 @@ private:
     void AnswerProbes();
     void ReadConnection(Connection& c);
     void WriteConnection(Connection& c);
+    // Ping, pong and goodbye, the same from either side; false for any other frame.
+    bool HandleLinkFrame(Connection& c, const NetFrameData& f);
     void HandleHostFrame(Connection& c, const NetFrameData& f);
     void HandleClientFrame(const NetFrameData& f);
     void KeepAlive();
