@@ -69,7 +69,7 @@ TFightDialog::TFightDialog(DXWin::TDXWindowSystem* system) : TGameWindow(system,
         auto* b = new DXWin::TDXButton(this, this, 3);
         b->SetPosition(x, 540);
         b->SetSize(60, 60);
-        b->Hint = hint;
+        b->Hint = FightText(hint);
         return b;
     };
     AutoButton = makeButton(270, "Automatické priradenie povelov");
@@ -147,6 +147,7 @@ void TFightDialog::Open() {
     if (Game) {
         Game->StopSounds();
         Game->HideWindows();
+        Game->StartFightMusic();
     }
     ShowModal(false);
 }
@@ -170,7 +171,10 @@ void TFightDialog::Finish() {
     Reset();
     City = nullptr;
     if (IsModal() && IsVisible()) Close();
-    if (Game) Game->ShowWindows();
+    if (Game) {
+        Game->EndFightMusic();
+        Game->ShowWindows();
+    }
     if (WindowSystem) WindowSystem->SetCursor(SavedCursor);
 }
 
@@ -234,26 +238,31 @@ bool TFightDialog::IsAdjacent(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
     return std::abs(ax - bx) <= 1 && std::abs(ay - by) <= 1;
 }
 
-int32_t TFightDialog::DestTileX(int slot) const {
+void TFightDialog::DestTile(int slot, int32_t& tileX, int32_t& tileY) const {
     const TUnitData& u = Units[slot];
-    if (u.Animation == faStanding) return TileOf(u.X);
     int32_t x = u.X, y = u.Y;
-    for (int k = 0; k < 2 * kFightTile; ++k) {
-        x += kStepX[u.Facing & 7], y += kStepY[u.Facing & 7];
-        if ((kStepX[u.Facing & 7] == 0 || AtTileCentre(x)) && (kStepY[u.Facing & 7] == 0 || AtTileCentre(y))) break;
+    if (u.Animation != faStanding) {
+        // The first tile centre ahead along the facing.
+        const int32_t sx = kStepX[u.Facing & 7], sy = kStepY[u.Facing & 7];
+        for (int k = 0; k < 2 * kFightTile; ++k) {
+            x += sx, y += sy;
+            if ((sx == 0 || AtTileCentre(x)) && (sy == 0 || AtTileCentre(y))) break;
+        }
     }
-    return TileOf(x);
+    tileX = TileOf(x);
+    tileY = TileOf(y);
+}
+
+int32_t TFightDialog::DestTileX(int slot) const {
+    int32_t x, y;
+    DestTile(slot, x, y);
+    return x;
 }
 
 int32_t TFightDialog::DestTileY(int slot) const {
-    const TUnitData& u = Units[slot];
-    if (u.Animation == faStanding) return TileOf(u.Y);
-    int32_t x = u.X, y = u.Y;
-    for (int k = 0; k < 2 * kFightTile; ++k) {
-        x += kStepX[u.Facing & 7], y += kStepY[u.Facing & 7];
-        if ((kStepX[u.Facing & 7] == 0 || AtTileCentre(x)) && (kStepY[u.Facing & 7] == 0 || AtTileCentre(y))) break;
-    }
-    return TileOf(y);
+    int32_t x, y;
+    DestTile(slot, x, y);
+    return y;
 }
 
 int32_t TFightDialog::FreeNeighbour(int slot, int32_t tx, int32_t ty) const {
@@ -674,7 +683,7 @@ void TFightDialog::Update() {
             if (TickCounter > 49) NextPhase();
             break;
         case 3:
-            Message = "Boj sa začal...";
+            Message = FightText("Boj sa začal...");
             delete CurrentSpell;
             CurrentSpell = nullptr;
             delete PreparedSpell;

@@ -12,6 +12,7 @@
 
 #include "combat/fight_state.h"
 #include "foundation/containers.h"
+#include "platform/codepage.h"
 #include "widgets/game_window.h"
 
 namespace Gfx {
@@ -35,6 +36,9 @@ struct TPlayerAction;
 }  // namespace GameData
 
 namespace Main {
+
+// The screen's texts are written here in UTF-8; fonts and the message log take Windows-1250.
+inline std::string FightText(const char* utf8) { return Platform::Utf8ToCp1250(utf8); }
 
 // Animations of a unit on the fight screen.
 enum TFightAnimation : int32_t {
@@ -122,6 +126,7 @@ public:
     static int32_t FacingTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     int32_t FreeNeighbour(int slot, int32_t tileX, int32_t tileY) const;
     static bool IsAdjacent(int32_t ax, int32_t ay, int32_t bx, int32_t by);
+    void DestTile(int slot, int32_t& tileX, int32_t& tileY) const;
     int32_t DestTileX(int slot) const;
     int32_t DestTileY(int slot) const;
     int32_t UnitScreenX(int slot) const { return kArenaLeft + Units[slot].X; }

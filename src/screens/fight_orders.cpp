@@ -9,6 +9,7 @@
 #include "engine/dx_application.h"
 #include "engine/dx_button.h"
 #include "screens/fight_dialog.h"
+#include "session/game.h"
 #include "world/city.h"
 #include "world/group.h"
 #include "world/player.h"
@@ -31,18 +32,23 @@ void WaitUntil(const std::function<bool()>& done) {
         gWait(done);
         return;
     }
-    if (!DXApp::Application) return;
-    // The nested loop looks at a flag: it is raised between frames from the condition.
+    DXApp::TDXApplication* app = DXApp::Application;
+    if (!app) return;
+    // The game's frames go on; after each update the condition is looked at again.
     bool flag = done();
-    auto update = [&] { flag = done(); };
-    (void)update;
-    while (!flag && DXApp::Application) {
-        DXApp::Application->RunUntil(&flag, nullptr, nullptr);
-        flag = flag || done();
-    }
+    const DXApp::THook normal = app->OnUpdate;
+    app->RunUntil(&flag, [&] {
+        if (normal) normal();
+        flag = done();
+    }, nullptr);
 }
 
 constexpr uint32_t kShiftKeys = 0x7;  // Shift, Ctrl, Alt
+
+// The one message of the order giving goes to the message log.
+void NotEnoughActionPoints() {
+    if (Game) Game->AddMessage(FightText("Nedostatok akčných bodov!"));
+}
 
 }  // namespace
 
@@ -114,7 +120,7 @@ void TFightDialog::UnitClicked(int slot) {
             if (Fight.GetUnit(Selected)->CanAttack())
                 Fight.SetAttackOrder(Selected, slot);
             else
-                Message = "Nedostatok akčných bodov!";
+                NotEnoughActionPoints();
         } else if (slot == Selected) {
             Fight.ClearOrder(slot);
         }
@@ -122,7 +128,7 @@ void TFightDialog::UnitClicked(int slot) {
     }
     if (Selected >= 0 && !IsAttackerSlot(Selected)) {
         if (!Fight.GetUnit(Selected)->CanAttack()) {
-            Message = "Nedostatok akčných bodov!";
+            NotEnoughActionPoints();
             return;
         }
         if (attacker)
@@ -228,14 +234,14 @@ void TFightDialog::RunOrderPhase() {
     }
     if (local && !OrdersLocked) {
         if (PendingSpell > 0)
-            Message = "Vyber cieľ kúzlu";
+            Message = FightText("Vyber cieľ kúzlu");
         else if (Selected < 0)
-            Message = Phase == 0 ? "Priraď povely útočiacim jednotkám" : "Priraď povely brániacim jednotkám";
+            Message = Phase == 0 ? FightText("Priraď povely útočiacim jednotkám") : FightText("Priraď povely brániacim jednotkám");
         else
-            Message = "Priraď povel vybranej jednotke";
+            Message = FightText("Priraď povel vybranej jednotke");
         if (Phase == 1 && !Fight.Defender->CanAttack()) SendOrders();
     } else {
-        Message = Phase == 0 ? "Počítač priraďuje povely útočníkom" : "Počítač priraďuje povely obrancom";
+        Message = Phase == 0 ? FightText("Počítač priraďuje povely útočníkom") : FightText("Počítač priraďuje povely obrancom");
         if ((owner && owner->Controller == kControllerComputer) || OrdersLocked) {
             if (Fight.HasAIThread()) {
                 if (!Fight.IsAIRunning()) {

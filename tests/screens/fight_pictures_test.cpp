@@ -1,0 +1,156 @@
+// The fight screen as the player sees it, drawn headless on the sample data: a fight between two
+// computer sides played tick by tick, with a picture of the order phase, a spell, the walk, the
+// melee and the end of the round written as PNG files beside the build for looking at. The checks
+// only make sure that the units were drawn.
+#include "../../tools/mkdata/image_file.cpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "combat/spell.h"
+#include "common/headless_display.h"
+#include "common/sample_data.h"
+#include "definitions/archive_set.h"
+#include "definitions/global_data.h"
+#include "definitions/main_data.h"
+#include "engine/window_system.h"
+#include "foundation/archive.h"
+#include "foundation/base.h"
+#include "foundation/random.h"
+#include "screens/fight_dialog.h"
+#include "world/group.h"
+#include "world/player.h"
+#include "world/player_action.h"
+#include "world/scenario.h"
+#include "world/unit.h"
+#include "world/unit_globals.h"
+
+using namespace GameData;
+
+namespace {
+
+class FightPictures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        display_ = new TestSupport::HeadlessDisplay();
+        savedPath_ = Data::DataPath;
+        Data::DataPath = TestSupport::SampleDataFolder();
+        Data2::OpenArchives();
+        Data2::CreateMainData();
+        Data2::CreateGlobalData();
+    }
+    static void TearDownTestSuite() {
+        Data2::FreeGlobalData();
+        Data2::FreeMainData();
+        Data2::CloseArchives();
+        Data::DataPath = savedPath_;
+        delete display_;
+    }
+    static TestSupport::HeadlessDisplay* display_;
+    static std::string savedPath_;
+};
+
+TestSupport::HeadlessDisplay* FightPictures::display_ = nullptr;
+std::string FightPictures::savedPath_;
+
+MkData::Image ToImage(Platform::Surface& s) {
+    MkData::Image image(s.Width(), s.Height());
+    for (int y = 0; y < s.Height(); ++y)
+        for (int x = 0; x < s.Width(); ++x) {
+            uint16_t p;
+            std::memcpy(&p, s.PixelAt(x, y), 2);
+            const uint32_t r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
+            image.at(x, y) = 0xFF000000u | r << 16 | g << 8 | b;
+        }
+    return image;
+}
+
+TUnit* MakeUnit(TScenario& s, int32_t prototype, int level) {
+    auto* unit = new TUnit;
+    unit->InitAtLevel(*FindUnitPrototype(prototype), level);
+    s.RegisterUnit(unit, true);
+    return unit;
+}
+
+TGroup* MakeGroup(TScenario& s, int player, int column, std::vector<TUnit*> units) {
+    auto* g = new TGroup(&s);
+    g->PlayerIndex = uint8_t(player);
+    g->X = int16_t(column * 40 + 20);
+    g->Y = 20;
+    s.Objects.Add(g);
+    for (TUnit* u : units) g->AddUnit(u, false, false, false);
+    return g;
+}
+
+TEST_F(FightPictures, EveryPartOfTheRoundIsDrawn) {
+    const std::string folder = std::string(THORNVALE_BINARY_DIR) + "/test-pictures/";
+    std::filesystem::create_directories(folder);
+    Base::SeedRandom(Base::GameRandom, 7);
+    TScenario s(0);
+    for (int i = 0; i < 3; ++i) {
+        auto* p = new TPlayer(&s);
+        p->ID = 100 + i;
+        p->Controller = kControllerComputer;
+        s.Players.Add(p);
+    }
+    s.Players[1]->Relations[2] = kRelationEnemy;
+    s.Players[2]->Relations[1] = kRelationEnemy;
+    s.CurrentPlayerIndex = 1;
+    // Knight, archer and mage against a wolf, a skeleton and a dragon.
+    TGroup* a = MakeGroup(s, 1, 1, {MakeUnit(s, 1, 4), MakeUnit(s, 2, 4), MakeUnit(s, 3, 5)});
+    TGroup* d = MakeGroup(s, 2, 3, {MakeUnit(s, 4, 3), MakeUnit(s, 5, 3), MakeUnit(s, 6, 2)});
+
+    DXWin::TDXWindowSystem system;
+    Main::TFightDialog dialog(&system);
+    dialog.StartGroupFight(a, d);
+    auto window = display_->Framework().GetBackBuffer();
+    auto shoot = [&](const std::string& name) {
+        display_->Framework().GetDevice()->BeginScene();
+        dialog.Paint(window.get(), Platform::TRect{0, 0, 800, 600});
+        display_->Framework().GetDevice()->EndScene();
+        MkData::SaveImage(ToImage(*window), folder + "fight-" + name + ".png");
+        // Something stands in the arena: more than two colours there.
+        std::set<uint16_t> colours;
+        for (int y = Main::kArenaTop; y < Main::kArenaBottom; y += 3)
+            for (int x = Main::kArenaLeft; x < Main::kArenaRight; x += 3) {
+                uint16_t p;
+                std::memcpy(&p, window->PixelAt(x, y), 2);
+                colours.insert(p);
+            }
+        EXPECT_GT(colours.size(), 20u) << name;
+    };
+    std::set<std::string> taken;
+    for (int tick = 0; tick < 100000 && dialog.Fight.Attacker; ++tick) {
+        const int phase = dialog.Phase;
+        std::string name;
+        if (phase == 0 && dialog.TickCounter == 5) name = "orders";
+        if (phase == 4 && dialog.CurrentSpell && dialog.CurrentSpell->Frame == dialog.CurrentSpell->TotalLength / 2)
+            name = "spell";
+        if (phase == 7 && dialog.TickCounter == 40) name = "walk";
+        if (phase == 9 && dialog.TickCounter == 12) name = "melee";
+        if (phase == 11 && dialog.TickCounter == 2) name = "blows";
+        if (!name.empty() && taken.insert(name).second) shoot(name);
+        dialog.Update();
+        // The map's tick goes on under the modal screen: it ages the wounds.
+        a->AgeWounds();
+        d->AgeWounds();
+        TPlayerAction action{};
+        {
+            std::lock_guard<std::mutex> lock(s.Players[1]->Lock);
+            action = s.Players[1]->Mailbox;
+            if (action.Kind == paFightOrders) s.Players[1]->Mailbox = TPlayerAction{};
+        }
+        if (action.Kind == paFightOrders) Main::DispatchFightOrders(dialog, action);
+        if (dialog.Fight.IsAIRunning()) std::this_thread::yield();
+    }
+    EXPECT_FALSE(dialog.Fight.Attacker) << "the fight did not end: phase " << dialog.Phase << ", tick " << dialog.TickCounter;
+    for (const char* name : {"orders", "walk", "melee", "blows"}) EXPECT_TRUE(taken.count(name)) << name;
+}
+
+}  // namespace
