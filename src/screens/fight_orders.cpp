@@ -274,7 +274,9 @@ bool TFightDialog::QuickSide(bool attacker) {
     Phase = attacker ? 0 : 1;
     TGroup* side = attacker ? Fight.Attacker : Fight.Defender;
     TPlayer* owner = side ? side->GetPlayer() : nullptr;
-    if (owner && owner->Controller == kControllerComputer) {
+    // Nobody here watches this fight, so nobody would click: a local side gets its orders from
+    // the planner too. Only another machine's orders are waited for.
+    if (!owner || owner->Controller != kControllerRemote) {
         if (attacker)
             Fight.StartAttackerAI();
         else
