@@ -129,7 +129,8 @@ TEST_F(FightPictures, EveryPartOfTheRoundIsDrawn) {
     for (int tick = 0; tick < 100000 && dialog.Fight.Attacker; ++tick) {
         const int phase = dialog.Phase;
         std::string name;
-        if (phase == 0 && dialog.TickCounter == 5) name = "orders";
+        // The planner may answer within two ticks: the order phase is caught at its second tick.
+        if (phase == 0 && dialog.TickCounter == 1) name = "orders";
         if (phase == 4 && dialog.CurrentSpell && dialog.CurrentSpell->Frame == dialog.CurrentSpell->TotalLength / 2)
             name = "spell";
         if (phase == 7 && dialog.TickCounter == 40) name = "walk";
