@@ -31,20 +31,6 @@ const TBlockWords kBlocks[] = {
       "No nested <Note()> commands supported!", "No <If..> commands supported in <Note> command!"}},
 };
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-// Counts the nesting of ProcessText also when a page fails.
-class TDepthGuard {
-public:
-    explicit TDepthGuard(int& depth) : depth_(++depth) {}
-    ~TDepthGuard() { --depth_; }
-    TDepthGuard(const TDepthGuard&) = delete;
-    TDepthGuard& operator=(const TDepthGuard&) = delete;
-
-private:
-    int& depth_;
-};
-
 }  // namespace
 
 std::string TConversation::GetText(int32_t pageIndex) {
@@ -56,8 +42,8 @@ std::string TConversation::GetText(int32_t pageIndex) {
 }
 
 std::string TConversation::ProcessText(const std::string& source) {
-    TDepthGuard guard(ProcessDepth);
-    if (ProcessDepth > kMaxScriptNesting) ScriptError("Blocks nested too deeply!");
+    TNestingGuard guard(ProcessDepth);
+    if (guard.TooDeep()) ScriptError("Blocks nested too deeply!");
     std::string text = source;
     std::string output;
     while (!text.empty()) {
@@ -67,16 +53,10 @@ std::string TConversation::ProcessText(const std::string& source) {
         if (StartsWith(tag, "<IF")) {
             // The faults of the block name the IF tag itself.
             CurrentCommand = tag;
-            size_t end = FindBlockEnd(text, "<IF", "<ENDIF>");
-            if (end == std::string::npos) ScriptError("Could not find <EndIf> in text: " + text);
-            size_t otherwise = FindBlockElse(text);
+            TIfBlock block = FindIfBlock(text);
+            if (block.End == std::string::npos) ScriptError("Could not find <EndIf> in text: " + text);
             bool truth = (ExecuteCommand(tag, output) & 0xFF) != 0;
-            std::string part;
-            if (truth)
-                part = text.substr(0, otherwise != std::string::npos ? otherwise : end);
-            else if (otherwise != std::string::npos)
-                part = text.substr(otherwise + 6, end - otherwise - 6);
-            text.erase(0, end + 7);
+            std::string part = TakeIfBranch(text, block, truth);
             if (!part.empty()) output += ProcessText(part);
         } else if (tag == "<CRLF>") {
             // Joins lines of the page; writes nothing here.
@@ -152,9 +132,7 @@ void TConversation::ReadBlock(std::string& text, std::string& destination, int k
 }
 
 int32_t TConversation::ExecuteCommand(const std::string& tag, std::string& output) {
-    // The brackets go; a tag cut off by the end of the page has no closing one to lose.
-    size_t length = tag.size() >= 2 && tag.back() == '>' ? tag.size() - 2 : tag.size() - 1;
-    CurrentCommand = tag.substr(1, length);
+    CurrentCommand = CommandOfTag(tag);
     std::string name, parameters;
     SplitCommand(CurrentCommand, name, parameters);
     for (TScriptCommandInfo& command : Commands)

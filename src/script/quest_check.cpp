@@ -15,19 +15,6 @@ namespace {
 
 constexpr const char* kLineSeparator = "<CRLF>";
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-class TDepthGuard {
-public:
-    explicit TDepthGuard(int& depth) : depth_(++depth) {}
-    ~TDepthGuard() { --depth_; }
-    TDepthGuard(const TDepthGuard&) = delete;
-    TDepthGuard& operator=(const TDepthGuard&) = delete;
-
-private:
-    int& depth_;
-};
-
 }  // namespace
 
 int32_t& TCheck::GetVariable(const std::string& name) {
@@ -54,8 +41,8 @@ int32_t TCheck::Run() {
 }
 
 void TCheck::RunBlock(const std::string& source) {
-    TDepthGuard guard(Depth);
-    if (Depth > kMaxScriptNesting) ScriptError("Blocks nested too deeply!");
+    TNestingGuard guard(Depth);
+    if (guard.TooDeep()) ScriptError("Blocks nested too deeply!");
     std::string text = source;
     while (!text.empty()) {
         size_t lessThan = text.find('<');
@@ -63,16 +50,10 @@ void TCheck::RunBlock(const std::string& source) {
         std::string tag = UpperCaseText(TakeTag(text, lessThan));
         if (StartsWith(tag, "<IF")) {
             CurrentCommand = tag;
-            size_t end = FindBlockEnd(text, "<IF", "<ENDIF>");
-            if (end == std::string::npos) ScriptError("Could not find <EndIf>!");
-            size_t otherwise = FindBlockElse(text);
+            TIfBlock block = FindIfBlock(text);
+            if (block.End == std::string::npos) ScriptError("Could not find <EndIf>!");
             bool truth = (ExecuteCommand(tag) & 0xFF) != 0;
-            std::string part;
-            if (truth)
-                part = text.substr(0, otherwise != std::string::npos ? otherwise : end);
-            else if (otherwise != std::string::npos)
-                part = text.substr(otherwise + 6, end - otherwise - 6);
-            text.erase(0, end + 7);
+            std::string part = TakeIfBranch(text, block, truth);
             if (!part.empty()) RunBlock(part);
         } else if (tag != kLineSeparator) {
             ExecuteCommand(tag);
@@ -88,8 +69,7 @@ std::vector<int32_t> TCheck::UnitList(std::string& parameters) {
 }
 
 int32_t TCheck::ExecuteCommand(const std::string& tag) {
-    size_t length = tag.size() >= 2 && tag.back() == '>' ? tag.size() - 2 : tag.size() - 1;
-    CurrentCommand = tag.substr(1, length);
+    CurrentCommand = CommandOfTag(tag);
     std::string name, p;
     SplitCommand(CurrentCommand, name, p);
     if (name == "CRLF") return 1;

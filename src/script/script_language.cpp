@@ -112,6 +112,29 @@ size_t FindBlockElse(const std::string& text) {
     return std::string::npos;
 }
 
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+std::string CommandOfTag(const std::string& tag) {
+    size_t length = tag.size() >= 2 && tag.back() == '>' ? tag.size() - 2 : tag.size() - 1;
+    return tag.substr(1, length);
+}
+
+TIfBlock FindIfBlock(const std::string& text) {
+    TIfBlock block{FindBlockEnd(text, "<IF", "<ENDIF>"), std::string::npos};
+    if (block.End != std::string::npos) block.Else = FindBlockElse(text);
+    return block;
+}
+
+std::string TakeIfBranch(std::string& text, const TIfBlock& block, bool truth) {
+    std::string part;
+    if (truth)
+        part = text.substr(0, block.Else != std::string::npos ? block.Else : block.End);
+    else if (block.Else != std::string::npos)
+        part = text.substr(block.Else + 6, block.End - block.Else - 6);
+    text.erase(0, block.End + 7);
+    return part;
+}
+
 int32_t TScriptLanguage::EvaluateOperand(const std::string& text) {
     std::string operand = TrimText(text);
     if (operand.empty()) return 0;

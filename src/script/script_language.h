@@ -47,6 +47,32 @@ std::string TagParameters(const std::string& tag);
 size_t FindBlockEnd(const std::string& text, const char* openPrefix, const char* closeWord);
 // 0-based position of an "<ELSE>" at depth 1 of an IF block, or npos.
 size_t FindBlockElse(const std::string& text);
+bool StartsWith(const std::string& text, const char* prefix);
+// The inside of a command tag: without its "<" and, when it has one, its ">".
+std::string CommandOfTag(const std::string& tag);
+
+// The IF block that follows its tag, found before the condition runs: the "<" of its <ENDIF>
+// (npos when there is none) and of its <ELSE> (npos when there is none).
+struct TIfBlock {
+    size_t End;
+    size_t Else;
+};
+TIfBlock FindIfBlock(const std::string& text);
+// The part of the block that the condition chooses; the block and its <ENDIF> leave the text.
+std::string TakeIfBranch(std::string& text, const TIfBlock& block, bool truth);
+
+// Counts how deep a script's blocks nest, also when a block fails.
+class TNestingGuard {
+public:
+    explicit TNestingGuard(int& depth) : depth_(++depth) {}
+    ~TNestingGuard() { --depth_; }
+    TNestingGuard(const TNestingGuard&) = delete;
+    TNestingGuard& operator=(const TNestingGuard&) = delete;
+    bool TooDeep() const { return depth_ > kMaxScriptNesting; }
+
+private:
+    int& depth_;
+};
 
 // One interpreter's view of the language: how names resolve and how faults are framed.
 class TScriptLanguage {
