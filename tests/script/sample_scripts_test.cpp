@@ -1,6 +1,8 @@
-// The scripts of the sample data run headless: every conversation of every sample scenario runs
+// The scripts of the sample maps run headless: every conversation of every sample scenario runs
 // without a fault, the campaign's missions start with their quests and objectives, and playing
 // their goals through ends them with the human player as the winner.
+#include "../../tools/mkdata/sample_scripts.cpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -54,10 +56,21 @@ protected:
         Data2::CloseArchives();
         delete display;
     }
+    // A sample map with its scripts added, as the data tool will write them.
     static std::unique_ptr<TScenario> Load(const std::string& name) {
         std::unique_ptr<Platform::Stream> stream(Data2::ScenarioArchive->Open(name));
         auto s = std::make_unique<TScenario>(0);
         s->LoadFromStream(*stream);
+        if (name == Mission(0)) MkData::Scenarios::MissionOneScripts(*s);
+        if (name == Mission(1)) MkData::Scenarios::MissionTwoScripts(*s);
+        if (name == Mission(2)) MkData::Scenarios::MissionThreeScripts(*s);
+        if (name == "standalone.scn") MkData::Scenarios::StandAloneScripts(*s);
+        if (name == "network.scn") MkData::Scenarios::NetworkScripts(*s);
+        for (TConversation* c : s->Conversations) {
+            c->SetScenario(s.get());
+            c->SetFace(c->FaceID);  // the portrait must be in the list
+        }
+        for (TQuestObjective* q : s->Quests) q->SetScenario(s.get());
         return s;
     }
     static std::vector<std::string> Scenarios() {
