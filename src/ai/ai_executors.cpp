@@ -59,7 +59,6 @@ std::vector<TAIUnit*> UnitsInGroups(const TAITask& task) {
     return out;
 }
 
-bool HitPointsBelowHalf(const TGroup* g) { return g->GetMinHitPoints() < g->GetWeakestUnitMaxHitPoints() / 2; }
 
 }  // namespace
 

@@ -97,7 +97,9 @@ TEST_F(Engagement, AGroupOutmatchedNearItsTargetAttacksFleesOrHoldsByItsTasksPri
     };
     for (const Case& c : {Case{90, kMoveAttack}, Case{60, -1}, Case{40, kMoveWalk}}) {
         SCOPED_TRACE(c.priority);
+        player.SelectObject(nullptr);
         s.Objects.Clear();
+        s.Units.List().Clear();
         TUnit* weak = Unit(10, 1);
         TGroup* own = Group(1, 5, 5, {weak});
         TGroup* enemy = Group(2, 7, 5, {Unit(10, 0, 20)});
@@ -116,7 +118,9 @@ TEST_F(Engagement, AGroupOutmatchedNearItsTargetAttacksFleesOrHoldsByItsTasksPri
         }
         ASSERT_EQ(moves.size(), 1u);
         EXPECT_EQ(moves[0].Args[2], c.expectedMode);
-        if (c.expectedMode == kMoveAttack) EXPECT_EQ(moves[0].Args[5], enemy->ID);
+        if (c.expectedMode == kMoveAttack) {
+            EXPECT_EQ(moves[0].Args[5], enemy->ID);
+        }
         if (c.expectedMode == kMoveWalk) {
             EXPECT_EQ(ai.ThreatAt(moves[0].Args[0], moves[0].Args[1]), 0) << "a cell the enemy cannot reach";
             EXPECT_EQ(moves[0].Args[0], 5) << "the first such cell in row order that the group can reach";

@@ -35,6 +35,15 @@ protected:
         return g;
     }
     TUnit* Unit() { return world.NewUnit(); }
+    // Every group and unit off the map, and what the players knew of them.
+    void ClearMap() {
+        for (TPlayer* p : s.Players) {
+            p->SelectObject(nullptr);
+            p->AI->Clear();
+        }
+        s.Objects.Clear();
+        s.Units.List().Clear();
+    }
     TAITask* Task(int32_t kind, int32_t targetKind, int32_t objectID, int32_t priority = 50) {
         auto* t = new TAITask(&ai);
         t->Init(&ai, true);
@@ -144,8 +153,7 @@ TEST_F(AITurn, AttackTasksCloseTogetherAreCarriedOutAsOne) {
     // the first target's cell (and back: one step each way).
     for (int entry : {15, 16}) {
         SCOPED_TRACE(entry);
-        ai.Clear();
-        s.Objects.Clear();
+        ClearMap();
         TUnit *a = Unit(), *b = Unit(), *ta = Unit(), *tb = Unit();
         Group(1, 5, 4, {a});
         Group(1, 7, 4, {b});
@@ -162,8 +170,7 @@ TEST_F(AITurn, AttackTasksCloseTogetherAreCarriedOutAsOne) {
         EXPECT_EQ(ai.MultiTasks.Count(), entry == 15 ? 1 : 2);
     }
     // A task whose units stand more than 30 away from its target merges with nothing.
-    ai.Clear();
-    s.Objects.Clear();
+    ClearMap();
     TUnit *a = Unit(), *b = Unit(), *ta = Unit(), *tb = Unit();
     Group(1, 1, 1, {a});
     Group(1, 7, 4, {b});
