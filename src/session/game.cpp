@@ -4,6 +4,7 @@
 #include "definitions/archive_set.h"
 #include "engine/dx_window.h"
 #include "engine/window_system.h"
+#include "screens/fight_dialog.h"
 #include "session/command_pad.h"
 #include "session/game_settings.h"
 #include "session/group_panel.h"
@@ -64,6 +65,7 @@ void TGame::Init() {
     if (DXWin::WindowSystem) {
         MapWindow.Reset(new TMapWindow(DXWin::WindowSystem));
         MiniMap.Reset(new TSmallMapWindow(DXWin::WindowSystem));
+        FightScreen.Reset(new TFightDialog(DXWin::WindowSystem));
         CommandPad.Reset(new TButtonWindow(DXWin::WindowSystem));
         GroupPanel.Reset(new TGroupInfoWindow(DXWin::WindowSystem));
         HideWindows();
@@ -146,10 +148,12 @@ void TGame::ReleaseSurfaces() {
 void TGame::RestoreSurfaces() {
     if (MapWindow) MapWindow->CreateSurface();
     if (Scenario) Scenario->CreateSurfaces();
+    if (FightScreen) FightScreen->RedrawBackground();
 }
 void TGame::ReloadSurfaces() {
     MarkMapForRedraw();
     if (Scenario) Scenario->RestoreSurfaces();
+    if (FightScreen) FightScreen->RedrawBackground();
 }
 
 void TGame::HandleKeyMessage(uint32_t, uintptr_t, intptr_t) {}

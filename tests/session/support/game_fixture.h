@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/credits_window.h"
+#include "screens/fight_dialog.h"
 #include "platform/input.h"
 #include "session/game_sound.h"
 #include "support/start_up_fixture.h"
@@ -35,25 +36,39 @@ protected:
                 transfer->DoneButton->OnClick(transfer->DoneButton);
                 return;
             }
+            // A fight that comes to the viewer's screen: the side leaves, or else fights on with
+            // the orders given automatically.
+            if (dynamic_cast<Main::TFightDialog*>(active)) {
+                if (fightIdles_ == 0) ++fights;
+                const uint32_t keys[] = {Platform::VK_ESCAPE, ' ', Platform::VK_RETURN};
+                if (fightIdles_ % 100 == 0) Press(keys[(fightIdles_ / 100) % 3]);
+                ++fightIdles_;
+                return;
+            }
+            fightIdles_ = 0;
             auto* book = dynamic_cast<Main::TScenarioBookWindow*>(active);
             auto* roll = dynamic_cast<Main::TCreditsWindow*>(active);
             // Another window between two books: the next book may live where the last one did.
             if (!book && !roll) answered_ = nullptr;
             if ((!book && !roll) || active == answered_) return;
             answered_ = active;
+            Press(Platform::VK_ESCAPE);
             if (book) {
                 briefings.push_back(book->Title);
                 musicDuringBriefing = Track(GameData::kMusicTrack).CurrentAudioID;
             } else {
                 ++credits;
             }
-            Platform::InputEvent escape;
-            escape.kind = Platform::InputEvent::Kind::KeyDown;
-            escape.virtualKey = Platform::VK_ESCAPE;
-            backend_->InjectEvent(escape);
         });
     }
     void TearDown() override { backend_->SetIdleHandler(nullptr); }
+
+    void Press(uint32_t key) {
+        Platform::InputEvent down;
+        down.kind = Platform::InputEvent::Kind::KeyDown;
+        down.virtualKey = key;
+        backend_->InjectEvent(down);
+    }
 
     // The sound tracks as the update thread leaves them.
     DSFrame::TSoundTrack Track(int i) {
@@ -88,8 +103,10 @@ protected:
     std::vector<std::string> briefings;
     uint32_t musicDuringBriefing = 0;
     int credits = 0;
+    int fights = 0;  // fights shown on the viewer's screen
 
 private:
+    int fightIdles_ = 0;
     DXWin::TDXWindow* answered_ = nullptr;
 };
 
