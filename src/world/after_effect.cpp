@@ -34,9 +34,11 @@ bool IsCombatEffect(int32_t id) { return id >= kFirstCombatEffect && id <= kLast
 
 // Lowers the base value by whatever the effective value holds above its maximum, so that the
 // next recalculation brings it down.
+// A maximum below 0 (damaged data) counts as 0, and the lowered base stays within 16 bits, so that
+// correcting twice changes nothing more than correcting once.
 void CorrectExcess(const TUnitStats& effective, TUnitStat& base, const TUnitStat& current) {
-    int32_t max = effective.GetMax(current);
-    if (current.Value > max) base.Value = int16_t(base.Value - (current.Value - max));
+    int32_t max = std::max<int32_t>(0, effective.GetMax(current));
+    if (current.Value > max) base.Value = int16_t(std::max<int32_t>(INT16_MIN, base.Value - (current.Value - max)));
 }
 }  // namespace
 

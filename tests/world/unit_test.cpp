@@ -306,6 +306,18 @@ TEST_F(Unit, RecalcStatsClampsAndCorrectsTheBaseExcess) {
     EXPECT_EQ(u->Stats.Morale, 50);
 }
 
+TEST_F(Unit, CorrectingTheExcessAgainChangesNothingMore) {
+    // Damaged data: a maximum below 0. Each load recalculates, so a second correction must find
+    // nothing left to correct, or a saved game would change every time it is read.
+    TUnit* u = NewUnit(1);
+    u->BaseStats.ActionPoints = {10, -5, 0, 0};
+    u->RecalcStats(true);
+    EXPECT_EQ(u->BaseStats.ActionPoints.Value, 0);
+    const TUnitStats once = u->BaseStats;
+    u->RecalcStats(true);
+    EXPECT_EQ(u->BaseStats, once);
+}
+
 TEST_F(Unit, EffectLifetimes) {
     TUnit* u = NewUnit(1);
     u->AddEffect(Effect(1, 1, 1));
