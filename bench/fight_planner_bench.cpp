@@ -1,0 +1,124 @@
+// The fight-round planner at its worst: three against three, every unit alive, able to strike
+// and knowing every combat spell of a set like the sample one, so that the plan search tries
+// every combination the legality rules leave. One run is one computer side's round of orders.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+
+#include "combat/fight_state.h"
+#include "definitions/rule_constants.h"
+#include "foundation/random.h"
+#include "world/group.h"
+#include "world/player.h"
+#include "world/scenario.h"
+#include "world/unit.h"
+#include "world/unit_globals.h"
+
+namespace {
+
+using namespace GameData;
+
+struct BenchFight {
+    Data2::TRuleConstants rules{};
+    Data::TDynamicArray<TUnitPrototype> units;
+    Data::TDynamicArray<TSpellPrototype> spells;
+    TUnitDefinitions definitions;
+    std::unique_ptr<TScenario> scenario = std::make_unique<TScenario>(0);
+    TFightState fight;
+
+    BenchFight() {
+        rules.Values[Data2::rcDefaultMorale] = 50;
+        rules.Values[Data2::rcMaxMorale] = 100;
+        rules.Values[Data2::rcAttackCost] = 3;
+        rules.Values[Data2::rcKillMoraleBase] = 2;
+        rules.Values[Data2::rcKillMoraleFactor] = 1;
+        rules.Values[Data2::rcDamageExperience] = 1;
+        rules.Values[Data2::rcKillExperience] = 10;
+        for (int i = 0; i < 3; ++i) rules.Values[Data2::rcDifficultyPercent + i] = 100;
+        TUnitPrototype p{};
+        p.ID = 1;
+        std::strcpy(p.Name, "Mág");
+        p.UnitType = 1;
+        TUnitStats& s = p.Stats;
+        s.Level = 8;
+        s.Morale = 50;
+        s.HitPoints = {60, 60, 0, 0};
+        s.Mana = {200, 200, 0, 0};
+        s.ActionPoints = {40, 40, 0, 0};
+        s.Attack = {14, 14, 0, 0};
+        s.CounterAttack = {9, 9, 0, 0};
+        s.Defence = {5, 5, 0, 0};
+        s.ExperienceBase = 100;
+        s.ExperienceDelta = 50;
+        s.LearnableSpells = s.KnownSpells = ~uint64_t(0);
+        units.Add(p);
+        // The sample set's ten combat spells: heals and guards on friends, strikes on enemies,
+        // mirror images on the caster.
+        struct Spell {
+            int16_t id, level, type;
+            int32_t targets;
+            int16_t params[5];
+        };
+        const Spell set[] = {
+            {65, 1, 3, stgFriends | stgCaster, {8, 40}},       {67, 3, 1, stgFriends | stgCaster, {2, 20, 30}},
+            {78, 2, 2, stgEnemies, {5, 40}},                   {66, 4, 3, stgFriends | stgCaster, {3, 20, 2, 20}},
+            {83, 4, 2, stgEnemies, {6, 40, 30, 20}},           {85, 5, 1, stgEnemies, {100, 100}},
+            {93, 6, 2, stgEnemies, {100, 100, 50, 300, 50}},   {76, 7, 2, stgEnemies, {100, 100, 1}},
+            {99, 8, 3, stgFriends | stgCaster, {4, 30, 100}}, {120, 8, 1, stgCaster, {}},
+        };
+        for (const Spell& x : set) {
+            TSpellPrototype sp{};
+            sp.ID = x.id;
+            sp.Category = scCombat;
+            sp.Level = x.level;
+            sp.Type = x.type;
+            sp.Targets = x.targets;
+            sp.ManaCost = 6;
+            sp.ActionPointCost = 3;
+            std::copy(std::begin(x.params), std::end(x.params), sp.Params);
+            spells.Add(sp);
+        }
+        definitions.Rules = &rules;
+        definitions.Units = &units;
+        definitions.Spells = &spells;
+        SetUnitDefinitions(&definitions);
+        for (int i = 0; i < 3; ++i) scenario->Players.Add(new TPlayer(scenario.get()));
+        scenario->Players[2]->Controller = kControllerComputer;
+        scenario->Players[1]->Controller = kControllerComputer;
+        TGroup* groups[2];
+        for (int side = 0; side < 2; ++side) {
+            groups[side] = new TGroup(scenario.get());
+            groups[side]->PlayerIndex = uint8_t(side + 1);
+            scenario->Objects.Add(groups[side]);
+            for (int i = 0; i < 3; ++i) {
+                auto* unit = new TUnit;
+                unit->InitFromPrototype(units[0]);
+                scenario->RegisterUnit(unit, true);
+                groups[side]->AddUnit(unit, false, false, false);
+            }
+        }
+        fight.SetGroups(groups[0], groups[1]);
+        Base::SeedRandom(Base::GameRandom, 3);
+    }
+    ~BenchFight() { SetUnitDefinitions(nullptr); }
+};
+
+void Plan(benchmark::State& state, bool attacker) {
+    BenchFight bench;
+    for (auto _ : state) {
+        if (attacker)
+            bench.fight.PlanAttackerOrders();
+        else
+            bench.fight.PlanDefenderOrders();
+        benchmark::DoNotOptimize(bench.fight.Orders);
+    }
+}
+
+void BM_PlanThreeAgainstThreeAttacker(benchmark::State& state) { Plan(state, true); }
+void BM_PlanThreeAgainstThreeDefender(benchmark::State& state) { Plan(state, false); }
+
+BENCHMARK(BM_PlanThreeAgainstThreeAttacker)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanThreeAgainstThreeDefender)->Unit(benchmark::kMillisecond);
+
+}  // namespace
