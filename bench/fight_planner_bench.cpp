@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "../tests/combat/support/fight_definitions.h"
 #include "combat/fight_state.h"
-#include "definitions/rule_constants.h"
 #include "foundation/random.h"
 #include "world/group.h"
 #include "world/player.h"
@@ -19,40 +19,11 @@ namespace {
 
 using namespace GameData;
 
-struct BenchFight {
-    Data2::TRuleConstants rules{};
-    Data::TDynamicArray<TUnitPrototype> units;
-    Data::TDynamicArray<TSpellPrototype> spells;
-    TUnitDefinitions definitions;
+struct BenchFight : FightSupport::TFightDefinitions {
     std::unique_ptr<TScenario> scenario = std::make_unique<TScenario>(0);
     TFightState fight;
 
-    BenchFight() {
-        rules.Values[Data2::rcDefaultMorale] = 50;
-        rules.Values[Data2::rcMaxMorale] = 100;
-        rules.Values[Data2::rcAttackCost] = 3;
-        rules.Values[Data2::rcKillMoraleBase] = 2;
-        rules.Values[Data2::rcKillMoraleFactor] = 1;
-        rules.Values[Data2::rcDamageExperience] = 1;
-        rules.Values[Data2::rcKillExperience] = 10;
-        for (int i = 0; i < 3; ++i) rules.Values[Data2::rcDifficultyPercent + i] = 100;
-        TUnitPrototype p{};
-        p.ID = 1;
-        std::strcpy(p.Name, "Mág");
-        p.UnitType = 1;
-        TUnitStats& s = p.Stats;
-        s.Level = 8;
-        s.Morale = 50;
-        s.HitPoints = {60, 60, 0, 0};
-        s.Mana = {200, 200, 0, 0};
-        s.ActionPoints = {40, 40, 0, 0};
-        s.Attack = {14, 14, 0, 0};
-        s.CounterAttack = {9, 9, 0, 0};
-        s.Defence = {5, 5, 0, 0};
-        s.ExperienceBase = 100;
-        s.ExperienceDelta = 50;
-        s.LearnableSpells = s.KnownSpells = ~uint64_t(0);
-        units.Add(p);
+    BenchFight() : TFightDefinitions(8, 60, 200, 40, 14, 9, 5) {
         // The sample set's ten combat spells: heals and guards on friends, strikes on enemies,
         // mirror images on the caster.
         struct Spell {
@@ -68,21 +39,9 @@ struct BenchFight {
             {99, 8, 3, stgFriends | stgCaster, {4, 30, 100}}, {120, 8, 1, stgCaster, {}},
         };
         for (const Spell& x : set) {
-            TSpellPrototype sp{};
-            sp.ID = x.id;
-            sp.Category = scCombat;
-            sp.Level = x.level;
-            sp.Type = x.type;
-            sp.Targets = x.targets;
-            sp.ManaCost = 6;
-            sp.ActionPointCost = 3;
+            TSpellPrototype& sp = AddSpell(x.id, x.level, x.type, x.targets);
             std::copy(std::begin(x.params), std::end(x.params), sp.Params);
-            spells.Add(sp);
         }
-        definitions.Rules = &rules;
-        definitions.Units = &units;
-        definitions.Spells = &spells;
-        SetUnitDefinitions(&definitions);
         for (int i = 0; i < 3; ++i) scenario->Players.Add(new TPlayer(scenario.get()));
         scenario->Players[2]->Controller = kControllerComputer;
         scenario->Players[1]->Controller = kControllerComputer;
@@ -101,7 +60,6 @@ struct BenchFight {
         fight.SetGroups(groups[0], groups[1]);
         Base::SeedRandom(Base::GameRandom, 3);
     }
-    ~BenchFight() { SetUnitDefinitions(nullptr); }
 };
 
 void Plan(benchmark::State& state, bool attacker) {

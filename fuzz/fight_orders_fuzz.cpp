@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "../tests/combat/support/fight_definitions.h"
 #include "combat/fight_state.h"
-#include "definitions/rule_constants.h"
 #include "foundation/random.h"
 #include "world/group.h"
 #include "world/player.h"
@@ -18,56 +18,16 @@ namespace {
 
 using namespace GameData;
 
-struct Definitions {
-    Data2::TRuleConstants rules{};
-    Data::TDynamicArray<TUnitPrototype> units;
-    Data::TDynamicArray<TSpellPrototype> spells;
-    TUnitDefinitions definitions;
-
-    Definitions() {
-        rules.Values[Data2::rcDefaultMorale] = 50;
-        rules.Values[Data2::rcMaxMorale] = 100;
-        rules.Values[Data2::rcAttackCost] = 3;
-        rules.Values[Data2::rcKillMoraleBase] = 2;
-        rules.Values[Data2::rcKillMoraleFactor] = 1;
-        rules.Values[Data2::rcDamageExperience] = 1;
-        rules.Values[Data2::rcKillExperience] = 10;
-        for (int i = 0; i < 3; ++i) rules.Values[Data2::rcDifficultyPercent + i] = 100;
-        TUnitPrototype p{};
-        p.ID = 1;
-        std::strcpy(p.Name, "Vojak");
-        p.UnitType = 1;
-        TUnitStats& s = p.Stats;
-        s.Level = 3;
-        s.Morale = 50;
-        s.HitPoints = {30, 30, 0, 0};
-        s.Mana = {40, 40, 0, 0};
-        s.ActionPoints = {12, 12, 0, 0};
-        s.Attack = {10, 10, 0, 0};
-        s.CounterAttack = {6, 6, 0, 0};
-        s.Defence = {3, 3, 0, 0};
-        s.LearnableSpells = s.KnownSpells = ~uint64_t(0);
-        units.Add(p);
-        // A spell of each target kind, and numbers that change orders and groups.
+// A spell of each target kind, and numbers that change orders and groups.
+struct Definitions : FightSupport::TFightDefinitions {
+    Definitions() : TFightDefinitions(3, 30, 40, 12, 10, 6, 3) {
         const int16_t ids[] = {65, 76, 88, 94, 120, 122, 124};
         const int32_t targets[] = {stgFriends, stgEnemies, stgEnemies | stgFriends, stgEnemies, stgCaster, stgEnemies,
                                    stgEnemies};
         for (int i = 0; i < 7; ++i) {
-            TSpellPrototype sp{};
-            sp.ID = ids[i];
-            sp.Category = scCombat;
-            sp.Targets = targets[i];
-            sp.Level = int16_t(1 + i % 3);
-            sp.ManaCost = 4;
-            sp.ActionPointCost = 2;
-            sp.Type = int16_t(1 + i % 3);
+            TSpellPrototype& sp = AddSpell(ids[i], int16_t(1 + i % 3), int16_t(1 + i % 3), targets[i]);
             for (int16_t& v : sp.Params) v = 100;
-            spells.Add(sp);
         }
-        definitions.Rules = &rules;
-        definitions.Units = &units;
-        definitions.Spells = &spells;
-        SetUnitDefinitions(&definitions);
     }
 };
 

@@ -134,6 +134,47 @@ struct TTrialStart {
     }
 };
 
+// The chance-free trial round of both evaluations: the spells, then both sides' blows. False,
+// playing no blow, when a spell of the planned side failed its contest.
+bool PlayTrialRound(TFightState& fight, bool attacker, int32_t& sideMana) {
+    int32_t attackerMana = 0, defenderMana = 0;
+    bool attackerTookEffect = true, defenderTookEffect = true;
+    fight.CastSpells(true, attackerMana, defenderMana, attackerTookEffect, defenderTookEffect);
+    sideMana = attacker ? attackerMana : defenderMana;
+    if (!(attacker ? attackerTookEffect : defenderTookEffect)) return false;
+    fight.SimulateAttackersStrike();
+    fight.SimulateDefendersStrike();
+    return true;
+}
+
+TFightPlanScore FailedPlan() {
+    TFightPlanScore result;
+    result.Cost = kFailedPlanCost;
+    std::fill(std::begin(result.Targets), std::end(result.Targets), 0);
+    std::fill(std::begin(result.Spells), std::end(result.Spells), 0);
+    return result;
+}
+
+// Applies the plan, scores it in a trial round and undoes the trial; keeps it when better.
+void TryPlan(TPlayer& player, TFightState& fight, const TFightPlanScore& plan, TFightPlanScore& best, bool attacker) {
+    if (attacker)
+        player.ApplyAttackerPlan(fight, plan);
+    else
+        player.ApplyDefenderPlan(fight, plan);
+    fight.SaveStats();
+    fight.SaveOrders();
+    // The defending side's defend orders are resolved before the trial's spells, unlike a real round.
+    if (!attacker) fight.ResolveDefendOrders();
+    TFightPlanScore score = attacker ? player.EvaluateAttackerPlan(fight) : player.EvaluateDefenderPlan(fight);
+    fight.RestoreStats();
+    fight.RestoreOrders();
+    if (IsBetterScore(score, best)) {
+        best = score;
+        std::copy(std::begin(plan.Targets), std::end(plan.Targets), std::begin(best.Targets));
+        std::copy(std::begin(plan.Spells), std::end(plan.Spells), std::begin(best.Spells));
+    }
+}
+
 }  // namespace
 
 bool IsBetterScore(TFightPlanScore candidate, TFightPlanScore best) {
@@ -180,47 +221,18 @@ void TPlayer::ApplyDefenderPlan(TFightState& fight, const TFightPlanScore& plan)
 }
 
 void TPlayer::TryAttackerPlan(TFightState& fight, const TFightPlanScore& plan, TFightPlanScore& best) {
-    ApplyAttackerPlan(fight, plan);
-    fight.SaveStats();
-    fight.SaveOrders();
-    TFightPlanScore score = EvaluateAttackerPlan(fight);
-    fight.RestoreStats();
-    fight.RestoreOrders();
-    if (IsBetterScore(score, best)) {
-        best = score;
-        std::copy(std::begin(plan.Targets), std::end(plan.Targets), std::begin(best.Targets));
-        std::copy(std::begin(plan.Spells), std::end(plan.Spells), std::begin(best.Spells));
-    }
+    TryPlan(*this, fight, plan, best, true);
 }
 
 void TPlayer::TryDefenderPlan(TFightState& fight, const TFightPlanScore& plan, TFightPlanScore& best) {
-    ApplyDefenderPlan(fight, plan);
-    fight.SaveStats();
-    fight.SaveOrders();
-    // Here the defend orders are resolved before the trial's spells, unlike a real round.
-    fight.ResolveDefendOrders();
-    TFightPlanScore score = EvaluateDefenderPlan(fight);
-    fight.RestoreStats();
-    fight.RestoreOrders();
-    if (IsBetterScore(score, best)) {
-        best = score;
-        std::copy(std::begin(plan.Targets), std::end(plan.Targets), std::begin(best.Targets));
-        std::copy(std::begin(plan.Spells), std::end(plan.Spells), std::begin(best.Spells));
-    }
+    TryPlan(*this, fight, plan, best, false);
 }
 
 TFightPlanScore TPlayer::EvaluateAttackerPlan(TFightState& fight) {
-    TFightPlanScore result;
-    result.Cost = kFailedPlanCost;
-    result.Targets[0] = result.Targets[1] = result.Targets[2] = 0;
-    result.Spells[0] = result.Spells[1] = result.Spells[2] = 0;
     TTrialStart start(fight);
-    int32_t attackerMana = 0, defenderMana = 0;
-    bool attackerTookEffect = true, defenderTookEffect = true;
-    fight.CastSpells(true, attackerMana, defenderMana, attackerTookEffect, defenderTookEffect);
-    if (!attackerTookEffect) return result;
-    fight.SimulateAttackersStrike();
-    fight.SimulateDefendersStrike();
+    int32_t attackerMana = 0;
+    if (!PlayTrialRound(fight, true, attackerMana)) return FailedPlan();
+    TFightPlanScore result;
     double gain = 0.0, cost = 0.0;
     for (int slot = 0; slot < kFightSlots; ++slot) {
         if (!start.Alive[slot]) continue;
@@ -238,17 +250,10 @@ TFightPlanScore TPlayer::EvaluateAttackerPlan(TFightState& fight) {
 }
 
 TFightPlanScore TPlayer::EvaluateDefenderPlan(TFightState& fight) {
-    TFightPlanScore result;
-    result.Cost = kFailedPlanCost;
-    result.Targets[0] = result.Targets[1] = result.Targets[2] = 0;
-    result.Spells[0] = result.Spells[1] = result.Spells[2] = 0;
     TTrialStart start(fight);
-    int32_t attackerMana = 0, defenderMana = 0;
-    bool attackerTookEffect = true, defenderTookEffect = true;
-    fight.CastSpells(true, attackerMana, defenderMana, attackerTookEffect, defenderTookEffect);
-    if (!defenderTookEffect) return result;
-    fight.SimulateAttackersStrike();
-    fight.SimulateDefendersStrike();
+    int32_t defenderMana = 0;
+    if (!PlayTrialRound(fight, false, defenderMana)) return FailedPlan();
+    TFightPlanScore result;
     double gain = 0.0;
     for (int slot = 0; slot < kFightSlots; ++slot) {
         TUnit* unit = fight.GetUnit(slot);
