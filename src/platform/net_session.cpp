@@ -379,6 +379,7 @@ void NetSession::Close() {
     queues_.clear();
     owners_.clear();
     created_.clear();
+    awaited_.clear();
     open_ = false;
     lost_ = false;
     host_ = false;
@@ -467,19 +468,21 @@ uint32_t NetSession::CreatePlayer(const std::string& name) {
     f.Kind = NetFrame::CreatePlayer;
     f.Request = request;
     f.Name = name;
+    awaited_[request] = name;
     QueueFrame(*connections_.front(), f);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.ConnectTimeoutMs);
     while (!created_.count(request)) {
-        if (lost_) throw NetError(DPERR_SESSIONLOST);
-        if (changed_.wait_until(guard, deadline) == std::cv_status::timeout && !created_.count(request))
-            throw NetError(DPERR_TIMEOUT);
+        const bool timedOut = changed_.wait_until(guard, deadline) == std::cv_status::timeout;
+        if (created_.count(request)) break;
+        if (lost_ || timedOut) {
+            awaited_.erase(request);
+            throw NetError(lost_ ? DPERR_SESSIONLOST : DPERR_TIMEOUT);
+        }
     }
+    // The I/O thread has added the player already, so nothing sent to it right after is lost.
     const auto [code, id] = created_[request];
     created_.erase(request);
     if (code != 0) throw NetError(code);
-    players_.push_back(NetPlayer{id, name, {}, true, false});
-    queues_[id];
-    PushSystem(kNetSysCreatePlayer, id, false);
     return id;
 }
 
@@ -910,12 +913,32 @@ void NetSession::HandleClientFrame(const NetFrameData& f) {
             if (!PushSystem(kNetSysSetPlayerData, f.Player, true)) break;
             return;
         }
-        case NetFrame::PlayerCreated:
+        case NetFrame::PlayerCreated: {
             if (f.Request == 0 || f.Request >= nextRequest_ || created_.count(f.Request)) break;
             if (f.Code == 0 && (f.Player == 0 || FindPlayer(f.Player))) break;
+            auto awaited = awaited_.find(f.Request);
+            if (awaited == awaited_.end()) {
+                // The caller gave up waiting: the host's player for it goes again.
+                if (f.Code == 0) {
+                    NetFrameData gone;
+                    gone.Kind = NetFrame::DestroyPlayer;
+                    gone.Player = f.Player;
+                    QueueFrame(c, gone);
+                }
+                return;
+            }
+            // The player and its queue exist before the next frame is read: the host relays
+            // others' messages to it right after this answer.
+            if (f.Code == 0) {
+                players_.push_back(NetPlayer{f.Player, awaited->second, {}, true, false});
+                queues_[f.Player];
+                PushSystem(kNetSysCreatePlayer, f.Player, false);
+            }
+            awaited_.erase(awaited);
             created_[f.Request] = {f.Code, f.Player};
             changed_.notify_all();
             return;
+        }
         case NetFrame::Message:
             if (!remote(f.From) || (f.To != 0 && !queues_.count(f.To))) break;
             if (!Deliver(f.From, f.To, f.Data, &c)) break;

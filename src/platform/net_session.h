@@ -163,6 +163,7 @@ private:
     std::vector<std::unique_ptr<Connection>> connections_;
     std::map<uint32_t, Connection*> owners_;  // the host: the machine of each remote player
     std::map<uint32_t, std::pair<uint32_t, uint32_t>> created_;  // request -> {code, ID}
+    std::map<uint32_t, std::string> awaited_;  // request -> name, while CreatePlayer waits
     uint32_t nextRequest_ = 1;
     uint32_t nextPlayerID_ = 0;
     std::atomic<int> droppedPeers_{0};

@@ -212,6 +212,85 @@ TEST(NetLinks, ASlowLinkThatLosesProbesStillJoinsAndKeepsTheOrder) {
     EXPECT_EQ(seen, std::vector<uint8_t>(data, data + 8));
 }
 
+// A host that answers a new player and relays a message to it in one write: the joining machine
+// reads both at once, while CreatePlayer has not yet returned, and must keep the message.
+TEST(NetLinks, AMessageRightBehindThePlayersCreationReachesIt) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(kLoopback);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    socklen_t n = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
+    NetSessionDesc desc = Desc("FAKE");
+    desc.Application = kApp;
+    desc.Instance = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    desc.Address = kLoopback;
+    desc.Port = ntohs(a.sin_port);
+
+    std::thread host([&] {
+        const int fd = accept(listener, nullptr, nullptr);
+        if (fd < 0) return;
+        NetFrameSplitter in;
+        auto next = [&](NetFrame kind, NetFrameData& f) {
+            std::vector<uint8_t> body;
+            for (;;) {
+                while (in.Next(body))
+                    if (DecodeFrameBody(body.data(), body.size(), f) && f.Kind == kind) return true;
+                uint8_t buffer[4096];
+                const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+                if (got <= 0) return false;
+                in.Append(buffer, size_t(got));
+            }
+        };
+        NetFrameData f;
+        if (next(NetFrame::Hello, f)) {
+            NetFrameData welcome;
+            welcome.Kind = NetFrame::Welcome;
+            welcome.Session = desc;
+            welcome.Session.CurrentPlayers = 1;
+            welcome.Players.push_back(NetPlayerRecord{1, true, "host", {}});
+            const std::vector<uint8_t> w = EncodeFrame(welcome);
+            send(fd, w.data(), w.size(), MSG_NOSIGNAL);
+        }
+        if (next(NetFrame::CreatePlayer, f)) {
+            NetFrameData created;
+            created.Kind = NetFrame::PlayerCreated;
+            created.Request = f.Request;
+            created.Player = 2;
+            NetFrameData message;
+            message.Kind = NetFrame::Message;
+            message.From = 1;
+            message.To = 0;
+            message.Data.assign(68, 0);
+            std::vector<uint8_t> both = EncodeFrame(created);
+            const std::vector<uint8_t> m = EncodeFrame(message);
+            both.insert(both.end(), m.begin(), m.end());
+            send(fd, both.data(), both.size(), MSG_NOSIGNAL);
+        }
+        next(NetFrame::Bye, f);  // until the client leaves
+        close(fd);
+    });
+    {
+        NetSession client(TestConfig(), kApp);
+        client.Join(desc);
+        const uint32_t me = client.CreatePlayer("client");
+        EXPECT_EQ(me, 2u);
+        bool heard = false;
+        Eventually([&] {
+            uint32_t from = 0;
+            std::vector<uint8_t> m;
+            while (client.Receive(me, from, m)) heard |= from == 1 && m.size() == 68;
+            return heard;
+        }, 3000);
+        EXPECT_TRUE(heard);
+    }
+    host.join();
+    close(listener);
+}
+
 // Three processes: this one hosts, two children join, everyone broadcasts 300 messages and each
 // hears the others' in order. A child reports by its exit status; none may outlive its time.
 TEST(NetLinks, ThreeMachinesAsProcessesHearEachOtherInOrder) {
