@@ -77,8 +77,8 @@ private:
     void PaintSpellBookButton(Platform::Surface* surface, const TRect& rect);
 };
 
-// Where a right click on a portrait opens the unit detail window (the screens install it); unset,
-// the click does nothing.
+// Where a right click on a portrait shows its unit instead of the session's unit detail window
+// (a screen may install its own); unset, the session's window opens.
 using TUnitDetailOpener = std::function<void(GameData::TUnit* unit, int32_t x, int32_t y)>;
 void SetUnitDetailOpener(TUnitDetailOpener opener);
 

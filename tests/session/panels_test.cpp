@@ -9,6 +9,7 @@
 #include "session/group_panel.h"
 #include "session/minimap_window.h"
 #include "session/panel_draw.h"
+#include "screens/unit_detail.h"
 #include "session/unit_panel.h"
 #include "support/session_world.h"
 #include "world/unit.h"
@@ -144,6 +145,21 @@ TEST_F(GroupPanelTest, APortraitClickPostsTheMarksWithThatOneTurned) {
     EXPECT_EQ(first.Kind, paMarkUnits);
     EXPECT_EQ(w.Scenario().ActionSequence, 2u);
     w.Human().SetResult(arDone);
+}
+
+TEST_F(GroupPanelTest, ARightClickOnAPortraitShowsTheUnitAtThePanelsDetailPosition) {
+    auto* detail = new TUnitDetailWindow(w.h.system.get(), 0);
+    w.game.UnitDetailWindow.Reset(detail);
+    TGroup* own = w.world.AddGroup(1, 4, 4);
+    w.Human().SelectObject(own);
+    w.h.Tick(15);
+    const TRect portrait = panel->Panels[0]->PortraitButton->GetScreenRect();
+    w.h.script.push_back([detail] { detail->Close(); });
+    w.h.Press(portrait.left + 10, portrait.top + 10, DXWin::mbRight);
+    EXPECT_EQ(detail->OriginX, 20);
+    EXPECT_EQ(detail->OriginY, 20);
+    w.h.Release(portrait.left + 10, portrait.top + 10, DXWin::mbRight);
+    w.game.UnitDetailWindow.Reset();
 }
 
 TEST_F(GroupPanelTest, TheSpellBookOfAUnitWithoutSpellsDoesNotOpen) {
