@@ -4,25 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz_unit_definitions.h"
 #include "world/army_transfer.h"
-#include "world/unit_globals.h"
 
 namespace {
-
-struct TDefinitions {
-    Data2::TRuleConstants rules;
-    Data::TDynamicArray<GameData::TUnitPrototype> units;
-    GameData::TUnitDefinitions view;
-    TDefinitions() {
-        rules.Values[Data2::rcDefaultMorale] = 50;
-        units.SetLength(2);
-        units[0].ID = 1;
-        units[1].ID = 7;
-        view.Rules = &rules;
-        view.Units = &units;
-        GameData::SetUnitDefinitions(&view);
-    }
-};
 
 std::vector<uint8_t> Save(const GameData::TTransfer& t) {
     Platform::MemoryStream out;
@@ -33,7 +18,7 @@ std::vector<uint8_t> Save(const GameData::TTransfer& t) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static TDefinitions definitions;
+    static FuzzSupport::TUnitDefinitionsFixture definitions;
     Platform::MemoryStream in(std::vector<uint8_t>(data, data + size));
     GameData::TTransfer transfer;
     try {

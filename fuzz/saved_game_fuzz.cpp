@@ -2,34 +2,15 @@
 // the header says one follows, then the scenario state. Anything malformed must raise; a game
 // that reads writes the same parts back and reads again to the same bytes.
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
+#include "fuzz_unit_definitions.h"
 #include "session/save_header.h"
 #include "session/saved_games.h"
 #include "world/army_transfer.h"
 #include "world/scenario.h"
-#include "world/unit_globals.h"
 
 namespace {
-
-struct TDefinitions {
-    Data2::TRuleConstants rules;
-    Data::TDynamicArray<GameData::TUnitPrototype> units;
-    GameData::TUnitDefinitions view;
-    TDefinitions() {
-        rules.Values[Data2::rcDefaultMorale] = 50;
-        units.SetLength(3);
-        units[0].ID = 1;
-        units[1].ID = 2;
-        units[1].Hero = true;
-        std::snprintf(units[1].Name, sizeof units[1].Name, "Hrdina");
-        units[2].ID = 7;
-        view.Rules = &rules;
-        view.Units = &units;
-        GameData::SetUnitDefinitions(&view);
-    }
-};
 
 std::vector<uint8_t> Save(const Main::TSaveHeader& header, const GameData::TTransfer& transfer,
                           const GameData::TScenario& scenario) {
@@ -43,7 +24,7 @@ std::vector<uint8_t> Save(const Main::TSaveHeader& header, const GameData::TTran
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static TDefinitions definitions;
+    static FuzzSupport::TUnitDefinitionsFixture definitions;
     Platform::MemoryStream in(std::vector<uint8_t>(data, data + size));
     Main::TSaveHeader header;
     GameData::TTransfer transfer;

@@ -14,8 +14,7 @@
 #include <thread>
 
 #include "combat/spell.h"
-#include "common/headless_display.h"
-#include "common/sample_data.h"
+#include "common/sample_pictures.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "definitions/main_data.h"
@@ -35,41 +34,7 @@ using namespace GameData;
 
 namespace {
 
-class FightPictures : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        display_ = new TestSupport::HeadlessDisplay();
-        savedPath_ = Data::DataPath;
-        Data::DataPath = TestSupport::SampleDataFolder();
-        Data2::OpenArchives();
-        Data2::CreateMainData();
-        Data2::CreateGlobalData();
-    }
-    static void TearDownTestSuite() {
-        Data2::FreeGlobalData();
-        Data2::FreeMainData();
-        Data2::CloseArchives();
-        Data::DataPath = savedPath_;
-        delete display_;
-    }
-    static TestSupport::HeadlessDisplay* display_;
-    static std::string savedPath_;
-};
-
-TestSupport::HeadlessDisplay* FightPictures::display_ = nullptr;
-std::string FightPictures::savedPath_;
-
-MkData::Image ToImage(Platform::Surface& s) {
-    MkData::Image image(s.Width(), s.Height());
-    for (int y = 0; y < s.Height(); ++y)
-        for (int x = 0; x < s.Width(); ++x) {
-            uint16_t p;
-            std::memcpy(&p, s.PixelAt(x, y), 2);
-            const uint32_t r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
-            image.at(x, y) = 0xFF000000u | r << 16 | g << 8 | b;
-        }
-    return image;
-}
+class FightPictures : public TestSupport::SampleDataDisplaySuite {};
 
 TUnit* MakeUnit(TScenario& s, int32_t prototype, int level) {
     auto* unit = new TUnit;
@@ -89,8 +54,7 @@ TGroup* MakeGroup(TScenario& s, int player, int column, std::vector<TUnit*> unit
 }
 
 TEST_F(FightPictures, EveryPartOfTheRoundIsDrawn) {
-    const std::string folder = std::string(THORNVALE_BINARY_DIR) + "/test-pictures/";
-    std::filesystem::create_directories(folder);
+    const std::string folder = TestSupport::PictureFolder();
     Base::SeedRandom(Base::GameRandom, 7);
     TScenario s(0);
     for (int i = 0; i < 3; ++i) {
@@ -109,12 +73,12 @@ TEST_F(FightPictures, EveryPartOfTheRoundIsDrawn) {
     DXWin::TDXWindowSystem system;
     Main::TFightDialog dialog(&system);
     dialog.StartGroupFight(a, d);
-    auto window = display_->Framework().GetBackBuffer();
+    auto window = Framework().GetBackBuffer();
     auto shoot = [&](const std::string& name) {
-        display_->Framework().GetDevice()->BeginScene();
+        Framework().GetDevice()->BeginScene();
         dialog.Paint(window.get(), Platform::TRect{0, 0, 800, 600});
-        display_->Framework().GetDevice()->EndScene();
-        MkData::SaveImage(ToImage(*window), folder + "fight-" + name + ".png");
+        Framework().GetDevice()->EndScene();
+        MkData::SaveImage(TestSupport::SurfaceImage(*window), folder + "fight-" + name + ".png");
         // Something stands in the arena: more than two colours there.
         std::set<uint16_t> colours;
         for (int y = Main::kArenaTop; y < Main::kArenaBottom; y += 3)

@@ -10,8 +10,7 @@
 #include <set>
 #include <string>
 
-#include "common/headless_display.h"
-#include "common/sample_data.h"
+#include "common/sample_pictures.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "definitions/main_data.h"
@@ -34,47 +33,21 @@ using namespace GameData;
 
 namespace {
 
-class ScreenPictures : public ::testing::Test {
+class ScreenPictures : public TestSupport::SampleDataDisplaySuite {
 protected:
-    static void SetUpTestSuite() {
-        display_ = new TestSupport::HeadlessDisplay();
-        savedPath_ = Data::DataPath;
-        Data::DataPath = TestSupport::SampleDataFolder();
-        Data2::OpenArchives();
-        Data2::CreateMainData();
-        Data2::CreateGlobalData();
-    }
-    static void TearDownTestSuite() {
-        Data2::FreeGlobalData();
-        Data2::FreeMainData();
-        Data2::CloseArchives();
-        Data::DataPath = savedPath_;
-        delete display_;
-    }
-
     // Draws the window as the window system would (its own picture, then its children) into the
     // back buffer, writes it and answers how many colours it has.
     size_t Shoot(DXWin::TDXWindow& window, const std::string& name) {
-        auto target = display_->Framework().GetBackBuffer();
+        auto target = Framework().GetBackBuffer();
         Platform::BltFx fx;
         fx.fillColor = 0;
         target->Blt(nullptr, nullptr, nullptr, Platform::BLT_COLORFILL | Platform::BLT_WAIT, &fx);
-        display_->Framework().GetDevice()->BeginScene();
+        Framework().GetDevice()->BeginScene();
         window.Draw(target.get(), window.GetScreenRect());
-        display_->Framework().GetDevice()->EndScene();
-        const std::string folder = std::string(THORNVALE_BINARY_DIR) + "/test-pictures/";
-        std::filesystem::create_directories(folder);
-        MkData::Image image(800, 600);
-        std::set<uint16_t> colours;
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x) {
-                uint16_t p;
-                std::memcpy(&p, target->PixelAt(x, y), 2);
-                colours.insert(p);
-                const uint32_t r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
-                image.at(x, y) = 0xFF000000u | r << 16 | g << 8 | b;
-            }
-        MkData::SaveImage(image, folder + "screen-" + name + ".png");
+        Framework().GetDevice()->EndScene();
+        MkData::Image image = TestSupport::SurfaceImage(*target);
+        MkData::SaveImage(image, TestSupport::PictureFolder() + "screen-" + name + ".png");
+        const std::set<uint32_t> colours(image.pixels.begin(), image.pixels.end());
         return colours.size();
     }
 
@@ -83,13 +56,7 @@ protected:
             if (o->Kind == kMapObjectCity && static_cast<TCity*>(o)->NoScreen == 0) return static_cast<TCity*>(o);
         return nullptr;
     }
-
-    static TestSupport::HeadlessDisplay* display_;
-    static std::string savedPath_;
 };
-
-TestSupport::HeadlessDisplay* ScreenPictures::display_ = nullptr;
-std::string ScreenPictures::savedPath_;
 
 TEST_F(ScreenPictures, ACityItsMerchantsTheTransferTheBestiaryAndAUnit) {
     TScenario s(0);

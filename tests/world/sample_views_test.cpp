@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/headless_display.h"
-#include "common/sample_data.h"
+#include "common/sample_pictures.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "definitions/main_data.h"
@@ -30,23 +29,8 @@ using namespace GameData;
 
 namespace {
 
-class SampleViews : public ::testing::Test {
+class SampleViews : public TestSupport::SampleDataDisplaySuite {
 protected:
-    static void SetUpTestSuite() {
-        display_ = new TestSupport::HeadlessDisplay();
-        savedPath_ = Data::DataPath;
-        Data::DataPath = TestSupport::SampleDataFolder();
-        Data2::OpenArchives();
-        Data2::CreateMainData();
-        Data2::CreateGlobalData();
-    }
-    static void TearDownTestSuite() {
-        Data2::FreeGlobalData();
-        Data2::FreeMainData();
-        Data2::CloseArchives();
-        Data::DataPath = savedPath_;
-        delete display_;
-    }
     // The campaign's missions, then every other map of the archive.
     static std::vector<std::string> Scenarios() {
         std::vector<std::string> names;
@@ -55,24 +39,7 @@ protected:
         for (const char* other : {"standalone.scn", "network.scn", "bench128.scn"}) names.push_back(other);
         return names;
     }
-    static TestSupport::HeadlessDisplay* display_;
-    static std::string savedPath_;
 };
-
-TestSupport::HeadlessDisplay* SampleViews::display_ = nullptr;
-std::string SampleViews::savedPath_;
-
-MkData::Image ToImage(Platform::Surface& s) {
-    MkData::Image image(s.Width(), s.Height());
-    for (int y = 0; y < s.Height(); ++y)
-        for (int x = 0; x < s.Width(); ++x) {
-            uint16_t p;
-            std::memcpy(&p, s.PixelAt(x, y), 2);
-            const uint32_t r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
-            image.at(x, y) = 0xFF000000u | r << 16 | g << 8 | b;
-        }
-    return image;
-}
 
 }  // namespace
 
@@ -84,8 +51,7 @@ bool HasOwnGroup(const TScenario& s) {
 }
 
 TEST_F(SampleViews, EachScenarioOpensOnALivelyMap) {
-    const std::string folder = std::string(THORNVALE_BINARY_DIR) + "/test-pictures/";
-    std::filesystem::create_directories(folder);
+    const std::string folder = TestSupport::PictureFolder();
     const Data2::TCampaign& campaign = Data2::GlobalData->Campaign;
     // The campaign's army goes from mission to mission as a won mission hands it on.
     TTransfer army;
@@ -116,13 +82,13 @@ TEST_F(SampleViews, EachScenarioOpensOnALivelyMap) {
                 s.JumpTo(o->X - (s.ViewWidth - kSidePanelWidth) / 2, o->Y - s.ViewHeight / 2);
                 break;
             }
-        auto map = display_->Framework().CreateOffscreenSurface(800, 600, Platform::SCAPS_3DDEVICE);
+        auto map = Framework().CreateOffscreenSurface(800, 600, Platform::SCAPS_3DDEVICE);
         // The window is the back buffer: the device draws blended sprites into it.
-        auto window = display_->Framework().GetBackBuffer();
-        display_->Framework().GetDevice()->BeginScene();
+        auto window = Framework().GetBackBuffer();
+        Framework().GetDevice()->BeginScene();
         WorldTest::DrawMapWindowFrame(s, *map, *window, true);
-        display_->Framework().GetDevice()->EndScene();
-        MkData::SaveImage(ToImage(*window), folder + "opening-" + std::filesystem::path(name).stem().string() + ".png");
+        Framework().GetDevice()->EndScene();
+        MkData::SaveImage(TestSupport::SurfaceImage(*window), folder + "opening-" + std::filesystem::path(name).stem().string() + ".png");
 
         // A map with a ground picture opens on its own groups: many colours, and the fog leaves a
         // good part of the view open.

@@ -1,0 +1,68 @@
+// Suites that draw the game's windows on the sample data and write what they drew as PNG files
+// beside the build for looking at: a headless display and the sample data's archives, main data
+// and global data for the whole suite, and the 16-bit (565) surfaces they draw as images.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "../../tools/mkdata/image_file.h"
+#include "common/headless_display.h"
+#include "common/sample_data.h"
+#include "common/test_video.h"
+#include "definitions/archive_set.h"
+#include "definitions/global_data.h"
+#include "definitions/main_data.h"
+#include "foundation/archive.h"
+#include "platform/surface.h"
+
+namespace TestSupport {
+
+class SampleDataDisplaySuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        display_ = new HeadlessDisplay();
+        savedPath_ = Data::DataPath;
+        Data::DataPath = SampleDataFolder();
+        Data2::OpenArchives();
+        Data2::CreateMainData();
+        Data2::CreateGlobalData();
+    }
+    static void TearDownTestSuite() {
+        Data2::FreeGlobalData();
+        Data2::FreeMainData();
+        Data2::CloseArchives();
+        Data::DataPath = savedPath_;
+        delete display_;
+        display_ = nullptr;
+    }
+    static D3DFrame::TD3DFramework& Framework() { return display_->Framework(); }
+
+    static inline HeadlessDisplay* display_ = nullptr;
+    static inline std::string savedPath_;
+};
+
+// The folder (ending with '/') the pictures of the tests go to; made when first asked for.
+inline std::string PictureFolder() {
+    const std::string folder = std::string(THORNVALE_BINARY_DIR) + "/test-pictures/";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// A 16-bit (565) surface as an opaque picture.
+inline MkData::Image SurfaceImage(Platform::Surface& s) {
+    MkData::Image image(s.Width(), s.Height());
+    for (int y = 0; y < s.Height(); ++y)
+        for (int x = 0; x < s.Width(); ++x) {
+            uint16_t p;
+            std::memcpy(&p, s.PixelAt(x, y), 2);
+            image.at(x, y) = 0xFF000000u | RGBOf565(p);
+        }
+    return image;
+}
+
+}  // namespace TestSupport
