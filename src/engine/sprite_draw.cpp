@@ -7,6 +7,7 @@
 #include "engine/sprite.h"
 #include "engine/sprite_display.h"
 #include "platform/bitmap.h"
+#include "platform/pixel_blend.h"
 
 namespace Gfx {
 
@@ -26,14 +27,6 @@ namespace {
 
 inline uint16_t Load16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-// The inline forms of the packing functions: these run for every blended pixel.
-inline uint32_t ToRGB(uint16_t p, bool is565) {
-    return is565 ? Platform::UnpackRGB565Pixel(p) : Platform::UnpackRGB555Pixel(p);
-}
-inline uint16_t FromRGB(uint32_t c, bool is565) {
-    return is565 ? Platform::PackRGB565Pixel(c) : Platform::PackRGB555Pixel(c);
-}
-
 enum class BlendRule { Premultiplied, Additive, Mix };
 
 inline BlendRule RuleOf(uint8_t blend) {
@@ -42,73 +35,13 @@ inline BlendRule RuleOf(uint8_t blend) {
                                        : BlendRule::Mix;
 }
 
-// Channel arithmetic in single precision with truncation, as the textured-quad path agrees with
-// for the premultiplied and additive rules.
-inline int BlendChannel(int s, int d, float a, BlendRule rule) {
-    switch (rule) {
-        case BlendRule::Premultiplied: {
-            float t = float(d) * (1.0f - a);
-            t = t + 0.5f;
-            t = t + float(s);
-            return std::min(255, int(t));
-        }
-        case BlendRule::Additive: {
-            float t = float(s) * a;
-            t = t + float(d);
-            return std::min(255, int(t));
-        }
-        case BlendRule::Mix:
-        default: {
-            float t = float(d) * (1.0f - a);
-            t = t + float(s) * a;
-            return int(t);
-        }
-    }
-}
-
-// ARGB source pixels (bytes B, G, R, A) over 16-bit display pixels. Alpha 0 and 255 take short
-// cuts that give exactly what the channel arithmetic gives; on 565 every 16-bit value survives
-// the way to 8-bit channels and back, so an untouched pixel can simply be left alone.
-template <BlendRule Rule, bool Is565>
-void BlendRowAs(const uint8_t* src, uint8_t* dst, int count) {
-    for (int i = 0; i < count; ++i, src += 4, dst += 2) {
-        const uint8_t alpha = src[3];
-        if constexpr (Rule != BlendRule::Additive && Is565) {
-            if (alpha == 0 && (Rule == BlendRule::Mix || (src[0] | src[1] | src[2]) == 0)) continue;
-        }
-        if constexpr (Rule != BlendRule::Additive) {
-            if (alpha == 255) {
-                const uint16_t out = FromRGB(uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0], Is565);
-                std::memcpy(dst, &out, 2);
-                continue;
-            }
-        }
-        const float a = float(alpha) / 255.0f;
-        uint16_t dp;
-        std::memcpy(&dp, dst, 2);
-        const uint32_t d = ToRGB(dp, Is565);
-        const int r = BlendChannel(src[2], int((d >> 16) & 0xFF), a, Rule);
-        const int g = BlendChannel(src[1], int((d >> 8) & 0xFF), a, Rule);
-        const int b = BlendChannel(src[0], int(d & 0xFF), a, Rule);
-        const uint16_t out = FromRGB(uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b), Is565);
-        std::memcpy(dst, &out, 2);
-    }
-}
-
-template <BlendRule Rule>
-void BlendRowRule(const uint8_t* src, uint8_t* dst, int count, bool is565) {
-    if (is565)
-        BlendRowAs<Rule, true>(src, dst, count);
-    else
-        BlendRowAs<Rule, false>(src, dst, count);
-}
-
+// ARGB source pixels (bytes B, G, R, A) over 16-bit display pixels, by the channel rules the
+// textured quads follow too.
 void BlendRow(const uint8_t* src, uint8_t* dst, int count, BlendRule rule, bool is565) {
-    switch (rule) {
-        case BlendRule::Premultiplied: BlendRowRule<BlendRule::Premultiplied>(src, dst, count, is565); break;
-        case BlendRule::Additive: BlendRowRule<BlendRule::Additive>(src, dst, count, is565); break;
-        default: BlendRowRule<BlendRule::Mix>(src, dst, count, is565); break;
-    }
+    const Platform::PixelBlend blend = rule == BlendRule::Premultiplied ? Platform::PixelBlend::Premultiplied
+                                       : rule == BlendRule::Additive    ? Platform::PixelBlend::AlphaAdd
+                                                                        : Platform::PixelBlend::Mix;
+    Platform::BlendPixels16(src, dst, count, blend, is565);
 }
 
 void CopyRowKeyed(int bits, const uint8_t* src, uint8_t* dst, int count, uint32_t key) {

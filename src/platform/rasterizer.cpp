@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#include "platform/pixel_blend.h"
 
 namespace Platform {
 
@@ -43,8 +46,9 @@ public:
         const int y = std::clamp(int(Bound(v * h_, h_) + 1.0) - 1, 0, h_ - 1);
         return tex_.Pixels() + size_t(y) * tex_.Pitch();
     }
+    int ColumnOf(double u) const { return std::clamp(int(Bound(u * w_, w_) + 1.0) - 1, 0, w_ - 1); }
     uint32_t FetchInRow(const uint8_t* row, double u) const {
-        const int x = std::clamp(int(Bound(u * w_, w_) + 1.0) - 1, 0, w_ - 1);
+        const int x = ColumnOf(u);
         uint32_t v;
         std::memcpy(&v, row + size_t(x) * 4, 4);
         return v;
@@ -171,100 +175,184 @@ inline uint32_t BlendPixel(uint32_t src, uint32_t d, const RasterState& st) {
     }
 }
 
-// The blend of one texel over every 565 pixel, channel by channel: a texel that repeats along a
-// span (flat shades, fog edges) is looked up instead of computed. Each entry is BlendPixel's own
-// result for that channel, so the pixels are the same either way.
-struct TexelTables {
-    bool valid = false;
-    uint32_t texel = 0;
-    uint16_t r[32], g[64], b[32];
-};
-
-template <int Mode>
-const TexelTables& TablesFor(uint32_t texel, const RasterState& st) {
-    thread_local TexelTables tables;
-    if (tables.valid && tables.texel == texel) return tables;
-    for (uint32_t v = 0; v < 32; ++v) {
-        tables.r[v] = uint16_t(PackRGB565Pixel(BlendPixel<Mode>(texel, UnpackRGB565Pixel(v << 11), st) & 0xFF0000));
-        tables.b[v] = uint16_t(PackRGB565Pixel(BlendPixel<Mode>(texel, UnpackRGB565Pixel(v), st) & 0x0000FF));
+// The blend of this mode as the 16-bit row blend knows it; kGeneric has none.
+bool RowBlendOf(BlendMode mode, PixelBlend& out) {
+    switch (mode) {
+        case kOpaque: out = PixelBlend::Opaque; return true;
+        case kPremultiplied: out = PixelBlend::Premultiplied; return true;
+        case kAlphaAdd: out = PixelBlend::AlphaAdd; return true;
+        case kAdd: out = PixelBlend::Add; return true;
+        case kMix: out = PixelBlend::Mix; return true;
+        default: return false;
     }
-    for (uint32_t v = 0; v < 64; ++v)
-        tables.g[v] = uint16_t(PackRGB565Pixel(BlendPixel<Mode>(texel, UnpackRGB565Pixel(v << 5), st) & 0x00FF00));
-    tables.texel = texel;
-    tables.valid = true;
-    return tables;
 }
 
-struct Span {
-    uint8_t* row;
-    int x0, x1, bpp;
-    double u, v, du, dv;
-    const Sampler* sampler;  // null: the diffuse colour
-    uint32_t diffuse;
-    bool modulate;
-    const TargetFormat* target;
+// Where the pixels of one span go, and how.
+struct SpanTarget {
+    int bpp;
+    BlendMode mode;
+    const TargetFormat* format;
     const RasterState* state;
 };
 
 template <int Mode>
-void DrawSpan(const Span& s) {
-    const bool is565 = s.target->kind == 0;
-    uint32_t previous = 0;
-    bool havePrevious = false;
-    const uint8_t* texRow = s.sampler && s.sampler->PointARGB() && s.dv == 0 ? s.sampler->Row(s.v) : nullptr;
-    for (int x = s.x0; x <= s.x1; ++x) {
+void BlendTexelsAs(const uint8_t* texels, uint8_t* px, int count, const SpanTarget& t) {
+    for (int k = 0; k < count; ++k, px += t.bpp) {
         uint32_t src;
-        if (s.sampler) {
-            const int k = x - s.x0;
-            src = texRow ? s.sampler->FetchInRow(texRow, s.u + s.du * k) : s.sampler->Sample(s.u + s.du * k, s.v + s.dv * k);
-            if (s.modulate) {
-                uint32_t m = src & 0xFF000000u;
-                for (int sh = 0; sh < 24; sh += 8)
-                    m |= ((((src >> sh) & 0xFF) * ((s.diffuse >> sh) & 0xFF)) / 255) << sh;
-                src = m;
-            }
-        } else {
-            src = s.diffuse;
-        }
-        uint8_t* px = s.row + size_t(x) * s.bpp;
-        if constexpr (Mode == kMix || Mode == kPremultiplied) {
-            // Short cuts that give exactly what the channel arithmetic gives: a texel without alpha
-            // (and, premultiplied, without colour) leaves a 565 pixel as it is; a solid one
-            // replaces it.
-            const uint32_t alpha = src >> 24;
-            if (alpha == 0 && is565 && s.bpp == 2 && (Mode == kMix || (src & 0x00FFFFFF) == 0)) continue;
-            if (alpha == 255 && s.bpp == 2) {
-                const uint16_t out = uint16_t(is565 ? PackRGB565Pixel(src & 0x00FFFFFF) : s.target->Pack(src & 0x00FFFFFF));
-                std::memcpy(px, &out, 2);
-                continue;
-            }
-            if (is565 && s.bpp == 2) {
-                const bool repeated = havePrevious && src == previous;
-                previous = src;
-                havePrevious = true;
-                if (repeated) {
-                    const TexelTables& t = TablesFor<Mode>(src, *s.state);
-                    uint16_t dst;
-                    std::memcpy(&dst, px, 2);
-                    const uint16_t out = uint16_t(t.r[dst >> 11] | t.g[(dst >> 5) & 63] | t.b[dst & 31]);
-                    std::memcpy(px, &out, 2);
-                    continue;
-                }
-            }
-        }
-        if (s.bpp == 2) {
+        std::memcpy(&src, texels + 4 * size_t(k), 4);
+        if (t.bpp == 2) {
             uint16_t dst = 0;
             if constexpr (Mode != kOpaque) std::memcpy(&dst, px, 2);
-            const uint32_t d = Mode == kOpaque ? 0 : (is565 ? UnpackRGB565Pixel(dst) : s.target->Unpack(dst));
-            const uint32_t rgb = BlendPixel<Mode>(src, d, *s.state);
-            const uint16_t out = uint16_t(is565 ? PackRGB565Pixel(rgb) : s.target->Pack(rgb));
+            const uint32_t rgb = BlendPixel<Mode>(src, Mode == kOpaque ? 0 : t.format->Unpack(dst), *t.state);
+            const uint16_t out = uint16_t(t.format->Pack(rgb));
             std::memcpy(px, &out, 2);
         } else {
             uint32_t dst = 0;
             if constexpr (Mode != kOpaque) std::memcpy(&dst, px, 4);
-            const uint32_t rgb = BlendPixel<Mode>(src, Mode == kOpaque ? 0 : s.target->Unpack(dst), *s.state);
-            const uint32_t out = s.target->Pack(rgb);
+            const uint32_t rgb = BlendPixel<Mode>(src, Mode == kOpaque ? 0 : t.format->Unpack(dst), *t.state);
+            const uint32_t out = t.format->Pack(rgb);
             std::memcpy(px, &out, 4);
+        }
+    }
+}
+
+// Blends count source colours (32-bit 0xAARRGGBB) into the row from pixel x on: 565 and 555 rows a
+// row at a time, other layouts and the generic pair pixel by pixel.
+void BlendTexels(const void* source, uint8_t* row, int x, int count, const SpanTarget& t) {
+    const uint8_t* texels = static_cast<const uint8_t*>(source);
+    uint8_t* px = row + size_t(x) * size_t(t.bpp);
+    PixelBlend blend;
+    if (t.bpp == 2 && t.format->kind != 2 && RowBlendOf(t.mode, blend)) {
+        BlendPixels16(texels, px, count, blend, t.format->kind == 0);
+        return;
+    }
+    switch (t.mode) {
+        case kOpaque: BlendTexelsAs<kOpaque>(texels, px, count, t); break;
+        case kPremultiplied: BlendTexelsAs<kPremultiplied>(texels, px, count, t); break;
+        case kAlphaAdd: BlendTexelsAs<kAlphaAdd>(texels, px, count, t); break;
+        case kAdd: BlendTexelsAs<kAdd>(texels, px, count, t); break;
+        case kMix: BlendTexelsAs<kMix>(texels, px, count, t); break;
+        default: BlendTexelsAs<kGeneric>(texels, px, count, t); break;
+    }
+}
+
+// The texture's colour scaled by the diffuse one, channel by channel (alpha stays).
+inline uint32_t Modulate(uint32_t src, uint32_t diffuse) {
+    uint32_t m = src & 0xFF000000u;
+    for (int sh = 0; sh < 24; sh += 8) m |= ((((src >> sh) & 0xFF) * ((diffuse >> sh) & 0xFF)) / 255) << sh;
+    return m;
+}
+
+// Spans are worked in pieces of this many pixels, their source colours gathered first.
+constexpr int kPiece = 256;
+
+struct Span {
+    uint8_t* row;
+    int x0, x1;
+    double u, v, du, dv;
+    const Sampler* sampler;  // null: the diffuse colour
+    uint32_t diffuse;
+    bool modulate;
+};
+
+void DrawSpan(const Span& s, const SpanTarget& t) {
+    uint32_t texels[kPiece];
+    const uint8_t* texRow = s.sampler && s.sampler->PointARGB() && s.dv == 0 ? s.sampler->Row(s.v) : nullptr;
+    for (int start = s.x0; start <= s.x1; start += kPiece) {
+        const int n = std::min(kPiece, s.x1 - start + 1);
+        for (int i = 0; i < n; ++i) {
+            if (!s.sampler) {
+                texels[i] = s.diffuse;
+                continue;
+            }
+            const int k = start - s.x0 + i;
+            uint32_t src = texRow ? s.sampler->FetchInRow(texRow, s.u + s.du * k) : s.sampler->Sample(s.u + s.du * k, s.v + s.dv * k);
+            texels[i] = s.modulate ? Modulate(src, s.diffuse) : src;
+        }
+        BlendTexels(texels, s.row, start, n, t);
+    }
+}
+
+struct Planes {
+    double dudx, dudy, dvdx, dvdy;
+};
+
+// The filter a triangle is drawn with: the minifying one where a pixel spans more than a texel.
+uint32_t FilterFor(const RasterState& st, const Surface* texture, const Planes& pl) {
+    if (!texture) return st.magFilter;
+    const double scaleU = std::max(std::fabs(pl.dudx), std::fabs(pl.dudy)) * texture->Width();
+    const double scaleV = std::max(std::fabs(pl.dvdx), std::fabs(pl.dvdy)) * texture->Height();
+    return std::max(scaleU, scaleV) > 1.0 ? st.minFilter : st.magFilter;
+}
+
+// A fan of four corners that is an upright rectangle, left to right and top to bottom, whose
+// texture coordinates run along its sides: how every sprite is drawn.
+bool IsUprightRectangle(const TLVertex* v) {
+    for (int i = 0; i < 4; ++i)
+        if (!(std::fabs(v[i].x) < 1e7f && std::fabs(v[i].y) < 1e7f && std::isfinite(v[i].u) && std::isfinite(v[i].v)))
+            return false;
+    return v[0].y == v[1].y && v[1].x == v[2].x && v[2].y == v[3].y && v[3].x == v[0].x && v[0].x < v[1].x &&
+           v[1].y < v[2].y && v[0].u == v[3].u && v[1].u == v[2].u && v[0].v == v[1].v && v[2].v == v[3].v;
+}
+
+// The rectangle drawn as its two triangles would be, with what is the same along a row or a column
+// worked out once: the pixels whose centres lie inside by the top-left rule, each row's texel row
+// and each column's texel.
+void DrawUprightRectangle(Surface& target, const TRect& clip, const TLVertex* v, const Surface* texture,
+                          const RasterState& st, const SpanTarget& t) {
+    const double c = st.pixelCenter;
+    const double left = v[0].x, top = v[0].y, right = v[1].x, bottom = v[2].y;
+    const int x0 = std::max(clip.left, int(std::ceil(left - c))), x1 = std::min(clip.right, int(std::ceil(right - c))) - 1;
+    const int y0 = std::max(clip.top, int(std::ceil(top - c))), y1 = std::min(clip.bottom, int(std::ceil(bottom - c))) - 1;
+    if (x0 > x1 || y0 > y1) return;
+
+    // The planes of the first triangle, which the second shares.
+    const double area = (right - left) * (bottom - top);
+    const double du1 = double(v[1].u) - v[0].u, dv2 = double(v[2].v) - v[0].v;
+    const Planes pl{du1 * (bottom - top) / area, 0.0, 0.0, dv2 * (right - left) / area};
+    const Sampler sampler(texture ? *texture : target, FilterFor(st, texture, pl));
+    const uint32_t diffuse = v[0].diffuse;
+    const bool modulate = texture && (diffuse & 0x00FFFFFF) != 0x00FFFFFF;
+    const bool point = texture && sampler.PointARGB();
+
+    // Each column's u, and for point sampling its texel; columns side by side in the texture let a
+    // row be blended straight from it.
+    thread_local std::vector<double> us;
+    thread_local std::vector<int> columns;
+    const int n = x1 - x0 + 1;
+    us.resize(size_t(n));
+    columns.resize(size_t(n));
+    bool contiguous = point;
+    for (int k = 0; k < n; ++k) {
+        us[size_t(k)] = v[0].u + pl.dudx * (x0 + k + c - left);
+        if (point) {
+            columns[size_t(k)] = sampler.ColumnOf(us[size_t(k)]);
+            contiguous = contiguous && columns[size_t(k)] == columns[0] + k;
+        }
+    }
+    uint32_t texels[kPiece];
+    for (int y = y0; y <= y1; ++y) {
+        uint8_t* row = target.Pixels() + size_t(y) * target.Pitch();
+        const double rowV = v[0].v + pl.dvdy * (y + c - top);
+        const uint8_t* texRow = point ? sampler.Row(rowV) : nullptr;
+        for (int start = 0; start < n; start += kPiece) {
+            const int m = std::min(kPiece, n - start);
+            if (contiguous && !modulate) {
+                // Straight from the texture's row.
+                BlendTexels(texRow + size_t(columns[0] + start) * 4, row, x0 + start, m, t);
+                continue;
+            }
+            for (int i = 0; i < m; ++i) {
+                const int k = start + i;
+                uint32_t src = diffuse;
+                if (texture) {
+                    if (point) std::memcpy(&src, texRow + size_t(columns[size_t(k)]) * 4, 4);
+                    else src = sampler.Sample(us[size_t(k)], rowV);
+                    if (modulate) src = Modulate(src, diffuse);
+                }
+                texels[i] = src;
+            }
+            BlendTexels(texels, row, x0 + start, m, t);
         }
     }
 }
@@ -293,8 +381,12 @@ HResult RasterizeTriangleFan(Surface& target, const TRect& clipIn, const TLVerte
     const double c = st.pixelCenter;
 
     const uint32_t diffuse = v[0].diffuse;
-    const BlendMode mode = ModeOf(st);
     const bool modulate = texture && (diffuse & 0x00FFFFFF) != 0x00FFFFFF;
+    const SpanTarget out{bpp, ModeOf(st), &tf, &st};
+    if (count == 4 && IsUprightRectangle(v)) {
+        DrawUprightRectangle(target, clip, v, texture, st, out);
+        return DD_OK;
+    }
 
     for (int t = 1; t + 1 < count; ++t) {
         TLVertex p[3] = {v[0], v[t], v[t + 1]};
@@ -335,13 +427,7 @@ HResult RasterizeTriangleFan(Surface& target, const TRect& clipIn, const TLVerte
         const double dudx = (du1 * y2 - du2 * y1) / area, dudy = (du2 * x1 - du1 * x2) / area;
         const double dvdx = (dv1 * y2 - dv2 * y1) / area, dvdy = (dv2 * x1 - dv1 * x2) / area;
 
-        uint32_t filter = st.magFilter;
-        if (texture) {
-            const double scaleU = std::max(std::fabs(dudx), std::fabs(dudy)) * texture->Width();
-            const double scaleV = std::max(std::fabs(dvdx), std::fabs(dvdy)) * texture->Height();
-            if (std::max(scaleU, scaleV) > 1.0) filter = st.minFilter;
-        }
-        const Sampler sampler(texture ? *texture : target, filter);
+        const Sampler sampler(texture ? *texture : target, FilterFor(st, texture, Planes{dudx, dudy, dvdx, dvdy}));
 
         const double minY = std::min({q[0].y, q[1].y, q[2].y}), maxY = std::max({q[0].y, q[1].y, q[2].y});
         const double minX = std::min({q[0].x, q[1].x, q[2].x}), maxX = std::max({q[0].x, q[1].x, q[2].x});
@@ -373,7 +459,6 @@ HResult RasterizeTriangleFan(Surface& target, const TRect& clipIn, const TLVerte
             span.row = target.Pixels() + size_t(y) * target.Pitch();
             span.x0 = x0;
             span.x1 = x1;
-            span.bpp = bpp;
             span.u = p[0].u + dudx * (x0 + c - q[0].x) + dudy * (py - q[0].y);
             span.v = p[0].v + dvdx * (x0 + c - q[0].x) + dvdy * (py - q[0].y);
             span.du = dudx;
@@ -381,16 +466,7 @@ HResult RasterizeTriangleFan(Surface& target, const TRect& clipIn, const TLVerte
             span.sampler = texture ? &sampler : nullptr;
             span.diffuse = diffuse;
             span.modulate = modulate;
-            span.target = &tf;
-            span.state = &st;
-            switch (mode) {
-                case kOpaque: DrawSpan<kOpaque>(span); break;
-                case kPremultiplied: DrawSpan<kPremultiplied>(span); break;
-                case kAlphaAdd: DrawSpan<kAlphaAdd>(span); break;
-                case kAdd: DrawSpan<kAdd>(span); break;
-                case kMix: DrawSpan<kMix>(span); break;
-                default: DrawSpan<kGeneric>(span); break;
-            }
+            DrawSpan(span, out);
         }
     }
     return DD_OK;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -230,6 +231,63 @@ TEST(Rasterizer, EveryAlphaFollowsTheChannelRule) {
                     ASSERT_EQ(Get(*t, x, y), expected) << src << "/" << dest << " " << is565 << " at " << x << "," << y;
                 }
         }
+}
+
+// Sprites are drawn as upright rectangles, which take a shorter way than other fans: the pixels
+// must be those of the rectangle's two triangles drawn one by one, for every layout, pair,
+// filter, tint, clip and placement, whole or fractional, plain or mirrored.
+TEST(Rasterizer, AnUprightRectangleGivesThePixelsOfItsTwoTriangles) {
+    std::mt19937 rng(11);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto tex = Surface::Create(64, 32, FormatA8R8G8B8, TextureCaps);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint32_t alpha = (x / 8 + y / 4) % 3 == 0 ? 0 : (x / 8 + y / 4) % 3 == 1 ? 255 : uint32_t(rng() % 256);
+            Put(*tex, x, y, alpha << 24 | (rng() & 0xFFFFFF));
+        }
+    auto small = Surface::Create(16, 16, FormatA4R4G4B4, TextureCaps);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) Put(*small, x, y, rng() & 0xFFFF);
+    const std::pair<uint32_t, uint32_t> pairs[] = {{BLEND_ONE, BLEND_ZERO},         {BLEND_ONE, BLEND_INVSRCALPHA},
+                                                   {BLEND_SRCALPHA, BLEND_INVSRCALPHA}, {BLEND_SRCALPHA, BLEND_ONE},
+                                                   {BLEND_ONE, BLEND_ONE},          {BLEND_SRCCOLOR, BLEND_INVSRCCOLOR}};
+    const PixelFormat* formats[] = {&FormatRGB565, &FormatRGB555, &FormatX8R8G8B8};
+    for (int trial = 0; trial < 600; ++trial) {
+        const PixelFormat& f = *formats[trial % 3];
+        auto [src, dest] = pairs[size_t(trial / 3) % 6];
+        const bool whole = trial % 4 != 0;
+        const float x0 = whole ? float(int(uniform(-20, 60))) : uniform(-20, 60);
+        const float y0 = whole ? float(int(uniform(-20, 40))) : uniform(-20, 40);
+        const float x1 = x0 + (whole ? float(1 + rng() % 70) : uniform(0.3f, 70));
+        const float y1 = y0 + (whole ? float(1 + rng() % 50) : uniform(0.3f, 50));
+        // The sprite mapping with the probed offset, a mirrored one, or anything.
+        float u0 = 0, u1 = (x1 - x0 + 0.01f) / 64, v0 = 0, v1 = (y1 - y0 + 0.01f) / 32;
+        if (trial % 5 == 1) std::swap(u0, u1);
+        if (trial % 5 == 2) u0 = uniform(-1, 2), u1 = uniform(-1, 2), v0 = uniform(-1, 2), v1 = uniform(-1, 2);
+        const uint32_t diffuse = trial % 7 == 0 ? 0x80C04020u : 0xFFFFFFFFu;
+        const auto q = Quad(x0, y0, x1, y1, u0, v0, u1, v1, diffuse);
+        RasterState st;
+        st.alphaBlend = true;
+        st.srcBlend = src;
+        st.destBlend = dest;
+        st.magFilter = st.minFilter = trial % 6 == 5 ? TFILTER_LINEAR : TFILTER_POINT;
+        st.pixelCenter = trial % 8 == 3 ? 0.0f : 0.5f;
+        const Surface* texture = trial % 9 == 4 ? nullptr : trial % 9 == 7 ? small.get() : tex.get();
+        const TRect clip = trial % 2 ? TRect{int(rng() % 20), int(rng() % 20), 40 + int(rng() % 40), 30 + int(rng() % 20)}
+                                     : TRect{0, 0, 80, 50};
+        auto fan = Surface::Create(80, 50, f, TargetCaps);
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 80; ++x) Put(*fan, x, y, rng());
+        auto triangles = Surface::Create(80, 50, f, TargetCaps);
+        std::memcpy(triangles->Pixels(), fan->Pixels(), size_t(fan->Pitch()) * 50);
+        ASSERT_EQ(RasterizeTriangleFan(*fan, clip, q.data(), 4, texture, st), DD_OK);
+        const TLVertex first[3] = {q[0], q[1], q[2]}, second[3] = {q[0], q[2], q[3]};
+        ASSERT_EQ(RasterizeTriangleFan(*triangles, clip, first, 3, texture, st), DD_OK);
+        ASSERT_EQ(RasterizeTriangleFan(*triangles, clip, second, 3, texture, st), DD_OK);
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 80; ++x)
+                ASSERT_EQ(Get(*fan, x, y), Get(*triangles, x, y)) << "trial " << trial << " at " << x << "," << y;
+    }
 }
 
 TEST(Rasterizer, BilinearFilteringBlendsBetweenTexelCentresAndClampsAtEdges) {

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "platform/d3d_device.h"
+#include "platform/pixel_blend.h"
+#include "platform/pixel_format.h"
+#include "platform/rasterizer.h"
+
+using namespace Platform;
+
+namespace {
+
+struct Rule {
+    PixelBlend blend;
+    uint32_t srcBlend, destBlend;
+};
+const Rule kRules[] = {{PixelBlend::Opaque, BLEND_ONE, BLEND_ZERO},
+                       {PixelBlend::Premultiplied, BLEND_ONE, BLEND_INVSRCALPHA},
+                       {PixelBlend::AlphaAdd, BLEND_SRCALPHA, BLEND_ONE},
+                       {PixelBlend::Add, BLEND_ONE, BLEND_ONE},
+                       {PixelBlend::Mix, BLEND_SRCALPHA, BLEND_INVSRCALPHA}};
+
+uint16_t Expected(uint32_t texel, uint16_t pixel, const Rule& rule, bool is565) {
+    const uint32_t d = is565 ? UnpackRGB565Pixel(pixel) : UnpackRGB555Pixel(pixel);
+    uint32_t rgb = 0;
+    for (int sh = 0; sh < 24; sh += 8)
+        rgb |= BlendChannel((texel >> sh) & 0xFF, (d >> sh) & 0xFF, texel >> 24, rule.srcBlend, rule.destBlend) << sh;
+    return is565 ? PackRGB565Pixel(rgb) : PackRGB555Pixel(rgb);
+}
+
+void ExpectRow(const std::vector<uint32_t>& texels, const std::vector<uint16_t>& pixels, int offset, const Rule& rule,
+               bool is565) {
+    std::vector<uint16_t> row = pixels;
+    const int count = int(texels.size()) - offset;
+    // From an odd pixel on, so that the wide loads are unaligned too.
+    BlendPixels16(texels.data() + offset, row.data() + offset, count, rule.blend, is565);
+    for (size_t i = 0; i < row.size(); ++i) {
+        const uint16_t want = int(i) < offset ? pixels[i] : Expected(texels[i], pixels[i], rule, is565);
+        ASSERT_EQ(row[i], want) << int(rule.blend) << " " << is565 << " texel " << std::hex << texels[i] << " over "
+                                << pixels[i] << " at " << std::dec << i;
+    }
+}
+
+}  // namespace
+
+// The rows follow the channel rule for every destination pixel and every alpha, with runs of clear
+// and solid texels (which take short cuts) among mixed ones, and ragged ends.
+TEST(PixelBlend, RowsFollowTheChannelRule) {
+    std::mt19937 rng(5);
+    for (const Rule& rule : kRules)
+        for (bool is565 : {true, false}) {
+            // Every 16-bit pixel under texels of every alpha.
+            std::vector<uint32_t> texels(65536 + 5);
+            std::vector<uint16_t> pixels(texels.size());
+            for (size_t i = 0; i < texels.size(); ++i) {
+                texels[i] = uint32_t(i * 7 % 256) << 24 | (rng() & 0xFFFFFF);
+                pixels[i] = uint16_t(i);
+            }
+            ExpectRow(texels, pixels, 0, rule, is565);
+            // Runs of eight: clear, clear and black, solid, one alpha, mixed.
+            for (size_t i = 0; i < texels.size(); ++i) {
+                const size_t run = i / 8 % 5;
+                const uint32_t colour = rng() & 0xFFFFFF;
+                texels[i] = run == 0 ? colour : run == 1 ? 0 : run == 2 ? 0xFF000000u | colour
+                            : run == 3                   ? 0x80000000u | colour
+                                                         : uint32_t(rng() % 3 == 0 ? 0 : rng() % 256) << 24 | colour;
+                pixels[i] = uint16_t(rng());
+            }
+            ExpectRow(texels, pixels, 0, rule, is565);
+            ExpectRow(texels, pixels, 3, rule, is565);
+        }
+}
