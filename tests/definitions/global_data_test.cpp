@@ -166,8 +166,15 @@ TEST(SampleSet, LoadsOnTheWorkerAndHoldsWhatTheTablesSay) {
     ASSERT_EQ(g.Campaign.Count, 3);
     EXPECT_STREQ(g.Campaign.Names[0], "mission1.scn");
 
-    // Interface: every position has its picture; the badge sheet fits its cells.
-    for (int i = 0; i < kInterfaceSprites; ++i) ASSERT_NE(g.InterfaceSprites[i], nullptr) << i;
+    // Interface: every position has its picture but the fog's black amid explored cells, which
+    // would show nothing and is left out so that the map view draws nothing there; the badge
+    // sheet fits its cells.
+    for (int i = 0; i < kInterfaceSprites; ++i) {
+        if (i == 1033) continue;
+        ASSERT_NE(g.InterfaceSprites[i], nullptr) << i;
+    }
+    EXPECT_EQ(g.InterfaceSprites[1033], nullptr);
+    EXPECT_TRUE(g.InterfaceSprites[522]->CoversWholly(0));  // the black amid cells never seen hides the shade
     EXPECT_EQ(g.BadgeCellWidth, 16);
     EXPECT_EQ(g.InterfaceSprites[kBadgeSheet]->Width, 3 * g.BadgeCellWidth);
     EXPECT_EQ(g.InterfaceSprites[kBadgeSheet]->Height, 5 * g.BadgeCellHeight);

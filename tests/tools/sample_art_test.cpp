@@ -87,10 +87,13 @@ TEST_F(SampleArt, MapGroundsJoinWithoutSeamsBetweenTheirTiles) {
     }
 }
 
-// Alpha of a blended interface sprite's pixel (its frames are 32-bit B, G, R, A).
+// Alpha of an interface sprite's pixel: of a blended one's 32-bit B, G, R, A, or of a plain raw
+// one's 16-bit pixel (solid unless it is the key).
 int AlphaAt(const Gfx::TSprite& s, int x, int y) {
     const auto& f = s.Frames[0].PixelData;
-    return f[(size_t(y) * size_t(s.Width) + size_t(x)) * 4 + 3];
+    const size_t i = size_t(y) * size_t(s.Width) + size_t(x);
+    if (!s.IsBlended()) return s.HasColorKey() && (f[2 * i] | f[2 * i + 1] << 8) == int(s.ColorKey & 0xFFFF) ? 0 : 255;
+    return f[i * 4 + 3];
 }
 
 TEST_F(SampleArt, FogEdgesOfNeighbouringCellsMeet) {

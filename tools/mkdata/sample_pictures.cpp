@@ -216,6 +216,9 @@ std::unique_ptr<Gfx::TSprite> MapMarkSprite(int32_t id, int position, int badgeW
         // sprites as textures, where only the premultiplied rule darkens (a mixed one adds), so
         // their colours are stored multiplied by alpha.
         const int mask = position - kFogShadeTiles;
+        // Amid cells never seen the black is solid: a plain tile, copied over the shade beneath
+        // it, which it hides. (Amid explored cells there is none: the table leaves it out.)
+        if (mask == 0x200) return MakeSprite(id, {FogEdge(0, true)}, 0, 0, false, Gfx::encRaw);
         return Premultiplied(MakeSprite(id, {MultipliedByAlpha(FogEdge(mask & 0x1FF, mask & 0x200))}, 0, 0, true,
                                         Gfx::encRaw));
     }
