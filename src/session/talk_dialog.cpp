@@ -1,13 +1,13 @@
 #include "session/talk_dialog.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "engine/font.h"
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
-#include "foundation/random.h"
 #include "platform/exceptions.h"
 #include "session/game.h"
 #include "widgets/game_choice.h"
@@ -152,13 +152,15 @@ void TTalkDialog::Update() {
     }
     if (AutoAnswerCountdown >= 0 && current->Controller == GameData::kControllerComputer) {
         if (AutoAnswerCountdown < 1) {
-            // Drawn from the game's own generator: every machine of a network game draws the
-            // same answer, which the scripts then act on.
-            const int32_t answer =
-                ChoiceCount > 0 ? kTalkFirstAnswer + Base::NextRandom(Base::GameRandom) % ChoiceCount : kTalkContinue;
-            SetModalResult(answer);
-            Close();
+            // Posted and sent like a click: the other machines of a network game wait for this
+            // player's answer, and the dispatch closes the page here as it does there. Only this
+            // machine draws it, so the game's own generator, which all machines share, stays out.
+            const int32_t answer = ChoiceCount > 0 ? kTalkFirstAnswer + std::rand() % ChoiceCount : kTalkContinue;
             AutoAnswerCountdown = -1;
+            if (ModalResult == 0 && !AnswerPosted) {
+                AnswerPosted = true;
+                current->PostAction(true, GameData::MakeAction(GameData::paTalkAnswer, {answer}));
+            }
         } else {
             --AutoAnswerCountdown;
         }

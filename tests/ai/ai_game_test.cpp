@@ -4,6 +4,7 @@
 // played on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -63,16 +64,27 @@ protected:
         Base::SeedRandom(Base::GameRandom, seed);
     }
 
-    // Plays until the round after the last one begins; false when it does not come within a
-    // bound that only a hang reaches. A worker that thinks holds the world, so the ticks wait for it.
+    // Plays until the round after the last one begins, or until the map's scripts end the
+    // mission; false when neither comes within a bound that only a hang reaches. A worker that
+    // thinks holds the world, so the ticks wait for it. What the players own is kept at the start
+    // of every round, so that a mission that ended still shows what was played.
     bool PlayRounds(int rounds) {
+        int16_t day = -1;
         for (int tick = 0; tick < 2000000; ++tick) {
-            if (!Game->Scenario || s().Day > rounds) return true;
+            if (!Game->Scenario) return true;
+            if (s().Day != day) {
+                day = s().Day;
+                lastDay = day;
+                lastDigest = Digest();
+            }
+            if (s().Day > rounds) return true;
             Tick();
             std::this_thread::yield();
         }
         return false;
     }
+    int16_t lastDay = 0;
+    std::string lastDigest;
 
     // What the players own and where it stands: the state that the rules change.
     std::string Digest() {
@@ -106,11 +118,13 @@ TEST_F(AIGame, ComputerPlayersPlayEverySampleMapRoundAfterRound) {
         const auto began = std::chrono::steady_clock::now();
         // The large map's armies think longest: fewer rounds there.
         const int rounds = map == "bench128.scn" ? 3 : kRounds;
-        ASSERT_TRUE(PlayRounds(rounds)) << "the game stopped at day " << s().Day;
-        std::printf("%s: %d rounds in %.1f s\n", map.c_str(), rounds,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        ASSERT_TRUE(PlayRounds(rounds)) << "the game stopped at day " << lastDay;
+        std::printf("%s: %d rounds in %.1f s%s\n", map.c_str(), std::min<int>(rounds, lastDay),
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(),
+                    Game->Scenario ? "" : ", the mission's scripts ended it");
+        EXPECT_NE(lastDigest, start) << "the computer players did something";
+        if (!Game->Scenario) continue;
         EXPECT_FALSE(s().ConnectionLost);
-        EXPECT_NE(Digest(), start) << "the computer players did something";
     }
 }
 

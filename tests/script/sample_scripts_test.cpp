@@ -1,8 +1,6 @@
-// The scripts of the sample maps run headless: every conversation of every sample scenario runs
+// The scripts of the sample data run headless: every conversation of every sample scenario runs
 // without a fault, the campaign's missions start with their quests and objectives, and playing
 // their goals through ends them with the human player as the winner.
-#include "../../tools/mkdata/sample_scripts.cpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -56,21 +54,10 @@ protected:
         Data2::CloseArchives();
         delete display;
     }
-    // A sample map with its scripts added, as the data tool will write them.
     static std::unique_ptr<TScenario> Load(const std::string& name) {
         std::unique_ptr<Platform::Stream> stream(Data2::ScenarioArchive->Open(name));
         auto s = std::make_unique<TScenario>(0);
         s->LoadFromStream(*stream);
-        if (name == Mission(0)) MkData::Scenarios::MissionOneScripts(*s);
-        if (name == Mission(1)) MkData::Scenarios::MissionTwoScripts(*s);
-        if (name == Mission(2)) MkData::Scenarios::MissionThreeScripts(*s);
-        if (name == "standalone.scn") MkData::Scenarios::StandAloneScripts(*s);
-        if (name == "network.scn") MkData::Scenarios::NetworkScripts(*s);
-        for (TConversation* c : s->Conversations) {
-            c->SetScenario(s.get());
-            c->SetFace(c->FaceID);  // the portrait must be in the list
-        }
-        for (TQuestObjective* q : s->Quests) q->SetScenario(s.get());
         return s;
     }
     static std::vector<std::string> Scenarios() {
@@ -221,6 +208,24 @@ TEST_F(SampleScripts, VandaLeadsThroughThePass) {
     EXPECT_GE(vanda->BaseStats.Experiences, experience + 50);
     EXPECT_EQ(s->Units.Count(), units + 1) << "the wolves' ambush";
     EXPECT_TRUE(reader.Errors.empty());
+}
+
+// The last mission counts its heroes only when the army brought them: on its own it goes on.
+TEST_F(SampleScripts, TheLastMissionLosesWithBorisOnlyWhenHeCameAlong) {
+    for (bool carried : {true, false}) {
+        SCOPED_TRACE(carried);
+        reader.Errors.clear();
+        auto s = Load(Mission(2));
+        if (carried) CarryHeroes(*s);
+        StartTurn(*s);
+        EXPECT_TRUE(reader.Errors.empty()) << reader.Errors.front();
+        EXPECT_EQ(s->Quests.FindByID(502)->State, carried ? kQuestActive : kQuestNotGiven);
+        EXPECT_EQ(s->Quests.FindByID(602)->State, kQuestActive);
+        if (TUnit* boris = s->Units.FindByID(kBoris)) s->RemoveUnit(boris, true, false);
+        RunPendingConversations(*s, reader);
+        EXPECT_EQ(s->Quests.FindByID(602)->State, carried ? kQuestFailed : kQuestActive);
+        EXPECT_EQ(Winner(*s), carried ? 2 : -1);
+    }
 }
 
 TEST_F(SampleScripts, TheMessengerBringsTheReserveArcher) {

@@ -72,6 +72,14 @@ protected:
         const TPlayerAction a = w.TakePosted();
         return a.Kind == paTalkAnswer ? a.Args[0] : a.Kind == paNone ? 0 : -a.Kind;
     }
+    // The session's dispatch on every tick, as the game's tick does: it hands a posted answer
+    // to the open page.
+    void DispatchEachTick() {
+        w.h.app->OnUpdate = [this, windows = w.h.app->OnUpdate] {
+            if (windows) windows();
+            w.game.ProcessPlayerAction();
+        };
+    }
     WidgetTest::Definitions defs;
     SessionTest::SessionWorld w;
     Gfx::TSprite* face = nullptr;
@@ -144,8 +152,9 @@ TEST_F(TalkTest, WithAnswersOnlyTheirLinesPost) {
     delete d;
 }
 
-TEST_F(TalkTest, AnotherPlayersPageIsNotDrawnAndAComputerAnswersOnTheSecondTick) {
-    w.Scenario().Players[2]->Controller = kControllerComputer;
+TEST_F(TalkTest, AnotherPlayersPageIsNotDrawnAndAComputerPostsItsAnswerOnTheSecondTick) {
+    TPlayer& computer = *w.Scenario().Players[2];
+    computer.Controller = kControllerComputer;
     w.Scenario().CurrentPlayerIndex = 2;
     TTalkDialog* d = Dialog("<0>Kto si?<CHOICE>a<ENDCHOICE><CHOICE>b<ENDCHOICE><CHOICE>c<ENDCHOICE>");
     d->AnsweredElsewhere = true;
@@ -155,15 +164,24 @@ TEST_F(TalkTest, AnotherPlayersPageIsNotDrawnAndAComputerAnswersOnTheSecondTick)
     d->Draw(screen.get(), d->GetScreenRect());
     EXPECT_EQ(WidgetTest::CountNot(*screen, TRect{0, 0, 800, 600}, 0x0841), 0);
     w.h.Tick(1);
-    EXPECT_EQ(d->ModalResult, 0);
+    EXPECT_EQ(computer.Mailbox.Kind, paNone);
+    // Posted like a click, so that the other machines of a network game get it too; the page
+    // stays open until the dispatch closes it, and nothing more is posted meanwhile.
     w.h.Tick(1);
-    EXPECT_GE(d->ModalResult, 2000);
-    EXPECT_LT(d->ModalResult, 2003);
+    TPlayerAction answer{};
+    computer.TakeAction(answer);
+    EXPECT_EQ(answer.Kind, paTalkAnswer);
+    EXPECT_GE(answer.Args[0], 2000);
+    EXPECT_LT(answer.Args[0], 2003);
+    EXPECT_EQ(d->ModalResult, 0);
+    w.h.Tick(5);
+    EXPECT_EQ(computer.Mailbox.Kind, paNone);
     delete d;
 }
 
 TEST_F(TalkTest, TheRunnerShowsAndLogsThePagesThatSaySomething) {
     w.Scenario().Players[1]->Controller = kControllerComputer;  // answers by itself
+    DispatchEachTick();
     auto* talk = new TConversation();
     talk->OwnerName = "Starec";
     talk->Pages = {"<1><TEXT>Vitaj.<ENDTEXT>", "<0>", "", "<2><TEXT>Kam?<ENDTEXT><CHOICE>Na sever.<ENDCHOICE>",
@@ -180,6 +198,7 @@ TEST_F(TalkTest, TheRunnerShowsAndLogsThePagesThatSaySomething) {
 
 TEST_F(TalkTest, AScriptFaultEndsTheConversationWithALineInTheLog) {
     w.Scenario().Players[1]->Controller = kControllerComputer;
+    DispatchEachTick();
     auto* talk = new TConversation();
     talk->Pages = {"<0><TEXT>a<TEXT>", "<0><TEXT>never<ENDTEXT>"};
     w.Scenario().Conversations.Add(talk);

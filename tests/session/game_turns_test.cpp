@@ -405,6 +405,9 @@ TEST_F(Rounds, SeveralRoundsPassWithTheirMessagesResultsAndState) {
     WaitForHumanTurn();
     EXPECT_EQ(s().Day, 4);
     EXPECT_EQ(Game->Scenario->ConnectionLost, false);
+    // The map's scripts spoke to the player: the messenger's page, answered and logged.
+    EXPECT_GE(talk.answered, 1);
+    EXPECT_FALSE(human->ConversationTexts.empty());
 }
 
 }  // namespace

@@ -213,6 +213,7 @@ TEST_F(Campaign, IsPlayedFromTheFirstMissionToTheCreditsCarryingTheArmy) {
         player->SeenPrototypes.Add(7000 + mission);
         const std::vector<int32_t> seen(player->SeenPrototypes.begin(), player->SeenPrototypes.end());
         const size_t books = briefings.size();
+        EXPECT_GE(talk.answered, mission) << "every mission opens with a talk page";
         Win();
         if (mission == campaign.Count) break;
         ASSERT_NE(Game->Scenario, nullptr);

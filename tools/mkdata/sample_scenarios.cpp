@@ -18,6 +18,7 @@
 #include "foundation/random.h"
 #include "platform/stream.h"
 #include "sample_ai.h"
+#include "sample_scripts.h"
 #include "scenario_builder.h"
 #include "sounds_catalog.h"
 #include "world/player.h"
@@ -249,6 +250,7 @@ void MissionOne(DataSet& set, const std::string& name) {
                "sedliaci z Brezovej sa boja vyjsť na polia. Veliteľ pohraničnej stráže <I>Boris Železný<N> "
                "dostal rozkaz zrúcaninu vyčistiť.\n\nDávaj pozor na pána z Čiernej skaly: jeho ľudia "
                "strážia Lipovec a o pomoc ťa nepožiadajú.\n\n<RGB(120,20,20)>Cieľ: <N>obsaď Lipovec.");
+    MissionOneScripts(s);
     Add(set, name, m, "mission1.bck");
 }
 
@@ -294,6 +296,7 @@ void MissionTwo(DataSet& set, const std::string& name) {
                "tvojmu vojsku sa pridáva čarodejka <I>Vanda z Brezovej<N>, ktorá pozná cestu.\n\nPán z "
                "Čiernej skaly rozložil tábor pod priesmykom.\n\n<RGB(120,20,20)>Cieľ: <N>dobi hrad Čierna "
                "skala.");
+    MissionTwoScripts(s);
     Add(set, name, m, "mission2.bck");
 }
 
@@ -335,6 +338,7 @@ void MissionThree(DataSet& set, const std::string& name) {
                "<B>Prvý sneh<N>\n\nZa Čiernou skalou stojí starý hrad, v ktorom sa usadil drak. Jeho "
                "sluhovia, nemŕtvi bojovníci, strážia brány.\n\n<RGB(120,20,20)>Cieľ: <N>poraz draka a "
                "obsaď Dračí hrad.");
+    MissionThreeScripts(s);
     Add(set, name, m, "mission3.bck");
 }
 
@@ -401,6 +405,7 @@ void StandAlone(DataSet& set) {
                "Medzi nimi leží Lipovec, ktorý sa nepridal k nikomu.\n\n<RGB(120,20,20)>Cieľ: <N>dobi "
                "Čiernu skalu.");
     GiveStandingOrders(s, 2);
+    StandAloneScripts(s);
     Add(set, "standalone.scn", m, "single.bck");
 }
 
@@ -447,6 +452,7 @@ void Network(DataSet& set) {
     m.Briefing("Štyri kniežatstvá",
                "<B>Púšť uprostred<N>\n\nŠtyri kniežatá sa prú o púšť, v ktorej spí drak. Kto ho porazí, "
                "ovládne kraj.");
+    NetworkScripts(s);
     Add(set, "network.scn", m, "network.bck");
 }
 

@@ -210,10 +210,13 @@ void MissionThreeScripts(TScenario& s) {
     const int32_t keep = CityNamed(s, "Dračí hrad").ID;
     const int32_t dragon = LeaderAt(s, 33, 24).ID;
 
-    Start(s, 3);
+    // The heroes come with the army from the mission before; a map played on its own has none,
+    // and then neither Boris's fall nor Vanda's quest can count. GLOBAL11: Boris came along.
+    Start(s, 3, "<LIVESUNIT(" + N(kBorisID) + ")><SET(GLOBAL11,LOCAL0)>");
     Talk(s, {2, "Prvý sneh", kTriggerDay, 0,
              {"<1><TEXT>Drak spí v hrade za hrebeňom. Keď padne, jeho sluhovia sa rozpŕchnu.<ENDTEXT>"
-              "<GIVEOBJECTIVE(602,1)><GIVEQUEST(502," + N(kVandaID) + ")><DELETE>"},
+              "<GIVEOBJECTIVE(602,1)><LIVESUNIT(" + N(kVandaID) + ")><IFTRUE(LOCAL0)><GIVEQUEST(502," +
+                  N(kVandaID) + ")><ENDIF><DELETE>"},
              kHuman, 1, kBorisFace, "Boris Železný"});
     Talk(s, {3, "Drak", kTriggerGroupSeen, dragon,
              {"<CENTERVIEWTOUNIT(" + N(dragon) + ",10)><0><TEXT>Nad hradbami sa rozprestreli obrovské "
@@ -237,7 +240,7 @@ void MissionThreeScripts(TScenario& s) {
            {"<LIVESUNIT(" + N(dragon) + ")><IFFALSE(LOCAL0)><SET(LOCAL1,1)><ENDIF>",
             "<GETCONTROLLER(" + N(keep) + ")><IFEQUAL(LOCAL0,1)><SET(LOCAL2,1)><ENDIF>",
             "<IFEQUAL(LOCAL1+LOCAL2,2)><SETRESULT(1)><ENDIF>",
-            "<LIVESUNIT(" + N(kBorisID) + ")><IFFALSE(LOCAL0)><SETRESULT(-1)><ENDIF>"},
+            "<LIVESUNIT(" + N(kBorisID) + ")><IFGREATER(GLOBAL11,LOCAL0)><SETRESULT(-1)><ENDIF>"},
            6);
 }
 

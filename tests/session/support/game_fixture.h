@@ -14,6 +14,7 @@
 #include "platform/input.h"
 #include "session/game_sound.h"
 #include "support/start_up_fixture.h"
+#include "session/support/talk_pages.h"
 #include "screens/army_transfer_screen.h"
 #include "widgets/briefing.h"
 #include "widgets/sprite_button.h"
@@ -28,6 +29,7 @@ protected:
         backend_->SetIdleHandler([this] {
             clock_.Advance(1);
             DXWin::TDXWindow* active = DXWin::WindowSystem->ActiveWindow;
+            if (talk.Answer()) return;
             // The army-transfer screen between missions: the player takes units along as far as
             // the new map allows, then is done.
             if (auto* transfer = dynamic_cast<Main::TTransferWindow*>(active)) {
@@ -104,6 +106,7 @@ protected:
     uint32_t musicDuringBriefing = 0;
     int credits = 0;
     int fights = 0;  // fights shown on the viewer's screen
+    TalkPages talk;  // the scenario's talk pages, answered with their first answer
 
 private:
     int fightIdles_ = 0;
