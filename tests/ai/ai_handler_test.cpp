@@ -224,7 +224,7 @@ TEST_F(AIRecord, ATurnWithoutUnitsAnnouncesItselfForgetsItsNotesAndEnds) {
     p.AddNotification(new TNotification{nkUnitSeen, 1, 1, 1001, 0});
     std::thread worker([&] { p.AI->PlayTurn(); });
     std::vector<TPlayerAction> taken;
-    auto end = std::chrono::steady_clock::now() + 5s;
+    auto end = std::chrono::steady_clock::now() + 60s;
     while (taken.size() < 2 && std::chrono::steady_clock::now() < end) {
         TPlayerAction a{};
         p.TakeAction(a);

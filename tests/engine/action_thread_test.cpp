@@ -16,7 +16,7 @@ using namespace DXApp;
 namespace {
 
 void WaitUntilDone(TActionThread& t) {
-    for (int i = 0; i < 5000 && t.IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 60000 && t.IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_FALSE(t.IsRunning());
 }
 

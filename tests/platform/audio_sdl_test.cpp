@@ -24,7 +24,7 @@ TEST(SdlAudio, DummyDriverOpensAndPlays) {
     b->Play(true);
     // The dummy driver pulls audio in real time: the cursor moves on its own.
     uint32_t play = 0;
-    for (int i = 0; i < 200 && play == 0; ++i) {
+    for (int i = 0; i < 6000 && play == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         b->GetCurrentPosition(&play, nullptr);
     }

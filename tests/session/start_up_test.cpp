@@ -86,9 +86,13 @@ TEST_F(StartUp, TheRunningGameHoldsWhatStartUpMade) {
     EXPECT_EQ(DSFrame::DSFramework->Flags(), 0x2Cu);
     EXPECT_EQ(DSFrame::DSFramework->BufferMilliseconds(), 500);
     EXPECT_TRUE(SoundStarted);
-    // The widgets' clicks play through the sound front.
+    // The widgets' clicks play through the sound front. The update thread starts the menu's
+    // music whenever its period comes round, so the tracks are counted under the framework's lock.
+    DSFrame::DSFramework->Lock();
+    const int tracksBefore = DSFrame::DSFramework->TracksInUse();
     Main::PlayInterfaceSound(Main::isClick);
-    EXPECT_EQ(DSFrame::DSFramework->TracksInUse(), 1);
+    EXPECT_EQ(DSFrame::DSFramework->TracksInUse(), tracksBefore + 1);
+    DSFrame::DSFramework->Unlock();
     // The device as the device hook sets it up.
     Platform::Device3DPtr device = D3DFrame::D3DFramework->GetDevice();
     Platform::Viewport viewport;

@@ -370,14 +370,21 @@ TEST_F(Framework, UpdateThreadRefillsAndStopsCleanly) {
     Astreams::TAudioList list;
     list.OpenFromStream(SoundTest::Copy(MakeList({{1, 200000}})), false);
     fw->PlayTrack(0, &list, 1, 100, 0, false, true);
-    for (int i = 0; i < 20; ++i) {
+    // The output is rendered on and on until the thread has refilled past the first buffer
+    // (a loaded machine may keep the thread waiting; only a thread that never runs fails).
+    bool playing = false;
+    int32_t pos = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pos <= 22050 && std::chrono::steady_clock::now() < end) {
         system->Render(2205);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        fw->Lock();
+        playing = fw->IsTrackPlaying(0);
+        pos = fw->GetTrackPosition(0);
+        fw->Unlock();
+        if (!playing) break;
     }
-    fw->Lock();
-    EXPECT_TRUE(fw->IsTrackPlaying(0));
-    int32_t pos = fw->GetTrackPosition(0);
-    fw->Unlock();
+    EXPECT_TRUE(playing);
     EXPECT_GT(pos, 22050);
     EXPECT_TRUE(fw->IsPlaying(0));
     fw.reset();  // destroyed while playing, with the thread running

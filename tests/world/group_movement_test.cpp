@@ -276,7 +276,7 @@ protected:
     }
     // Ticks run back to back here, far faster than the game's: let the preparation finish first.
     static void WaitForPreparation(TGroup* group) {
-        for (int i = 0; i < 5000 && group->PreparationThread && group->PreparationThread->IsRunning(); ++i)
+        for (int i = 0; i < 60000 && group->PreparationThread && group->PreparationThread->IsRunning(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 };

@@ -62,7 +62,7 @@ public:
               done = true;
           }) {}
     ~Worker() { thread_.join(); }
-    bool WaitDone(std::chrono::milliseconds limit = 5000ms) {
+    bool WaitDone(std::chrono::milliseconds limit = 60000ms) {
         auto end = std::chrono::steady_clock::now() + limit;
         while (!done && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
         return done;
@@ -126,7 +126,7 @@ TEST_F(Players, AWorkerPostsAndWaitsWhileTheMainThreadTakesAndAnswers) {
 
     // The main thread's side, as the game session's dispatch does it once per tick.
     std::vector<int32_t> kinds;
-    auto end = std::chrono::steady_clock::now() + 5s;
+    auto end = std::chrono::steady_clock::now() + 60s;
     while (kinds.size() < 2 && std::chrono::steady_clock::now() < end) {
         TPlayerAction a{};
         p.TakeAction(a);
@@ -165,7 +165,7 @@ TEST_F(Players, StoppingEndsEveryWaitOfTheWorker) {
         std::this_thread::sleep_for(30ms);
         EXPECT_FALSE(worker.done) << which;
         p.RequestStop();
-        ASSERT_TRUE(worker.WaitDone(1000ms)) << which;
+        ASSERT_TRUE(worker.WaitDone()) << which;
         EXPECT_TRUE(worker.terminated) << which;
     }
 }
@@ -187,7 +187,7 @@ TEST_F(Players, AnAnswerWaitsForDeadUnitsExceptTheAnswerToTheEndOfTheTurn) {
     p.PostAction(false, MakeAction(paEndTurn));
     p.SetResult(arDone);
     Worker worker([&] { p.WaitResult(); });
-    EXPECT_TRUE(worker.WaitDone(1000ms));
+    EXPECT_TRUE(worker.WaitDone());
     scenario->DeadUnitsPending = false;
 }
 

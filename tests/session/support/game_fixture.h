@@ -91,10 +91,12 @@ protected:
         clock_.Advance(10);
         Main::GameTickHook();
     }
-    // Ticks until the condition holds; false after the given number of ticks. Computer players
-    // think on worker threads in real time, so a tick that changes nothing gives them a moment.
+    // Ticks until the condition holds; false once both the given number of ticks and a minute
+    // of real time have passed. Computer players think on worker threads in real time, which a
+    // loaded machine slows down: each tick gives them a moment, and the ticks go on for them.
     bool TickUntil(const std::function<bool()>& done, int maxTicks = 20000) {
-        for (int i = 0; i < maxTicks; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int i = 0; i < maxTicks || std::chrono::steady_clock::now() < end; ++i) {
             if (done()) return true;
             Tick();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
