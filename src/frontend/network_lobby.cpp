@@ -235,8 +235,14 @@ TGameParams TMainMenu::BuildGameParams() const {
     const bool host = DPFrame::DPFramework && DPFrame::DPFramework->IsHost;
     params.Mode = LocalPlayerSide() != 0 ? gmNetworkPlayer : gmNetworkWatcher;
     params.LocalPlayer = int32_t(LocalPlayerID);
+    // The host's machine plays the computer sides; each human side is played by its own player.
+    uint32_t hostPlayer = 0;
+    if (DPFrame::DPFramework)
+        for (const DPFrame::TPlayerInfo& player : DPFrame::DPFramework->Players)
+            if (player.Flags & DPFrame::DPPLAYER_ONHOST) hostPlayer = player.ID;
     for (int i = 0; i < GameData::kMaxPlayers; ++i) {
         params.Players[i].Type = uint8_t(host ? GameData::kControllerComputer : GameData::kControllerRemote);
+        params.Players[i].NetworkSender = hostPlayer;
         char name[32];
         std::snprintf(name, sizeof name, "%s%d", Cp("Počítač").c_str(), i);
         params.Players[i].Name = name;
@@ -248,6 +254,7 @@ TGameParams TMainMenu::BuildGameParams() const {
         params.Players[side].Type =
             uint8_t(player.ID == LocalPlayerID ? GameData::kControllerHuman : GameData::kControllerRemote);
         params.Players[side].Name = player.ShortName;
+        params.Players[side].NetworkSender = player.ID;
     }
     return params;
 }

@@ -38,6 +38,7 @@ constexpr int kMaximumMessageLines = 4;
 struct TPlayerParams {
     uint8_t Type = GameData::kControllerHuman;  // 0 local human, 1 computer, 2 remote human
     std::string Name;
+    uint32_t NetworkSender = 0;  // a remote slot: the network player of the machine that plays it
 };
 
 struct TGameParams {

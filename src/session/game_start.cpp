@@ -66,6 +66,7 @@ void TGame::StartGame(const TGameParams& params) {
     for (int i = 0; i < players; ++i) {
         GameData::TPlayer* player = s.Players[i];
         player->Controller = params.Players[i].Type;
+        player->NetworkSender = params.Players[i].NetworkSender;
         player->Name = params.Players[i].Name;
         if (!s.ViewingPlayer && player->Controller == GameData::kControllerHuman) s.ViewingPlayer = player;
     }

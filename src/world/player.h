@@ -53,6 +53,9 @@ public:
 
     TScenario* Scenario = nullptr;
     uint8_t Controller = kControllerHuman;
+    // The network player whose machine plays this side when it is remote: its worker replays
+    // only what that machine sent. Set by the session for each game it starts; never saved.
+    uint32_t NetworkSender = 0;
     int32_t Gold = 0;
     uint8_t Color = 0;
     std::string Name;

@@ -2,6 +2,7 @@
 // replays a remote player's received actions.
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -31,7 +32,22 @@ void Poll(const TPlayer& player) {
 }
 
 
+// Whether the sender is the machine of one of the game's remote sides other than this one.
+bool PlaysAnotherSide(const TPlayer& player, uint32_t sender) {
+    if (sender == kNetSystemSender || sender == player.Scenario->LocalNetworkPlayer) return false;
+    for (const TPlayer* other : player.Scenario->Players)
+        if (other != &player && other->Controller == kControllerRemote && other->NetworkSender == sender) return true;
+    return false;
+}
+
+void LogDroppedAction(const TPlayer& player, uint32_t sender, int32_t kind) {
+    std::fprintf(stderr, "network: dropped an action (kind %d) for player %d from network player %u, "
+                 "which does not play that side\n", int(kind), int(player.Index()), unsigned(sender));
+}
+
 // The remote player's turn: every action that player took on its own machine, in its order.
+// Only that machine speaks for the player; the one exception is the orders of the other side of a
+// fight, which its own machine sends through the player whose turn it is.
 void ReplayRemoteTurn(TPlayer& player) {
     TScenario& scenario = *player.Scenario;
     for (;;) {
@@ -46,13 +62,23 @@ void ReplayRemoteTurn(TPlayer& player) {
         const TNetMessageMeaning meaning = ClassifyNetMessage(sender, bytes);
         if (meaning == TNetMessageMeaning::Ignored) continue;
         TNetActionMessage message{};
+        const bool readable = ReadNetActionMessage(bytes.data(), bytes.size(), message);
+        const bool fromItsMachine = sender == player.NetworkSender && sender != kNetSystemSender;
+        if (meaning == TNetMessageMeaning::Action && !fromItsMachine && !PlaysAnotherSide(player, sender)) {
+            // A peer that plays no side of the game may not act, nor end the game by a bad message.
+            LogDroppedAction(player, sender, readable ? message.Action.Kind : -1);
+            continue;
+        }
         // A message cut short or too long would be read past its end: the peer broke the protocol.
-        if (meaning == TNetMessageMeaning::ConnectionLost ||
-            !ReadNetActionMessage(bytes.data(), bytes.size(), message)) {
+        if (meaning == TNetMessageMeaning::ConnectionLost || !readable) {
             scenario.ConnectionLost = true;
             throw EThreadTermination();
         }
         const int32_t kind = message.Action.Kind;
+        if (!fromItsMachine && kind != paFightOrders) {
+            LogDroppedAction(player, sender, kind);
+            continue;
+        }
         // Fight orders and talk answers are given inside a modal dialog while the action before
         // them is still open.
         if (kind != paTalkAnswer && kind != paFightOrders) player.WaitResult();

@@ -137,7 +137,10 @@ TEST_F(AIGame, AMachineThatReplaysTheComputerPlayersActionsEndsInTheSameState) {
         params.SetDefaults();
         params.Mode = gmNetworkPlayer;
         params.LocalPlayer = int32_t(local);
-        for (TPlayerParams& p : params.Players) p.Type = type;
+        for (TPlayerParams& p : params.Players) {
+            p.Type = type;
+            p.NetworkSender = kHost;
+        }
         Game->StartGame(params);
     };
     // The host's computer players play and send every action; the guest's players are remote,

@@ -82,9 +82,10 @@ protected:
         menu->LeaveNetwork();
         DPFrame::NetworkConfig = [] { return Platform::NetConfig::FromEnvironment(); };
     }
-    // Ticks the menu until the condition holds, for at most five seconds of real time.
+    // Ticks the menu until the condition holds, for at most a minute of real time (a loaded
+    // machine may be slow to deliver, a hang never does).
     bool TickUntil(const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > end) return false;
             h.Tick();
@@ -237,6 +238,9 @@ TEST_F(NetworkMenu, TheHostStartsWhenAllAreReadyOnDifferentSides) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(params.Players[i].Type, types[i]) << "slot " << i;
     EXPECT_EQ(params.Players[2].Name, "guest (pc)");
     EXPECT_EQ(params.Players[3].Name, Platform::Utf8ToCp1250("Počítač3"));
+    // Only the guest's machine may act for the guest's side; the host's own play the rest.
+    EXPECT_EQ(params.Players[2].NetworkSender, guest.id);
+    EXPECT_EQ(params.Players[3].NetworkSender, menu->LocalPlayerID);
     // The session closed to newcomers before anyone started.
     EXPECT_TRUE(guest.net->GetSessionDesc().Flags & DPFrame::DPSESSION_JOINDISABLED);
 }
@@ -270,7 +274,10 @@ TEST_F(NetworkMenu, AnObserverClientWaitsForTheHostAndStartsWatching) {
     host.net->SetPlayerData(host.id, ready.data(), ready.size(), 0);
     ASSERT_TRUE(TickUntil([&] { return !calls.empty() && calls.back() == "start network game"; }));
     EXPECT_EQ(params.Mode, gmNetworkWatcher);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(params.Players[i].Type, 2) << "every slot is played elsewhere";
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(params.Players[i].Type, 2) << "every slot is played elsewhere";
+        EXPECT_EQ(params.Players[i].NetworkSender, host.id) << "on the host's machine, slot " << i;
+    }
 }
 
 TEST_F(NetworkMenu, TheLobbyIsLeftWhenTheHostGoesOrAGameBeganElsewhere) {

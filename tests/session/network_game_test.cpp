@@ -100,8 +100,12 @@ TEST_F(NetworkGame, ComputerPlayersOnTwoMachinesEndEveryTurnInTheSameState) {
     TGameParams params;
     params.Mode = gmNetworkWatcher;
     params.LocalPlayer = int32_t(me);
+    uint32_t hostPlayer = 0;
+    for (const Platform::NetPlayer& p : net.Session().Players())
+        if (p.OnHost) hostPlayer = p.ID;
     for (int i = 0; i < kMaxPlayers; ++i) {
         params.Players[i].Type = uint8_t(host ? kControllerComputer : kControllerRemote);
+        params.Players[i].NetworkSender = hostPlayer;
         params.Players[i].Name = Platform::Utf8ToCp1250("Počítač") + std::to_string(i);
     }
     Game->StartGame(params);

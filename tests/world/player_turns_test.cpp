@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -95,6 +96,7 @@ TEST(PlayerTurns, TurnsGoRoundHumanComputerAndRemote) {
     world.Player(1).Controller = kControllerHuman;
     world.Player(2).Controller = kControllerComputer;
     world.Player(3).Controller = kControllerRemote;
+    world.Player(3).NetworkSender = There;
     TurnDriver driver(s);
     driver.onTurnStart = [&](int index) {
         if (index == 3) {
@@ -227,6 +229,7 @@ TEST(PlayerTurns, AWorkerStopsAtAnyPoint) {
         s.LocalNetworkPlayer = Here;
         TPlayer& p = world.Player(1);
         p.Controller = c.controller;
+        p.NetworkSender = There;
         s.CurrentPlayerIndex = 1;
         if (c.setUp) c.setUp(network, s);
         p.BeginTurn();
@@ -251,6 +254,7 @@ TEST(PlayerTurns, TheRemotePlayerReplaysInTheSendersOrder) {
     s.LocalNetworkPlayer = Here;
     TPlayer& p = world.Player(1);
     p.Controller = kControllerRemote;
+    p.NetworkSender = There;
     TurnDriver driver(s);
     driver.answerAll = false;
     driver.Start(1);
@@ -286,6 +290,43 @@ TEST(PlayerTurns, TheRemotePlayerReplaysInTheSendersOrder) {
     EXPECT_FALSE(s.ConnectionLost);
 }
 
+// Only the machine that plays a remote side acts for it. A peer that plays no side (even one
+// posing as this machine), or the machine of another side with anything but the orders of its
+// side of a fight, is dropped with a log line, and a bad message of such a peer ends nothing.
+TEST(PlayerTurns, TheRemotePlayerTakesActionsOnlyFromItsOwnMachine) {
+    constexpr uint32_t Third = 3, Stranger = 9;
+    SmallWorld world(8, 8, 3);
+    LoopbackNetwork network({Here, There, Third, Stranger});
+    TScenario& s = world.Scenario();
+    s.LocalNetworkPlayer = Here;
+    world.Player(1).Controller = kControllerRemote;
+    world.Player(1).NetworkSender = There;
+    world.Player(2).Controller = kControllerRemote;
+    world.Player(2).NetworkSender = Third;
+    TurnDriver driver(s);
+    driver.Start(1);
+    const uint32_t first = s.ActionSequence;
+    ::testing::internal::CaptureStderr();
+    network.Deliver(Stranger, Here, first, MakeAction(paEndTurn));
+    network.DeliverBytes(Stranger, Here, std::vector<uint8_t>(60, 0));
+    network.Deliver(Here, Here, first, MakeAction(paEndTurn));
+    network.Deliver(Third, Here, first, MakeAction(paEndTurn));
+    network.Deliver(Third, Here, first, MakeAction(paFightOrders, {1}));
+    network.Deliver(There, Here, first + 1, MakeAction(paSelectObject, {0}));
+    network.Deliver(There, Here, first + 2, MakeAction(paEndTurn));
+    const bool ended = driver.RunUntil([&] { return driver.turns.size() == 2; });
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(driver.taken, (std::vector<int32_t>{paFightOrders, paSelectObject, paEndTurn}));
+    EXPECT_FALSE(s.ConnectionLost);
+    size_t drops = 0;
+    for (size_t at = log.find("dropped"); at != std::string::npos; at = log.find("dropped", at + 1)) ++drops;
+    EXPECT_EQ(drops, 4u) << log;
+    EXPECT_NE(log.find("from network player 9"), std::string::npos) << log;
+    EXPECT_NE(log.find("from network player 3"), std::string::npos) << log;
+    world.Player(2).StopThread();
+}
+
 TEST(PlayerTurns, TheRemoteGameEndsWhenTheNetworkSaysSo) {
     struct Case {
         const char* what;
@@ -315,6 +356,7 @@ TEST(PlayerTurns, TheRemoteGameEndsWhenTheNetworkSaysSo) {
         s.ActionSequence = 10;
         TPlayer& p = world.Player(1);
         p.Controller = kControllerRemote;
+        p.NetworkSender = There;
         s.CurrentPlayerIndex = 1;
         p.BeginTurn();
         c.send(network, s);
@@ -323,10 +365,13 @@ TEST(PlayerTurns, TheRemoteGameEndsWhenTheNetworkSaysSo) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(bool(s.ConnectionLost), c.lost) << c.what;
         if (!c.lost) {
-            // Ignored: the worker still waits for the player's actions.
+            // Ignored: the worker takes the message and still waits for the player's actions.
+            while (network.Waiting(Here) > 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_EQ(network.Waiting(Here), 0u) << c.what;
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             EXPECT_TRUE(WorkerRuns(p)) << c.what;
-            EXPECT_EQ(network.Waiting(Here), 0u);
+            EXPECT_FALSE(s.ConnectionLost) << c.what;
         }
         p.StopThread();  // returns at once: the worker ended, or ends now
         EXPECT_FALSE(WorkerRuns(p)) << c.what;
@@ -361,6 +406,8 @@ struct Machine {
         s.LocalNetworkPlayer = host ? Here : There;
         world.Player(1).Controller = host ? kControllerHuman : kControllerRemote;
         world.Player(2).Controller = host ? kControllerComputer : kControllerRemote;
+        // The guest's sides are both played on the host's machine.
+        for (int i = 1; i <= 2; ++i) world.Player(i).NetworkSender = host ? 0 : Here;
         world.SetRelation(1, 2, kRelationEnemy);
         walker = world.AddGroup(1, 1, 1, {world.NewUnit(3, 10, 60), world.NewUnit(2, 10, 60)});
         world.AddGroup(2, 8, 8);
@@ -389,6 +436,9 @@ struct Machine {
     // which only a local human fills.
     std::vector<uint8_t> SavedBytes() {
         TScenario& s = world.Scenario();
+        // The turn that began last may have its worker waiting still (the guest's replay of the
+        // host's human): it goes before the players are changed under it.
+        for (int i = 1; i <= 2; ++i) world.Player(i).StopThread();
         for (int i = 1; i <= 2; ++i) {
             world.Player(i).Controller = kControllerHuman;
             world.Player(i).SeenPrototypes.Clear();
