@@ -21,6 +21,9 @@
 #include "platform/random.h"
 #include "session/game.h"
 #include "session/game_settings.h"
+#include "session/group_panel.h"
+#include "session/session_hotkeys.h"
+#include "session/unit_panel.h"
 #include "world/area.h"
 #include "world/city.h"
 #include "world/group.h"
@@ -65,19 +68,43 @@ void ResetClock() {
 TFightDialog::TFightDialog(DXWin::TDXWindowSystem* system) : TGameWindow(system, 0x110000) {
     SetPosition(0, 0);
     SetSize(800, 600);
-    auto makeButton = [this](int x, const char* hint) {
+    auto makeButton = [this](int x, int hotKey, const char* hint) {
         auto* b = new DXWin::TDXButton(this, this, 3);
         b->SetPosition(x, 540);
         b->SetSize(60, 60);
-        b->Hint = FightText(hint);
+        b->Hint = SessionHotKey(hotKey).Hint(FightText(hint));
+        b->OnDraw = [this, b](Platform::Surface* surface, const TRect& rect) { DrawButton(b, surface, rect); };
         return b;
     };
-    AutoButton = makeButton(270, "Automatické priradenie povelov");
-    LeaveButton = makeButton(370, "Odchod z boja");
-    ConfirmButton = makeButton(470, "Potvrdenie priradenia povelov");
+    AutoButton = makeButton(270, hkAutoOrders, "Automatické priradenie povelov");
+    LeaveButton = makeButton(370, hkLeaveFight, "Odchod z boja");
+    ConfirmButton = makeButton(470, hkConfirmOrders, "Potvrdenie priradenia povelov");
     AutoButton->OnClick = [this](DXWin::TDXControl*) { RequestAutoOrders(); };
     LeaveButton->OnClick = [this](DXWin::TDXControl*) { Leave(); };
     ConfirmButton->OnClick = [this](DXWin::TDXControl*) { Confirm(); };
+    for (int slot = 0; slot < kFightSlots; ++slot) {
+        const bool left = IsAttackerSlot(slot);
+        auto* panel = new TUnitInfoControl(this, this, left ? kUnitPanelSideFightLeft : kUnitPanelSideFightRight,
+                                           DXWin::cfEnabled);
+        const int row = slot % kFightSideSlots;
+        panel->SetPosition(left ? 0 : 800 - panel->Width, 200 + 140 * row - panel->Height / 2);
+        panel->SetDetailPosition(left ? 240 : 20, 20);
+        panel->PortraitButton->Hint = SessionHotKey(hkFightSlot1 + slot).Hint(FightText("Vyber jednotku"));
+        panel->SpellBookButton->Hint = SessionHotKey(hkFightSpellBook).Hint(FightText("Kúzelná kniha"));
+        panel->PortraitButton->OnMouseEnter = [this, slot](DXWin::TDXControl*) { SelectButtonEnter(slot); };
+        panel->PortraitButton->OnClick = [this, slot](DXWin::TDXControl*) { SelectButtonClick(slot); };
+        panel->SpellBookButton->OnClick = [this, slot](DXWin::TDXControl*) { SpellBookButtonClick(slot); };
+        // A right click anywhere on the panel shows its unit in full; the portrait's own opener
+        // stays out of it, so that one click opens one window.
+        panel->PortraitButton->OnMouseDown = [](int, uint32_t, int, int) {};
+        panel->OnMouseDown = [panel](int button, uint32_t, int, int) {
+            if (button == DXWin::mbRight && panel->Unit) ShowFightUnitDetail(panel->Unit, panel->DetailX, panel->DetailY);
+        };
+        panel->SetOnPaint([this, slot](Platform::Surface* surface, const TRect& rect) {
+            PaintPanelBanner(slot, surface, rect.left, rect.top);
+        });
+        Panels[slot] = panel;
+    }
     OnKeyDown = [this](uint32_t& key, uint32_t shift) { KeyDown(key, shift); };
     OnMouseDown = [this](int button, uint32_t, int x, int y) { MouseDown(button, x, y); };
     OnMouseMove = [this](uint32_t, int x, int y) { MouseMove(x, y); };
@@ -126,20 +153,26 @@ void TFightDialog::Start(TGroup* attacker, TGroup* defender) {
     Fight.SetGroups(attacker, defender);
     for (DXWin::TDXButton* b : {ConfirmButton, LeaveButton, AutoButton}) b->Show();
     Fight.SetDefenceBonus(City ? RuleConstant(Data2::rcCityDefenceBonus) : 0);
+    HideUnitPanels();
     ChooseBackground();
-    for (int i = 0; i < kFightSideSlots; ++i) {
-        Units[i] = TUnitData{};
-        Units[i].X = 32 + 64 * i, Units[i].Y = 224 + 64 * i, Units[i].Facing = 3;
-        Units[i + 3] = TUnitData{};
-        Units[i + 3].X = 224 + 64 * i, Units[i + 3].Y = 32 + 64 * i, Units[i + 3].Facing = 7;
+    // The records keep their held sprites (taken just now); everything else starts afresh.
+    for (int s = 0; s < kFightSlots; ++s) {
+        TUnitData& u = Units[s];
+        const int i = s % kFightSideSlots;
+        const bool attackerSide = IsAttackerSlot(s);
+        u.X = attackerSide ? 32 + 64 * i : 224 + 64 * i;
+        u.Y = attackerSide ? 224 + 64 * i : 32 + 64 * i;
+        u.Facing = attackerSide ? 3 : 7;
+        u.Animation = faStanding, u.Target = -1, u.Frame = 0, u.Sprite = nullptr;
+        u.PreviousTileX = u.PreviousTileY = u.EarlierTileX = u.EarlierTileY = -1;
     }
-    ShowUnits();
     UpdateButtons();
     RedrawBackground();
     if (WindowSystem) {
         SavedCursor = WindowSystem->ForcedCursor;
         WindowSystem->SetCursor(nullptr);
     }
+    SetCursor(FightCursor(kFightCursorNormal));
     SoundQueue.Clear();
 }
 
@@ -155,6 +188,7 @@ void TFightDialog::Open() {
 void TFightDialog::Finish() {
     TScenario* s = ScenarioOf(Fight);
     StopPreparation();
+    HideUnitPanels();
     ReleaseFightSprites();
     Fight.EndCombatEffects();
     Fight.UpdateUnitSprites();
@@ -163,6 +197,7 @@ void TFightDialog::Finish() {
         if (City) City->ReturnFightGroup();
         s->FightRunning = false;
         s->RemoveDeadUnits();
+        if (Game && Game->GroupPanel) Game->GroupPanel->Refresh();
         if (TPlayer* acting = s->GetCurrentPlayer())
             if (TGroup* own = acting->GetSelectedGroup(); own && acting->GetRelationToGroup(own) == kRelationSelf)
                 s->ComputeRange(own->Column(), own->Row(), own);
@@ -321,11 +356,27 @@ void TFightDialog::ReleaseSet(int slot, uint32_t flag) {
 
 void TFightDialog::ShowUnits() {
     for (int s = 0; s < kFightSlots; ++s) {
-        if (!Fight.HasUnit(s)) continue;
+        if (!Fight.HasUnit(s) || Panels[s]->IsVisible()) continue;
+        Panels[s]->SetUnit(Fight.GetUnit(s));
+        Panels[s]->Show();
         AcquireSet(s, kHeldStanding, 0);
         AcquireSet(s, kHeldDying, 0);
     }
     ResetClock();
+}
+
+void TFightDialog::HideUnitPanels() {
+    for (TUnitInfoControl* panel : Panels) {
+        panel->SetUnit(nullptr);
+        panel->Hide();
+    }
+}
+
+void TFightDialog::SetPanelButtons(int slot, bool select, bool spellBook, bool active) {
+    TUnitInfoControl* panel = Panels[slot];
+    panel->PortraitButton->SetEnabled(select);
+    panel->SpellBookButton->SetEnabled(spellBook);
+    panel->ActiveFrame = active;
 }
 
 void TFightDialog::ReleaseFightSprites() {
@@ -341,6 +392,7 @@ void TFightDialog::ReleaseFightSprites() {
 }
 
 void TFightDialog::ChooseBackground() {
+    ShowUnits();
     if (Background) return;
     TScenario* s = ScenarioOf(Fight);
     if (!s) return;
@@ -653,6 +705,17 @@ void TFightDialog::AnimateIdle() {
     }
 }
 
+void TFightDialog::UpdatePanels() {
+    const bool localSide = IsSideLocal();
+    for (int slot = 0; slot < kFightSlots; ++slot) {
+        TUnitInfoControl* panel = Panels[slot];
+        panel->Highlight = (slot == HoverSlot || slot == Selected) && Phase <= 1;
+        TUnit* unit = Fight.GetUnit(slot);
+        const bool ownSide = Phase <= 1 && SameFightSide(slot, SideFirstSlot());
+        panel->SpellBookButton->SetVisible(localSide && ownSide && unit && unit->HasUsableSpell());
+    }
+}
+
 void TFightDialog::EndRound() {
     if (!Fight.IsAttackerDefeated() && !Fight.IsDefenderDefeated() && Fight.Attacker && Fight.Attacker->CanAttack()) {
         Phase = 0;
@@ -672,13 +735,17 @@ void TFightDialog::Update() {
     }
     PlayDueSounds();
     if (!Fight.Attacker || !Fight.Defender) return;
+    UpdatePanels();
     if (Phase > 16) Phase = 16;
     switch (Phase) {
         case 0: case 1:
             RunOrderPhase();
             break;
         case 2:
-            if (TickCounter == 1) HoverSlot = -1, Selected = -1;
+            if (TickCounter == 1) {
+                HoverSlot = -1, Selected = -1;
+                for (int slot = 0; slot < kFightSlots; ++slot) SetPanelButtons(slot, false, false, false);
+            }
             AnimateIdle();
             if (TickCounter > 49) NextPhase();
             break;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "combat/fight_state.h"
 #include "foundation/containers.h"
@@ -24,6 +25,9 @@ class TActionThread;
 namespace DXWin {
 class TDXButton;
 }
+namespace Platform {
+class Surface;
+}
 namespace Astreams {
 class TAudioStream;
 }
@@ -32,10 +36,38 @@ class TCity;
 class TGroup;
 class TPlayer;
 class TSpell;
+class TUnit;
 struct TPlayerAction;
 }  // namespace GameData
 
 namespace Main {
+
+class TUnitInfoControl;
+
+// Interface positions of the fight screen's own pictures. The arrow and the spell beam point up and
+// are stretched from a unit to its target; the self-spell ring lies under a unit that casts on
+// itself; the marker shows a fight nobody here takes part in on the map; the banners are the group
+// badges of the map, one cell per player colour and slot.
+constexpr int kFightArrowSprite = 1088;
+constexpr int kFightSpellBeamSprite = 1089;
+constexpr int kFightSelfSpellSprite = 1090;
+constexpr int kFightMarkerSprite = 1091;
+// The buttons' normal and highlight pictures: automatic orders, leave, confirm.
+constexpr int kFightButtonSprites[3][2] = {{1106, 1107}, {1108, 1109}, {1136, 1137}};
+
+// Cursor slots of the main data's cursor table for the fight.
+constexpr int kFightCursorNormal = 1;
+constexpr int kFightCursorAttack = 3;
+constexpr int kFightCursorSpellInvalid = 4;
+constexpr int kFightCursorSpellValid = 5;
+constexpr int kFightCursorProtect = 23;
+
+// A fight cursor of the main data's table; null without one.
+Gfx::TSprite* FightCursor(int slot);
+// An interface picture of the fight moved to video memory, which its drawing needs; null without one.
+Gfx::TSprite* FightSprite(int position);
+// The session's unit detail window for a unit, modal, with its top-left at (x, y).
+void ShowFightUnitDetail(GameData::TUnit* unit, int32_t x, int32_t y);
 
 // The screen's texts are written here in UTF-8; fonts and the message log take Windows-1250.
 inline std::string FightText(const char* utf8) { return Platform::Utf8ToCp1250(utf8); }
@@ -110,6 +142,9 @@ public:
     DXWin::TDXButton* ConfirmButton = nullptr;
     DXWin::TDXButton* AutoButton = nullptr;
     DXWin::TDXButton* LeaveButton = nullptr;
+    TUnitInfoControl* Panels[GameData::kFightSlots] = {};
+    // A remote side's message taken off the network before its place in the action sequence.
+    std::vector<uint8_t> HeldNetMessage;
 
     // A fight (fight_dialog.cpp).
     void StartGroupFight(GameData::TGroup* attacker, GameData::TGroup* defender);
@@ -132,6 +167,7 @@ public:
     int32_t UnitScreenX(int slot) const { return kArenaLeft + Units[slot].X; }
     int32_t UnitScreenY(int slot) const { return kArenaTop + Units[slot].Y; }
     void ShowUnits();
+    void HideUnitPanels();
     void ReleaseFightSprites();
     void ChooseBackground();
     void PrepareSpell();
@@ -156,10 +192,18 @@ public:
     void QuickFight(GameData::TGroup* attacker, GameData::TGroup* defender);
     void QuickGroupFight(GameData::TGroup* attacker, GameData::TGroup* defender);
     void QuickCityFight(GameData::TGroup* attacker, GameData::TCity* city, int32_t row);
+    void OpenSpellBook(int slot);
+    void SelectButtonEnter(int slot);
+    void SelectButtonClick(int slot);
+    void SpellBookButtonClick(int slot) { OpenSpellBook(slot); }
+    void PollNetwork();
+    void DrawButton(DXWin::TDXButton* button, Platform::Surface* surface, const TRect& rect);
 
     // Drawing (fight_drawing.cpp).
     void Paint(Platform::Surface* surface, const TRect& rect);
     static int CompareDrawOrder(const TUnitData* a, const TUnitData* b);
+    static void DrawPlayerBanner(int index, const GameData::TPlayer* player, int x, int y, Platform::Surface* surface);
+    void PaintPanelBanner(int slot, Platform::Surface* surface, int anchorX, int anchorY);
 
     // Who is giving orders now: the attacking side in phase 0, else the defending side.
     GameData::TGroup* OrderingGroup() const;
@@ -182,6 +226,12 @@ private:
     void Turn(TUnitData& u, int32_t to, bool counterClockwiseWhenCloser);
     bool QuickRound();
     bool QuickSide(bool attacker);
+    bool IsRemoteSideOrdering() const;
+    bool IsFightVisible(const GameData::TGroup* attacker, const GameData::TGroup* defender) const;
+    bool NetworkLost() const;
+    void SetPanelButtons(int slot, bool select, bool spellBook, bool active);
+    void UpdatePanels();
+    void UpdateCursor(int slot);
 };
 
 // How the quick fight waits while orders come from elsewhere: the application's nested loop

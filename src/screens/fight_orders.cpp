@@ -10,7 +10,13 @@
 #include "engine/dx_button.h"
 #include "screens/fight_dialog.h"
 #include "session/game.h"
+#include "session/session_hotkeys.h"
+#include "session/spell_book.h"
+#include "session/unit_panel.h"
+#include "world/network_link.h"
+#include "session/group_panel.h"
 #include "world/city.h"
+#include "world/fog.h"
 #include "world/group.h"
 #include "world/player.h"
 #include "world/player_action.h"
@@ -59,29 +65,51 @@ void DispatchFightOrders(TFightDialog& dialog, const TPlayerAction& action) {
 }
 
 void TFightDialog::KeyDown(uint32_t& key, uint32_t shift) {
-    if ((shift & kShiftKeys) || MarkerMode) return;
-    if (key >= '1' && key <= '6') {
-        UnitClicked(int(key - '1'));
-        key = 0;
-        return;
-    }
-    switch (key) {
-        case 0x08: ClearOrderOrSelection(Selected); break;
-        case ' ': case 'A': RequestAutoOrders(); break;
-        case 0x1B: case 'R': Leave(); break;
-        case 0x0D: case 'F': Confirm(); break;
-        default: return;
-    }
-    key = 0;
+    if (!IsHotKeyShiftState(shift) || MarkerMode) return;
+    int32_t pressed = int32_t(key);
+    for (int slot = 0; slot < kFightSlots; ++slot)
+        if (SessionHotKey(hkFightSlot1 + slot).Match(pressed)) {
+            UnitClicked(slot);
+            key = 0;
+            return;
+        }
+    if (SessionHotKey(hkFightBackSpace).Match(pressed))
+        ClearOrderOrSelection(Selected);
+    else if (SessionHotKey(hkFightSpellBook).Match(pressed))
+        OpenSpellBook(Selected);
+    else if (SessionHotKey(hkAutoOrders).Match(pressed))
+        RequestAutoOrders();
+    else if (SessionHotKey(hkLeaveFight).Match(pressed))
+        Leave();
+    else if (SessionHotKey(hkConfirmOrders).Match(pressed))
+        Confirm();
+    key = uint32_t(pressed);
 }
 
 void TFightDialog::MouseDown(int button, int x, int y) {
     if (MarkerMode) return;
     const int s = HitTest(x, y);
-    if (button == 0)
+    if (button == DXWin::mbLeft)
         UnitClicked(s);
-    else if (button == 1)
+    else if (button == DXWin::mbRight)
         ClearOrderOrSelection(s);
+}
+
+void TFightDialog::SelectButtonEnter(int slot) { SetTargetMarker(slot); }
+
+void TFightDialog::SelectButtonClick(int slot) {
+    if (IsFightSlot(slot)) MouseDown(DXWin::mbLeft, UnitScreenX(slot), UnitScreenY(slot));
+}
+
+void TFightDialog::OpenSpellBook(int slot) {
+    if (MarkerMode || Phase > 1 || !Fight.IsUnitAlive(slot) || !SameFightSide(slot, SideFirstSlot())) return;
+    Selected = slot;
+    auto* book = new TSpellSelectDialog(WindowSystem);
+    book->FreeWhenClosed = true;
+    book->SetUnit(Fight.GetUnit(slot), kSpellBookCombatMode);
+    const int32_t result = DXApp::Application ? book->ShowModal(false) : 0;
+    if (!DXApp::Application) delete book;
+    PendingSpell = result > kSpellBookResultBase ? result - kSpellBookResultBase : 0;
 }
 
 int TFightDialog::HitTest(int x, int y) const {
@@ -100,7 +128,23 @@ void TFightDialog::SetTargetMarker(int slot) {
 
 void TFightDialog::MouseMove(int x, int y) {
     if (MarkerMode || Phase > 1) return;
-    SetTargetMarker(HitTest(x, y));
+    const int s = HitTest(x, y);
+    SetTargetMarker(s);
+    UpdateCursor(s);
+}
+
+void TFightDialog::UpdateCursor(int s) {
+    int cursor = kFightCursorNormal;
+    if (Selected >= 0) {
+        if (PendingSpell > 0)
+            cursor = s >= 0 && Fight.IsValidSpellTarget(Selected, PendingSpell, s) ? kFightCursorSpellValid
+                                                                                   : kFightCursorSpellInvalid;
+        else if (s >= 0 && !SameFightSide(Selected, s))
+            cursor = kFightCursorAttack;
+        else if (s >= 0 && !IsAttackerSlot(Selected) && !IsAttackerSlot(s))
+            cursor = kFightCursorProtect;
+    }
+    SetCursor(FightCursor(cursor));
 }
 
 void TFightDialog::UnitClicked(int slot) {
@@ -188,6 +232,62 @@ void TFightDialog::SetOrders(int32_t decision, const int32_t words[12]) {
     if (decision == fdOrdersComplete || decision == fdLeave) Decision = decision;
 }
 
+bool TFightDialog::IsRemoteSideOrdering() const {
+    if (Phase != 0 && Phase != 1) return false;
+    const TGroup* g = OrderingGroup();
+    const TPlayer* p = g ? g->GetPlayer() : nullptr;
+    return p && p->Controller == kControllerRemote;
+}
+
+bool TFightDialog::NetworkLost() const {
+    const TScenario* s = Fight.Attacker ? Fight.Attacker->Scenario : nullptr;
+    return s && s->ConnectionLost;
+}
+
+void TFightDialog::PollNetwork() {
+    TScenario* s = Fight.Attacker ? Fight.Attacker->Scenario : nullptr;
+    TPlayer* acting = ActingPlayer();
+    TNetworkLink* link = NetworkLink();
+    if (!s || !acting || s->ConnectionLost) return;
+    if (HeldNetMessage.empty()) {
+        uint32_t sender = 0;
+        std::vector<uint8_t> bytes;
+        try {
+            if (!link || !link->Receive(s->LocalNetworkPlayer, kNetReceiveToPlayer, sender, bytes)) return;
+        } catch (const std::exception&) {
+            s->ConnectionLost = true;
+            return;
+        }
+        switch (ClassifyNetMessage(sender, bytes)) {
+            case TNetMessageMeaning::Ignored: return;
+            case TNetMessageMeaning::ConnectionLost: s->ConnectionLost = true; return;
+            case TNetMessageMeaning::Action: break;
+        }
+        HeldNetMessage = std::move(bytes);
+    }
+    // Only the other side's fight orders can come now, whole and at their place in the sequence;
+    // anything else means the machines went apart, as the remote worker's replay also decides.
+    TNetActionMessage message{};
+    if (!ReadNetActionMessage(HeldNetMessage.data(), HeldNetMessage.size(), message) ||
+        message.Size != kNetActionMessageSize || message.Type != kNetActionMessageType ||
+        message.Action.Kind != paFightOrders) {
+        HeldNetMessage.clear();
+        s->ConnectionLost = true;
+        return;
+    }
+    {
+        // An action still waiting in the mailbox is taken first; the message waits for it.
+        std::lock_guard<std::mutex> lock(acting->Lock);
+        if (acting->Mailbox.Kind != paNone) return;
+    }
+    HeldNetMessage.clear();
+    if (message.Sequence != s->ActionSequence) {
+        s->ConnectionLost = true;
+        return;
+    }
+    acting->PostAction(false, message.Action);
+}
+
 void TFightDialog::UpdateButtons() {
     const bool hidden = !IsSideLocal() || Fight.IsAttackerDefeated() || Fight.IsDefenderDefeated() || OrdersLocked;
     for (DXWin::TDXButton* b : {ConfirmButton, AutoButton, LeaveButton}) {
@@ -209,6 +309,16 @@ void TFightDialog::RunOrderPhase() {
     TGroup* side = OrderingGroup();
     TPlayer* owner = side ? side->GetPlayer() : nullptr;
     const bool local = IsSideLocal();
+    const int first = SideFirstSlot(), other = first == 0 ? kFightSideSlots : 0;
+    for (int s = first; s < first + kFightSideSlots; ++s) {
+        if (!Fight.HasUnit(s)) continue;
+        TUnit* unit = Fight.GetUnit(s);
+        SetPanelButtons(s, true, unit->HasUsableSpell(), true);
+    }
+    // The other side's units are the targets of a local side's orders.
+    const bool targets = local && !OrdersLocked;
+    for (int s = other; s < other + kFightSideSlots; ++s)
+        if (Fight.HasUnit(s)) SetPanelButtons(s, targets, false, targets);
     switch (Decision) {
         case fdOrdersComplete:
             Decision = fdNone;
@@ -232,6 +342,12 @@ void TFightDialog::RunOrderPhase() {
         default:
             break;
     }
+    if (NetworkLost()) {
+        // The other machine is gone and the session is leaving the game: the fight ends here, so
+        // that nothing waits for orders that never come.
+        Finish();
+        return;
+    }
     if (local && !OrdersLocked) {
         if (PendingSpell > 0)
             Message = FightText("Vyber cieľ kúzlu");
@@ -239,9 +355,17 @@ void TFightDialog::RunOrderPhase() {
             Message = Phase == 0 ? FightText("Priraď povely útočiacim jednotkám") : FightText("Priraď povely brániacim jednotkám");
         else
             Message = FightText("Priraď povel vybranej jednotke");
+        for (int s = first; s < first + kFightSideSlots; ++s) {
+            if (!Fight.HasUnit(s)) continue;
+            const bool alive = Fight.IsUnitAlive(s);
+            SetPanelButtons(s, alive, alive, alive);
+            if (!alive) Panels[s]->SpellBookButton->Hide();
+        }
         if (Phase == 1 && !Fight.Defender->CanAttack()) SendOrders();
     } else {
         Message = Phase == 0 ? FightText("Počítač priraďuje povely útočníkom") : FightText("Počítač priraďuje povely obrancom");
+        for (int s = first; s < first + kFightSideSlots; ++s)
+            if (Fight.HasUnit(s)) SetPanelButtons(s, false, false, false);
         if ((owner && owner->Controller == kControllerComputer) || OrdersLocked) {
             if (Fight.HasAIThread()) {
                 if (!Fight.IsAIRunning()) {
@@ -253,8 +377,11 @@ void TFightDialog::RunOrderPhase() {
             } else {
                 Fight.StartDefenderAI();
             }
+        } else if (IsRemoteSideOrdering()) {
+            TPlayer* acting = ActingPlayer();
+            // A remote acting player's worker reads the network itself.
+            if (!acting || acting->Controller != kControllerRemote) PollNetwork();
         }
-        // A remote side's orders arrive through its worker and the acting player's mailbox.
     }
     AnimateIdle();
 }
@@ -285,9 +412,17 @@ bool TFightDialog::QuickSide(bool attacker) {
         Fight.FreeAIThread();
         SendOrders();
     }
-    WaitUntil([this] { return Decision != fdNone; });
+    WaitUntil([this] {
+        if (Decision == fdNone && IsRemoteSideOrdering()) {
+            TPlayer* acting = ActingPlayer();
+            if (!acting || acting->Controller != kControllerRemote) PollNetwork();
+        }
+        // A lost connection ends the wait too: the session is leaving the game.
+        return Decision != fdNone || NetworkLost();
+    });
     const int32_t decision = Decision;
     Decision = fdNone;
+    if (decision == fdNone) return false;
     if (attacker && decision == fdLeave) {
         Fight.Attacker->PayLeaveFightCost();
         return false;
@@ -297,7 +432,7 @@ bool TFightDialog::QuickSide(bool attacker) {
 
 bool TFightDialog::QuickRound() {
     if (!QuickSide(true)) return false;
-    QuickSide(false);
+    if (!QuickSide(false)) return false;
     int32_t attackerMana = 0, defenderMana = 0;
     bool attackerTookEffect = true, defenderTookEffect = true;
     Fight.CastSpells(false, attackerMana, defenderMana, attackerTookEffect, defenderTookEffect);
@@ -310,11 +445,33 @@ bool TFightDialog::QuickRound() {
     return !Fight.IsAttackerDefeated() && !Fight.IsDefenderDefeated() && Fight.Attacker->CanAttack();
 }
 
+bool TFightDialog::IsFightVisible(const TGroup* attacker, const TGroup* defender) const {
+    const TScenario* s = attacker->Scenario;
+    const TPlayer* viewer = s ? s->ViewingPlayer : nullptr;
+    // Nobody views this machine's map (a dedicated machine, or no player yet): nothing to show.
+    if (!viewer || !viewer->Fog) return false;
+    auto visible = [&](const TGroup* g) {
+        return viewer->Fog->GetCell(g->Column(), g->Row(), kFogUnexplored) == kFogVisible;
+    };
+    return visible(attacker) || (defender && (defender->X != 0 || defender->Y != 0) && visible(defender));
+}
+
 void TFightDialog::QuickFight(TGroup* attacker, TGroup* defender) {
     TScenario* s = attacker->Scenario;
     s->FightRunning = true;
+    const bool shown = WindowSystem && DXApp::Application && IsFightVisible(attacker, defender);
     TickCounter = 0;
     MarkerMode = true;
+    if (shown) {
+        MarkerSprite = FightSprite(kFightMarkerSprite);
+        HideUnitPanels();
+        for (DXWin::TDXButton* b : {ConfirmButton, AutoButton, LeaveButton}) b->Hide();
+        Show();
+    }
+    int32_t x = attacker->X, y = attacker->Y;
+    if (defender && (defender->X != 0 || defender->Y != 0)) x = (x + defender->X) / 2, y = (y + defender->Y) / 2;
+    MarkerX = x - s->ScrollX;
+    MarkerY = y - s->ScrollY;
     Reset();
     Fight.SetGroups(attacker, defender);
     Fight.SetDefenceBonus(City ? RuleConstant(Data2::rcCityDefenceBonus) : 0);
@@ -324,10 +481,17 @@ void TFightDialog::QuickFight(TGroup* attacker, TGroup* defender) {
     s->EndFight(Fight.Attacker, Fight.Defender);
     if (City) City->ReturnFightGroup();
     s->RemoveDeadUnits();
+    if (Game && Game->GroupPanel) Game->GroupPanel->Refresh();
     if (TPlayer* acting = s->GetCurrentPlayer())
         if (TGroup* own = acting->GetSelectedGroup(); own && acting->GetRelationToGroup(own) == kRelationSelf)
             s->ComputeRange(own->Column(), own->Row(), own);
     Reset();
+    if (shown) {
+        MarkerFinished = false;
+        WaitUntil([this] { return MarkerFinished || NetworkLost(); });
+        Hide();
+        MarkerSprite = nullptr;
+    }
     City = nullptr;
     MarkerMode = false;
     s->FightRunning = false;

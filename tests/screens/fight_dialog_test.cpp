@@ -9,7 +9,9 @@
 #include "common/toolkit_harness.h"
 #include "foundation/random.h"
 #include "screens/fight_dialog.h"
+#include "world/network_link.h"
 #include "world/player_action.h"
+#include "world/support/loopback_network.h"
 
 namespace FightTest {
 namespace {
@@ -179,6 +181,160 @@ TEST_F(FightScreen, OrdersFromOutsideAreTakenOnlyWhenLegalAndOnlyInTheOrderPhase
     f.Decision = Main::fdNone;
     f.SetOrders(Main::fdLeave, words);
     EXPECT_EQ(f.Decision, Main::fdNone);
+}
+
+TEST(FightDrawOrder, TheFallenLieUnderTheLivingAndNearerUnitsCoverFartherOnes) {
+    using Main::TUnitData;
+    auto at = [](int32_t x, int32_t y, int32_t animation) {
+        TUnitData u;
+        u.X = x, u.Y = y, u.Animation = animation;
+        return u;
+    };
+    struct Case {
+        const char* what;
+        TUnitData a, b;
+        int expected;  // -1: a is drawn first
+    };
+    const Case cases[] = {
+        {"a dead unit under one walking over its tile", at(96, 96, Main::faDead), at(96, 90, Main::faWalking), -1},
+        {"a dying unit under a standing one further up", at(96, 200, Main::faDying), at(96, 20, Main::faStanding), -1},
+        {"a hit unit counts as living", at(96, 200, Main::faHit), at(96, 20, Main::faDead), 1},
+        {"the farther unit (smaller y) first", at(40, 100, Main::faStanding), at(300, 101, Main::faStanding), -1},
+        {"on one row the one further right first", at(100, 64, Main::faMelee), at(160, 64, Main::faStanding), 1},
+        {"the same place", at(32, 32, Main::faDead), at(32, 32, Main::faDying), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TFightDialog::CompareDrawOrder(&c.a, &c.b), c.expected) << c.what;
+        EXPECT_EQ(TFightDialog::CompareDrawOrder(&c.b, &c.a), -c.expected) << c.what;
+    }
+}
+
+// The defending side plays at another machine: its orders come over the network while this
+// machine's human attacker is the acting player, and nobody else reads the network meanwhile.
+class RemoteDefender : public FightScreen {
+protected:
+    static constexpr uint32_t kHere = 1, kThere = 2;
+    std::unique_ptr<WorldTest::LoopbackNetwork> network;
+
+    void SetUp() override {
+        FightScreen::SetUp();
+        network = std::make_unique<WorldTest::LoopbackNetwork>(std::vector<uint32_t>{kHere, kThere});
+        scenario->LocalNetworkPlayer = kHere;
+        Player(kEnemy)->Controller = kControllerRemote;
+    }
+    void TearDown() override {
+        network.reset();
+        FightScreen::TearDown();
+    }
+    // The defenders' orders as the other machine sends them: its first unit attacks slot 0.
+    static TPlayerAction DefenderOrders() {
+        TPlayerAction action{};
+        action.Kind = paFightOrders;
+        action.Args[0] = Main::fdOrdersComplete;
+        EncodeFightOrder(TFightOrder{true, foAttack, 0, 0}, &action.Args[1]);
+        return action;
+    }
+    // A fight whose attackers have confirmed: the screen waits in phase 1 for the other machine.
+    void StartAndConfirm() {
+        Fight({{}, {}}, {{}, {}});
+        TGroup* a = fight.Attacker;
+        TGroup* d = fight.Defender;
+        fight.Reset();
+        dialog->StartGroupFight(a, d);
+        const size_t sent = network->Waiting(kThere);
+        dialog->Confirm();
+        ASSERT_TRUE(Dispatch(*dialog, Player(kHuman)));
+        dialog->Update();
+        ASSERT_EQ(dialog->Phase, 1);
+        EXPECT_EQ(network->Waiting(kThere), sent + 1) << "the attackers' orders went to the other machine";
+    }
+};
+
+TEST_F(RemoteDefender, TheOtherMachinesOrdersAreTakenAtTheirPlaceInTheSequence) {
+    StartAndConfirm();
+    TFightDialog& f = *dialog;
+    f.Update();  // nothing has come yet
+    EXPECT_EQ(f.Phase, 1);
+    // An action still waits in the mailbox: the message is kept until it has been taken.
+    Player(kHuman)->PostAction(false, MakeAction(paResult));
+    network->Deliver(kThere, kHere, scenario->ActionSequence, DefenderOrders());
+    f.Update();
+    EXPECT_EQ(Player(kHuman)->Mailbox.Kind, paResult);
+    TPlayerAction taken{};
+    Player(kHuman)->TakeAction(taken);
+    network->Deliver(kThere, kHere, scenario->ActionSequence + 1, DefenderOrders());  // the one after it
+    f.Update();
+    ASSERT_TRUE(Dispatch(f, Player(kHuman)));
+    EXPECT_FALSE(scenario->ConnectionLost);
+    f.Update();
+    EXPECT_EQ(f.Phase, 2);
+    EXPECT_EQ(f.Fight.Orders[3].Kind, foAttack);
+    EXPECT_EQ(f.Fight.Orders[3].Target, 0);
+}
+
+TEST_F(RemoteDefender, AnythingButItsOrdersInStepEndsTheNetworkGameAndTheFight) {
+    struct Case {
+        const char* what;
+        std::function<void(WorldTest::LoopbackNetwork&, uint32_t sequence)> send;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"an ignored system message",
+         [](auto& n, uint32_t) { n.DeliverSystem(kHere, 0x21); }, false},
+        {"the session lost", [](auto& n, uint32_t) { n.DeliverSystem(kHere, kNetSessionLost); }, true},
+        {"the host migrated", [](auto& n, uint32_t) { n.DeliverSystem(kHere, kNetHostMigrated); }, true},
+        {"orders out of step", [](auto& n, uint32_t seq) { n.Deliver(kThere, kHere, seq - 1, DefenderOrders()); }, true},
+        {"another kind of action",
+         [](auto& n, uint32_t seq) { n.Deliver(kThere, kHere, seq, MakeAction(paEndTurn)); }, true},
+        {"a message cut short", [](auto& n, uint32_t) { n.DeliverBytes(kThere, kHere, std::vector<uint8_t>(20, 0)); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAndConfirm();
+        c.send(*network, scenario->ActionSequence);
+        dialog->Update();
+        EXPECT_EQ(Player(kHuman)->Mailbox.Kind, paNone) << "nothing reaches the mailbox";
+        EXPECT_EQ(bool(scenario->ConnectionLost), c.lost);
+        // A lost connection ends the fight at the next tick instead of waiting for ever.
+        dialog->Update();
+        EXPECT_EQ(dialog->Fight.Attacker == nullptr, c.lost);
+        if (dialog->Fight.Attacker) dialog->Finish();
+        scenario->ConnectionLost = false;
+        while (network->Waiting(kHere) > 0) {
+            uint32_t sender;
+            std::vector<uint8_t> bytes;
+            network->Receive(kHere, 0, sender, bytes);
+        }
+    }
+}
+
+TEST_F(RemoteDefender, TheQuickFightTakesTheOtherMachinesOrdersAndStopsWhenItIsLost) {
+    Player(kHuman)->Controller = kControllerComputer;
+    Fight({{.hp = 30, .attack = 14}}, {{.hp = 60, .defence = 6}});
+    TGroup* a = fight.Attacker;
+    TGroup* d = fight.Defender;
+    fight.Reset();
+    // The other machine answers every round; after three rounds it is gone.
+    int rounds = 0;
+    Main::SetFightWait([&](const std::function<bool()>& done) {
+        for (int i = 0; i < 100000 && !done(); ++i) {
+            if (Dispatch(*dialog, Player(kHuman))) continue;
+            if (dialog->Phase == 1 && network->Waiting(kHere) == 0 && Player(kHuman)->Mailbox.Kind == paNone) {
+                if (++rounds > 3)
+                    network->DeliverSystem(kHere, kNetSessionLost);
+                else
+                    network->Deliver(kThere, kHere, scenario->ActionSequence, DefenderOrders());
+            }
+            std::this_thread::yield();
+        }
+    });
+    dialog->QuickGroupFight(a, d);
+    EXPECT_GE(rounds, 4);
+    EXPECT_TRUE(scenario->ConnectionLost);
+    EXPECT_FALSE(scenario->FightRunning);
+    EXPECT_FALSE(dialog->Fight.Attacker);
+    // The defender's blows landed: its orders were the other machine's.
+    EXPECT_LT(a->Units[0]->Stats.HitPoints.Value, 30);
 }
 
 }  // namespace

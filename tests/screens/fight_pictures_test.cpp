@@ -1,5 +1,5 @@
-// The fight screen as the player sees it, drawn headless on the sample data: a fight between two
-// computer sides played tick by tick, with a picture of the order phase, a spell, the walk, the
+// The fight screen as the player sees it, drawn headless on the sample data and a sample map: a
+// fight between two computer sides played tick by tick, with a picture of the order phase, a spell, the walk, the
 // melee and the end of the round written as PNG files beside the build for looking at. The checks
 // only make sure that the units were drawn.
 #include "../../tools/mkdata/image_file.cpp"
@@ -56,13 +56,10 @@ TGroup* MakeGroup(TScenario& s, int player, int column, std::vector<TUnit*> unit
 TEST_F(FightPictures, EveryPartOfTheRoundIsDrawn) {
     const std::string folder = TestSupport::PictureFolder();
     Base::SeedRandom(Base::GameRandom, 7);
+    // A sample map gives the fight its backgrounds and the players their coats of arms.
     TScenario s(0);
-    for (int i = 0; i < 3; ++i) {
-        auto* p = new TPlayer(&s);
-        p->ID = 100 + i;
-        p->Controller = kControllerComputer;
-        s.Players.Add(p);
-    }
+    s.LoadFromArchive(*Data2::ScenarioArchive, "standalone.scn");
+    for (TPlayer* p : s.Players) p->Controller = kControllerComputer;
     s.Players[1]->Relations[2] = kRelationEnemy;
     s.Players[2]->Relations[1] = kRelationEnemy;
     s.CurrentPlayerIndex = 1;

@@ -189,14 +189,16 @@ Canvas PageTurn() {
     return c;
 }
 
-Canvas FightCursor() {
-    // A shield with a sword behind it.
+Canvas ProtectCursor() {
+    // A kite shield in blue with a gilt rim and boss: guard a team mate in the fight.
     Canvas c(32, 32);
-    Lit(c, 18, 2, 30, 24, [](float x, float y) { return SegmentDistance(x, y, 20, 22, 29, 3) - 1.4f; }, 0xFFF4F6FA, 0xFF7A8494);
-    std::vector<PointF> shield = {{4, 8}, {20, 8}, {20, 17}, {12, 28}, {4, 17}};
-    Lit(c, 4, 8, 20, 28, [&](float x, float y) { return Polygon(x, y, shield); }, 0xFFE05A48, 0xFF6A1410);
-    StrokeLineAA(c, 12, 10, 12, 24, 2.0f, 0xFFF0E8D0);
-    StrokeLineAA(c, 6, 14, 18, 14, 2.0f, 0xFFF0E8D0);
+    std::vector<PointF> shield = {{6, 5}, {26, 5}, {26, 15}, {16, 29}, {6, 15}};
+    std::vector<PointF> inner = {{9, 8}, {23, 8}, {23, 14.5f}, {16, 25}, {9, 14.5f}};
+    Lit(c, 6, 5, 26, 29, [&](float x, float y) { return Polygon(x, y, shield); }, kGoldLight, kGoldDark);
+    Lit(c, 9, 8, 23, 25, [&](float x, float y) { return Polygon(x, y, inner); }, 0xFF6A9AF0, 0xFF142A6A, 0.6f);
+    StrokeLineAA(c, 16, 9, 16, 23, 1.6f, 0xFFF0E0A0);
+    StrokeLineAA(c, 10, 13, 22, 13, 1.6f, 0xFFF0E0A0);
+    FillEllipseAA(c, 16, 13, 2.2f, 2.2f, kGoldLight);
     return c;
 }
 
@@ -219,7 +221,7 @@ Canvas CursorPicture(int slot, int& hotX, int& hotY) {
         case 11: return CityKey();
         case 21: return DragAnchor();
         case 22: return PageTurn();
-        case 23: return FightCursor();
+        case 23: return ProtectCursor();
         default:
             if (slot >= 13 && slot <= 20) return ScrollArrow(slot - 13);
             hotX = hotY = 1;

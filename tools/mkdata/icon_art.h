@@ -12,7 +12,7 @@ namespace MkData {
 // The cursor of a front-end slot (0 wait, 1 arrow, 2 walk, 3 attack, 4 and 5 a spell's target out
 // of reach and within, 6 talk, 7 enter, 9 blocked, 10 another player's turn, 11 the city's
 // screen, 13 .. 20 scrolling south first and clockwise, 21 drag anchor, 22 page turning, 23
-// fight), 32 x 32; the hot spot is its tip for arrows, its middle otherwise.
+// protect a team mate in a fight), 32 x 32; the hot spot is its tip for arrows, its middle otherwise.
 Canvas CursorPicture(int slot, int& hotX, int& hotY);
 // The click marker on the map, blended: frames of a ring spreading out.
 std::vector<Canvas> ClickMarker(int frames);

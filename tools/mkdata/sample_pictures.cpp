@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "definitions_tables.h"
+#include "fight_art.h"
 #include "frontend_pictures.h"
 #include "sprite_frames.h"
 #include "icon_art.h"
@@ -249,6 +250,7 @@ std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32
         const int position = id - 1;
         if ((out[i] = MapMarkSprite(id, position, badgeW, badgeH))) return;
         if ((out[i] = ScreenInterfaceSprite(id, position))) return;
+        if ((out[i] = FightInterfaceSprite(id, position))) return;
         InterfaceShape shape = InterfaceShapeOf(position, badgeW, badgeH);
         std::vector<Canvas> frames;
         // Flat tiles and parchments as byte runs, keyed shapes as word runs. Compressed rows are
