@@ -148,8 +148,9 @@ public:
     std::string GetSaveFileName(int item) const;
     bool IsAutoSaveRow(int row) const;
     void UpdateSaveLoadButtons();
-    // The picture of the running game, grabbed from the back buffer (main thread only).
-    void CaptureThumbnail();
+    // The picture of the running game, grabbed from the back buffer, or from the given 800x600
+    // picture of the game (main thread only).
+    void CaptureThumbnail(Platform::Surface* source = nullptr);
     void DrawThumbnail(const uint8_t* pixels, int x, int y);
 
     // The settings page.

@@ -260,14 +260,15 @@ void TMainMenu::DrawThumbnail(const uint8_t* pixels, int x, int y) {
     display->GetBackBuffer()->Blt(&to, ThumbnailSurface.get(), nullptr, Platform::BLT_WAIT, nullptr);
 }
 
-void TMainMenu::CaptureThumbnail() {
+void TMainMenu::CaptureThumbnail(Platform::Surface* source) {
     // The capture reads the back buffer: only the main thread draws into it. A call from a
     // loading worker would take the loading picture halfway drawn, so it does nothing.
     if (std::this_thread::get_id() != mainThread_) return;
     std::memset(Thumbnail, 0, sizeof Thumbnail);
     D3DFrame::TD3DFramework* display = D3DFrame::D3DFramework;
-    if (!ThumbnailSurface || !display || !display->GetBackBuffer()) return;
-    ThumbnailSurface->Blt(nullptr, display->GetBackBuffer().get(), nullptr, Platform::BLT_WAIT, nullptr);
+    if (!source && display) source = display->GetBackBuffer().get();
+    if (!ThumbnailSurface || !source) return;
+    ThumbnailSurface->Blt(nullptr, source, nullptr, Platform::BLT_WAIT, nullptr);
     Platform::SurfaceDesc desc;
     if (Platform::Failed(ThumbnailSurface->Lock(nullptr, desc, Platform::LOCK_WAIT))) return;
     for (int row = 0; row < kThumbnailHeight; ++row) {

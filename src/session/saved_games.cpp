@@ -10,6 +10,7 @@
 
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
+#include "engine/d3d_framework.h"
 #include "foundation/data_object.h"
 #include "foundation/sub_stream.h"
 #include "frontend/main_menu.h"
@@ -23,6 +24,7 @@
 #include "world/group.h"
 #include "world/network_link.h"
 #include "world/player.h"
+#include "world/scenario.h"
 
 namespace Main {
 
@@ -156,6 +158,21 @@ void TGame::SaveGame(const std::string& fileName, bool missionStart, bool transf
     AddMessage(Platform::Utf8ToCp1250("Hra uložená."));
 }
 
+namespace {
+
+// The map of a scenario not yet shown, as the map window will first show it: ground and every
+// object, the view where the file left it. Null without a display.
+Platform::SurfacePtr DrawOpeningMap(TScenario* scenario) {
+    if (!scenario || !D3DFrame::D3DFramework) return nullptr;
+    Platform::SurfacePtr surface = D3DFrame::D3DFramework->CreateOffscreenSurface(800, 600, Platform::SCAPS_3DDEVICE);
+    if (!surface) return nullptr;
+    const Platform::TRect view{0, 0, 800, 600};
+    scenario->Draw(surface.get(), scenario->ScrollX, true, kDrawAll, view, scenario->ScrollY);
+    return surface;
+}
+
+}  // namespace
+
 void TGame::LoadGame(const std::string& fileName) {
     Data::TCryptoStream stream(GameSettings.SaveFolder + fileName, Platform::FileMode::OpenRead);
     // Everything is read before the running game is given up.
@@ -200,7 +217,12 @@ void TGame::AutoSave() {
 }
 
 void TGame::SaveMissionStart() {
-    if (MainMenu) MainMenu->CaptureThumbnail();
+    // The mission is saved before it is first shown, while the screen still holds the loading
+    // screen's last frame: its picture is the mission's map as it opens, drawn aside.
+    if (MainMenu) {
+        const Platform::SurfacePtr map = DrawOpeningMap(Scenario.get());
+        MainMenu->CaptureThumbnail(map.get());
+    }
     SaveGame(MissionStartSaveName(Mission), true, Mission > 2);
 }
 

@@ -2,16 +2,22 @@
 // reads back to the same bytes, the save folder made when missing, a save that fails at any point
 // keeping the old one, loads that fail leaving the running game as it was, the mission-start
 // saves, and the sample campaign played through from its first mission to the credits.
+#include "../../tools/mkdata/image_file.cpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
+#include <cstring>
 #include <vector>
 
+#include "common/sample_pictures.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
+#include "engine/d3d_framework.h"
 #include "foundation/sub_stream.h"
 #include "platform/codepage.h"
 #include "session/game_settings.h"
@@ -154,6 +160,30 @@ TEST_F(Saves, MissionStartSavesCarryTheTransferFromTheThirdMissionOn) {
     }
     EXPECT_EQ(MissionStartSaveName(3), "auto03.sav");
     EXPECT_TRUE(fs::exists(Folder() + "auto01.sav"));
+}
+
+// A mission-start save is made before the mission is first shown, while the screen still holds
+// the black last frame of the loading screen: its picture is of the mission's map all the same.
+TEST_F(Saves, AMissionStartSaveShowsTheMissionsMap) {
+    Platform::BltFx black;
+    D3DFrame::D3DFramework->GetBackBuffer()->Blt(nullptr, nullptr, nullptr,
+                                                 Platform::BLT_COLORFILL | Platform::BLT_WAIT, &black);
+    Game->SaveMissionStart();
+    const TSaveHeader header = HeaderOf(Folder() + MissionStartSaveName(1));
+    std::set<uint16_t> colours;
+    for (int i = 0; i < kThumbnailBytes; i += 2) colours.insert(uint16_t(header.Thumbnail[i] | header.Thumbnail[i + 1] << 8));
+    EXPECT_GT(colours.size(), 100u) << "ground, woods and towns, not one colour";
+    MkData::Image picture(kThumbnailWidth, kThumbnailHeight);
+    for (int y = 0; y < kThumbnailHeight; ++y)
+        for (int x = 0; x < kThumbnailWidth; ++x) {
+            const uint8_t* p = header.Thumbnail + y * kThumbnailPitch + 2 * x;
+            picture.at(x, y) = 0xFF000000u | TestSupport::RGBOf565(uint16_t(p[0] | p[1] << 8));
+        }
+    MkData::SaveImage(picture, TestSupport::PictureFolder() + "save-mission-start.png");
+    // The game's own screen is left as it was.
+    uint16_t corner = 1;
+    std::memcpy(&corner, D3DFrame::D3DFramework->GetBackBuffer()->PixelAt(400, 300), 2);
+    EXPECT_EQ(corner, 0);
 }
 
 TEST_F(Saves, APlayerOfAnotherMachineIsPlayedByTheComputerAfterLoading) {
