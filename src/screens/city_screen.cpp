@@ -174,6 +174,8 @@ void TCityWindow::StyleControls() {
 // --- The session's calls ----------------------------------------------------------------------
 
 void TCityWindow::SetScenario(TScenario* scenario) {
+    // The pictures came from the old scenario's sprite list: they go back before it does.
+    if (scenario != Scenario) ReleaseResources();
     Scenario = scenario;
     for (TSpellListBox* box : OfferBoxes) box->Scenario = scenario;
 }

@@ -4,6 +4,7 @@
 #include "definitions/archive_set.h"
 #include "engine/dx_window.h"
 #include "engine/window_system.h"
+#include "screens/city_screen.h"
 #include "screens/fight_dialog.h"
 #include "session/command_pad.h"
 #include "session/game_settings.h"
@@ -96,6 +97,7 @@ void TGame::AttachScenario(GameData::TScenario* scenario) {
     if (MiniMap) MiniMap->SetScenario(scenario);
     if (CommandPad) CommandPad->SetScenario(scenario);
     if (GroupPanel) GroupPanel->SetScenario(scenario);
+    if (CityScreen) CityScreen->SetScenario(scenario);
 }
 
 void TGame::InitHotKeys() { Main::InitHotKeys(HotKeys); }

@@ -49,6 +49,7 @@ protected:
     }
     void TearDown() override {
         Main::Game = nullptr;
+        if (window) window->SetScenario(nullptr);
         CityFixture::TearDown();
     }
 
@@ -253,6 +254,7 @@ TEST_F(CityScreen, DropsPostOnlyTheMovesTheRulesAllow) {
         for (int i = 0; i < 4; ++i) EXPECT_EQ(got.Args[i], c.expected.Args[i]) << c.what << " argument " << i + 1;
         EXPECT_FALSE(window->Drag.Dragging || window->Drag.Armed) << c.what;
         delete window;
+        window = nullptr;
     }
     window = new TCityWindow(ui.system.get());
 }
