@@ -11,8 +11,10 @@
 #include "definitions/global_data.h"
 #include "frontend/loading_screen.h"
 #include "frontend/main_menu.h"
+#include "platform/codepage.h"
 #include "platform/messages.h"
 #include "session/game.h"
+#include "session/talk_dialog.h"
 #include "support/played_game.h"
 #include "widgets/briefing.h"
 #include "widgets/sprite_button.h"
@@ -25,7 +27,7 @@ class WholeGame : public FrontendTest::PlayedGame {};
 
 TEST_F(WholeGame, IntroMenuCampaignAndQuit) {
     UseData(TestSupport::SampleDataFolder());
-    std::string mission;
+    std::string mission, talk;
     Play({
         {"the intro plays", [] { return VideoWindow && VideoWindow->Playing && VideoWindow->Graph; }, [] {}},
         // A click skips the first video; the other two play to their ends.
@@ -38,6 +40,16 @@ TEST_F(WholeGame, IntroMenuCampaignAndQuit) {
              mission = Game && Game->Scenario ? std::to_string(Game->Mission) : "none";
              Key(Platform::VK_ESCAPE, 27);
          }},
+        // The mission's scripts open with Boris's order; a click on the page goes on.
+        {"the opening talk page", [] { return Game->TalkDialog && Game->TalkDialog->IsVisible(); },
+         [&] { talk = Game->TalkDialog->SpeakerName; }},
+        {"the page unrolled", Frames(60),
+         [&] {
+             Shot("whole-game-talk");
+             ClickOn(Game->TalkDialog);
+         }},
+        // Until it has rolled up, the closed page still takes the clicks.
+        {"the page answered", [&] { return !Game->TalkDialog && !Shown<TTalkDialog>(); }, [] {}},
         // Back to the menu as the in-game menu key does.
         {"the game runs", [] { return Game->Active && !MainMenu->IsVisible(); }, [] { Game->ReturnToMainMenu(0); }},
         {"the menu again, with the game to go back to", [] { return MainMenu->IsVisible(); },
@@ -49,11 +61,15 @@ TEST_F(WholeGame, IntroMenuCampaignAndQuit) {
                                                "the menu opens",
                                                "Začať",
                                                "the briefing of mission 1",
+                                               "the opening talk page",
+                                               "the page unrolled",
+                                               "the page answered",
                                                "the game runs",
                                                "the menu again, with the game to go back to",
                                                "Odísť"};
     EXPECT_EQ(done, expected);
     EXPECT_EQ(mission, "1");
+    EXPECT_EQ(talk, Platform::Utf8ToCp1250("Boris Železný"));
     EXPECT_TRUE(backend_->ShownMessages().empty()) << backend_->ShownMessages().front().text;
     EXPECT_EQ(Game, nullptr) << "shut down in full";
 }

@@ -26,10 +26,11 @@ namespace {
 constexpr int32_t kNeverFired = 99;  // reached only by CALL and as a final conversation
 constexpr uint16_t kHuman = 0x0002;  // player 1
 
-// Unit sprite IDs of the portraits: kind x 1000 + 2.
-constexpr int32_t kBorisFace = 7002;
-constexpr int32_t kVandaFace = 8002;
-constexpr int32_t kKnightFace = 1002;
+// Unit sprite IDs of the speakers' faces: kind x 1000 + 1, the 80-pixel picture that the talk
+// page frames (the 96-pixel portrait, + 2, runs out of its frame).
+constexpr int32_t kBorisFace = 7001;
+constexpr int32_t kVandaFace = 8001;
+constexpr int32_t kKnightFace = 1001;
 
 std::string T(const std::string& utf8) { return Platform::Utf8ToCp1250(utf8); }
 std::string N(int32_t value) { return std::to_string(value); }
