@@ -183,6 +183,9 @@ TEST_F(FightScreenUse, ThePanelsShowTheUnitsAndTakeTheLocalSidesOrders) {
     // The confirm button sends the orders; the computer's wolf answers; from the pause on no
     // panel takes orders any more.
     const TRect confirm = f.ConfirmButton->GetScreenRect();
+    h.MoveMouse((confirm.left + confirm.right) / 2, (confirm.top + confirm.bottom) / 2);
+    Step(1);
+    EXPECT_GT(Shot("fight-screen-confirm-hover", confirm).size(), 30u);
     h.ClickAt((confirm.left + confirm.right) / 2, (confirm.top + confirm.bottom) / 2);
     for (int i = 0; i < 2000 && f.Phase < 2; ++i) Step(1);
     ASSERT_EQ(f.Phase, 2);

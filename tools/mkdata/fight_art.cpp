@@ -182,14 +182,21 @@ std::vector<Canvas> FightMarker(int size, int frames) {
 // Highlighted, the rim glows gold and the emblem brightens.
 Canvas FightButton(int kind, bool highlight, int size) {
     Canvas c(size, size);
-    const float s = float(size), cx = s / 2, cy = s / 2, r = s * 0.46f;
+    const float s = float(size), cx = s / 2, cy = s / 2, r = s * 0.43f;
     FillEllipseAA(c, cx + 1.5f, cy + 2, r, r, 0x80000000);
+    if (highlight)
+        // A warm glow round the rim.
+        FillShape(c, 0, 0, s, s, [&](float x, float y) { return EllipseDistance(x, y, cx, cy, s * 0.5f - 0.5f, s * 0.5f - 0.5f); },
+                  [&](float x, float y) {
+                      const float d = (std::hypot(x - cx, y - cy) - r) / (s * 0.5f - r);
+                      return WithAlpha(0xFFFFE070, int(200 * std::clamp(1.0f - d, 0.0f, 1.0f)));
+                  });
     FillShape(c, 0, 0, s, s, [&](float x, float y) { return EllipseDistance(x, y, cx, cy, r + 1.2f, r + 1.2f); }, kInk);
     FillShape(c, 0, 0, s, s, [&](float x, float y) { return EllipseDistance(x, y, cx, cy, r, r); },
               [&](float x, float y) {
                   const float n = FractalNoise(x, y, 6, 3, 55 + uint32_t(kind));
                   const float d = std::hypot(x - cx + r * 0.35f, y - cy + r * 0.35f) / (r * 1.7f);
-                  return ScaleColor(Lerp(0xFF7A5A3A, 0xFF2E2014, d), 0.9f + 0.2f * n);
+                  return ScaleColor(Lerp(0xFF7A5A3A, 0xFF2E2014, d), (highlight ? 1.2f : 0.9f) + 0.2f * n);
               });
     const uint32_t rimLight = highlight ? 0xFFFFF2B0 : kGoldLight, rim = highlight ? 0xFFF0C860 : kGold;
     FillShape(c, 0, 0, s, s, [&](float x, float y) { return std::abs(EllipseDistance(x, y, cx, cy, r - 1.5f, r - 1.5f)) - 1.8f; },
