@@ -1,6 +1,7 @@
-// Suites that draw the game's windows on the sample data and write what they drew as PNG files
-// beside the build for looking at: a headless display and the sample data's archives, main data
-// and global data for the whole suite, and the 16-bit (565) surfaces they draw as images.
+// Suites that read the sample data, and those that draw the game's windows on it and write what
+// they drew as PNG files beside the build for looking at: the sample data's archives, main data
+// and global data for the whole suite (with a headless display for those that draw), and the
+// 16-bit (565) surfaces they draw as images.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,10 +23,10 @@
 
 namespace TestSupport {
 
-class SampleDataDisplaySuite : public ::testing::Test {
+// The sample data's archives, main data and global data for a whole suite.
+class SampleDataSuite : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        display_ = new HeadlessDisplay();
         savedPath_ = Data::DataPath;
         Data::DataPath = SampleDataFolder();
         Data2::OpenArchives();
@@ -37,13 +38,26 @@ protected:
         Data2::FreeMainData();
         Data2::CloseArchives();
         Data::DataPath = savedPath_;
+    }
+
+    static inline std::string savedPath_;
+};
+
+// The same with the headless display, made before the data and gone after it.
+class SampleDataDisplaySuite : public SampleDataSuite {
+protected:
+    static void SetUpTestSuite() {
+        display_ = new HeadlessDisplay();
+        SampleDataSuite::SetUpTestSuite();
+    }
+    static void TearDownTestSuite() {
+        SampleDataSuite::TearDownTestSuite();
         delete display_;
         display_ = nullptr;
     }
     static D3DFrame::TD3DFramework& Framework() { return display_->Framework(); }
 
     static inline HeadlessDisplay* display_ = nullptr;
-    static inline std::string savedPath_;
 };
 
 // The folder (ending with '/') the pictures of the tests go to; made when first asked for.

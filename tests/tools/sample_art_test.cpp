@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "common/sample_data.h"
+#include "common/sample_pictures.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "definitions/main_data.h"
@@ -23,20 +23,7 @@
 
 namespace {
 
-class SampleArt : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        Data::DataPath = TestSupport::SampleDataFolder();
-        Data2::OpenArchives();
-        Data2::CreateMainData();
-        Data2::CreateGlobalData();
-    }
-    static void TearDownTestSuite() {
-        Data2::FreeGlobalData();
-        Data2::FreeMainData();
-        Data2::CloseArchives();
-    }
-};
+class SampleArt : public TestSupport::SampleDataSuite {};
 
 // Every "BCKG" record of the scenario archive.
 std::vector<std::pair<std::string, std::unique_ptr<GameData::TBackground>>> Backgrounds() {
