@@ -51,6 +51,8 @@ protected:
         DXApp::Application = &application_;
         keptProgramFolder_ = Base::ProgramFolder;
         UseData(WithoutVideos());
+        // As a fresh program has it, also after an earlier test of the same process started sound.
+        SoundStarted = false;
         SetSoundSystemFactory([this] {
             ++soundSystems;
             if (sound == Sound::Failing) throw Platform::Exception("Function 'CreateDevice' not found in library.");
