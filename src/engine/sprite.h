@@ -114,6 +114,18 @@ public:
     // colour whatever lay beneath: a single 16-bit frame with nothing transparent, blended or
     // shaded in it. A drawing beneath it at the same place and no larger can be left out.
     bool CoversWholly(int frame) const;
+    // What drawing a frame does to what lies beneath it, in the frame's own coordinates: Drawn
+    // bounds the pixels it may change, Open those it may let show through; outside Open it hides
+    // everything beneath. Judged from the pixels only for a blended frame on video memory, whose
+    // textured quads give the same pixels whole or clipped: a clear texel changes no 565 pixel, a
+    // solid premultiplied one hides it. Any other frame is taken as drawn and open all over (but
+    // shut where CoversWholly).
+    struct FrameCover {
+        Platform::TRect Drawn, Open;
+    };
+    FrameCover CoverOf(int frame) const;
+    // True with the value when the frame is a single 16-bit colour that covers wholly.
+    bool IsSolidColour(int frame, uint16_t& value) const;
 
     // Software drawing (into a locked area, or a bitmap). A frame index outside the drawable
     // frames draws nothing.
@@ -155,6 +167,9 @@ private:
     void ReadSurfaceFrames(Platform::Stream& stream, int count);
     void WriteSurfaceFrames(Platform::Stream& stream) const;
     void CheckFrame(const TFrame& frame) const;
+    // CoverOf's answers for the frames on video memory, judged once; emptied with the surfaces.
+    mutable std::vector<FrameCover> covers_;
+    mutable std::vector<bool> coverJudged_;
 };
 
 // Sprites that hold surfaces made from the system copy they keep (not owning).

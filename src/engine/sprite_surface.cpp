@@ -200,6 +200,8 @@ void TSprite::CreateSurfaces() {
 }
 
 void TSprite::DestroySurfaces() {
+    covers_.clear();
+    coverJudged_.clear();
     Surfaces.clear();
     Flags &= ~sfOnVideoMemory;
 }
@@ -256,6 +258,58 @@ void RestoreAllSurfaces() {
     std::lock_guard<std::recursive_mutex> lock(DisplayLock());
     for (TSprite* s : Owners()) s->RestoreSurfaces();
     for (TFont* f : FontCacheSnapshot()) f->RestoreCache();
+}
+
+TSprite::FrameCover TSprite::CoverOf(int frame) const {
+    const TRect whole{0, 0, Width, Height};
+    FrameCover cover{whole, CoversWholly(frame) ? TRect{} : whole};
+    if (!IsBlended() || !OnVideoMemory() || frame < 0 || size_t(frame) >= Surfaces.size() || !Surfaces[size_t(frame)])
+        return cover;
+    // A texture scaled to fit holds other texels than the frame's pixels: taken as it is.
+    if (ScaleX != 1.0f || ScaleY != 1.0f) return cover;
+    if (coverJudged_.size() != Surfaces.size()) {
+        coverJudged_.assign(Surfaces.size(), false);
+        covers_.assign(Surfaces.size(), FrameCover{});
+    }
+    if (coverJudged_[size_t(frame)]) return covers_[size_t(frame)];
+    const Surface& texture = *Surfaces[size_t(frame)];
+    const int w = std::min<int>(Width, texture.Width()), h = std::min<int>(Height, texture.Height());
+    const bool hides = BlendMode() == blendPremultiplied;
+    TRect drawn{w, h, 0, 0}, open{w, h, 0, 0};
+    auto grow = [](TRect& r, int x, int y) {
+        r.left = std::min(r.left, x);
+        r.top = std::min(r.top, y);
+        r.right = std::max(r.right, x + 1);
+        r.bottom = std::max(r.bottom, y + 1);
+    };
+    const int bpp = texture.BytesPerPixel();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t raw = 0;
+            std::memcpy(&raw, texture.Pixels() + size_t(y) * size_t(texture.Pitch()) + size_t(x) * size_t(bpp),
+                        size_t(bpp));
+            const uint32_t texel = Platform::UnpackARGB(raw, texture.Format());
+            if (texel != 0) grow(drawn, x, y);
+            if (!hides || texel >> 24 != 0xFF) grow(open, x, y);
+        }
+    // The frame's pixels beyond the texture (none when it fits) are drawn as its edge: left as they were.
+    if (w < Width || h < Height) drawn = open = whole;
+    cover.Drawn = drawn.IsEmpty() ? TRect{} : drawn;
+    cover.Open = open.IsEmpty() ? TRect{} : open;
+    covers_[size_t(frame)] = cover;
+    coverJudged_[size_t(frame)] = true;
+    return cover;
+}
+
+bool TSprite::IsSolidColour(int frame, uint16_t& value) const {
+    if (!CoversWholly(frame) || Encoding() != encRaw) return false;
+    const TFrame& f = Frames[size_t(frame)];
+    uint16_t first;
+    std::memcpy(&first, f.PixelData.data(), 2);
+    for (size_t i = 2; i + 1 < f.PixelBytes; i += 2)
+        if (f.PixelData[i] != uint8_t(first) || f.PixelData[i + 1] != uint8_t(first >> 8)) return false;
+    value = first;
+    return true;
 }
 
 // ---- drawing from video memory ----

@@ -231,7 +231,9 @@ void TMapWindow::Draw(Platform::Surface* surface, const TRect& rect) {
     if (Scenario && MapSurface) {
         const int32_t x = Scenario->ScrollX, y = Scenario->ScrollY;
         const TRect view{0, 0, ViewRect.Width(), ViewRect.Height()};
-        Scenario->Draw(MapSurface.get(), x, RedrawAll, GameData::kDrawAll, view, y);
+        // Without a spell or weather to go between them, the fog is kept with the map.
+        FogKept = DrawFog && Scenario->FogFitsKeptSurface();
+        Scenario->Draw(MapSurface.get(), x, RedrawAll, GameData::kDrawAll | (FogKept ? GameData::kDrawFog : 0), view, y);
         TRect target = rect;
         surface->Blt(&target, MapSurface.get(), &view, Platform::BLT_WAIT, nullptr);
         DrawOverlays(surface, rect);
@@ -246,7 +248,7 @@ void TMapWindow::DrawOverlays(Platform::Surface* surface, const TRect& rect) {
     const TRect clip = rect;
     s.DrawCastingSpell(surface, x, clip, y);
     s.DrawWeather(surface, x, clip, y);
-    if (DrawFog) s.DrawFog(surface, x, clip, y);
+    if (DrawFog && !FogKept) s.DrawFog(surface, x, clip, y);
     Gfx::FillSurfaceRect(surface, s.Width * kCell - x, -y, GameData::kSidePanelWidth, s.Height * kCell, 0, &clip);
     s.DrawSelectionOverlays(surface, x, clip, y);
 

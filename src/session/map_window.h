@@ -128,6 +128,7 @@ public:
     bool DeliverResult = false;
     int32_t PathLength = -1;
     bool DrawFog = true;
+    bool FogKept = false;  // the last frame drew the fog onto the map surface
 
 private:
     void DrawOverlays(Platform::Surface* surface, const TRect& rect);

@@ -58,6 +58,36 @@ void MergeDirty(std::vector<TRect>& list, TRect r) {
     list.push_back(r);
 }
 
+// The cells of the map whose fog tiles changed since the kept surface was drawn, as rectangles of
+// the view: a tile shows the 3 x 3 block round its cell, so a changed cell takes its neighbours'
+// tiles along. Runs of a row make one rectangle each.
+void AddFogChanges(std::vector<TRect>& dirty, const TFog& fog, const std::vector<uint8_t>& drawn, int32_t x,
+                   const TRect& clip, int32_t y) {
+    if (fog.Cells == drawn) return;
+    const int32_t w = fog.Width, h = fog.Height;
+    const int32_t firstColumn = std::max(0, x / 40), lastColumn = std::min(w - 1, (x + clip.Width() - 1) / 40);
+    const int32_t firstRow = std::max(0, y / 40), lastRow = std::min(h - 1, (y + clip.Height() - 1) / 40);
+    auto changed = [&](int32_t c, int32_t r) {
+        return c >= 0 && r >= 0 && c < w && r < h && fog.Cells[size_t(r) * size_t(w) + size_t(c)] != drawn[size_t(r) * size_t(w) + size_t(c)];
+    };
+    auto redrawn = [&](int32_t c, int32_t r) {
+        for (int32_t dr = -1; dr <= 1; ++dr)
+            for (int32_t dc = -1; dc <= 1; ++dc)
+                if (changed(c + dc, r + dr)) return true;
+        return false;
+    };
+    for (int32_t r = firstRow; r <= lastRow; ++r)
+        for (int32_t c = firstColumn; c <= lastColumn; ++c) {
+            if (!redrawn(c, r)) continue;
+            const int32_t start = c;
+            while (c + 1 <= lastColumn && redrawn(c + 1, r)) ++c;
+            const TRect run = Platform::IntersectRect(
+                TRect{start * 40 - x + clip.left, r * 40 - y + clip.top, (c + 1) * 40 - x + clip.left, (r + 1) * 40 - y + clip.top},
+                clip);
+            if (!run.IsEmpty()) MergeDirty(dirty, run);
+        }
+}
+
 // The device draws blended sprites into its render target: while the objects are drawn that is
 // the map surface, then the back buffer again.
 class RenderTargetScope {
@@ -119,8 +149,10 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
     if (!surface) return;
     std::lock_guard<std::recursive_mutex> world(WorldLock);
     const int32_t dx = x - LastScrollX, dy = y - LastScrollY;
+    const TFog* fog = (layers & kDrawFog) && ViewingPlayer ? ViewingPlayer->Fog.get() : nullptr;
     bool full = force || clip != LastClipRect || layers != LastDrawFlags || std::abs(dx) >= clip.Width() ||
-                std::abs(dy) >= clip.Height();
+                std::abs(dy) >= clip.Height() || fog != LastDrawnFog ||
+                (fog && fog->Cells.size() != LastDrawnFogCells.size());
 
     std::vector<TRect> dirty;
     if (!full && (layers & kDrawObjects)) {
@@ -140,9 +172,10 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
                 if (!r.IsEmpty()) MergeDirty(dirty, r);
             }
         }
-        // Past the list's limit one full redraw is cheaper than the rectangles.
-        if (dirty.size() > kMaxDirtyRects) full = true;
     }
+    if (!full && fog) AddFogChanges(dirty, *fog, LastDrawnFogCells, x, clip, y);
+    // Past the list's limit one full redraw is cheaper than the rectangles.
+    if (dirty.size() > kMaxDirtyRects) full = true;
 
     if (full) {
         D3DFrame::ClearSurface(surface);
@@ -170,6 +203,9 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
     }
 
     for (TMapObject* object : Objects) object->StoreDrawState();
+    LastDrawnFog = fog;
+    if (!fog) LastDrawnFogCells.clear();
+    else if (LastDrawnFogCells != fog->Cells) LastDrawnFogCells = fog->Cells;
     LastScrollX = x;
     LastScrollY = y;
     LastClipRect = clip;
@@ -190,7 +226,11 @@ void TScenario::DrawPart(Platform::Surface* surface, int32_t x, uint32_t layers,
 void TScenario::DrawObjects(Platform::Surface* surface, int32_t x, uint32_t layers, const TRect& clip, int32_t y) {
     RenderTargetScope target(surface);
     if (layers & kDrawBackground) Background->Draw(surface, x, clip, y);
-    if (!(layers & kDrawObjects)) return;
+    if (layers & kDrawObjects) DrawMapObjects(surface, x, clip, y);
+    if ((layers & kDrawFog) && ViewingPlayer && ViewingPlayer->Fog) DrawFogTiles(surface, x, clip, y);
+}
+
+void TScenario::DrawMapObjects(Platform::Surface* surface, int32_t x, const TRect& clip, int32_t y) {
     if (!ViewingPlayer) {
         DrawGroundMarkers(surface, x, clip, y);
         for (TMapObject* object : Objects) object->DrawOnSurface(surface, x, clip, y);
@@ -252,30 +292,92 @@ void TScenario::DrawWeather(Platform::Surface* surface, int32_t x, const TRect& 
         }
 }
 
+bool TScenario::FogFitsKeptSurface() const {
+    const bool weather = WeatherSurface && (WeatherKind == kWeatherOverlay || RainActive != 0 || SnowActive != 0 ||
+                                            SandActive != 0);
+    return !CastingSpell && !weather;
+}
+
 void TScenario::DrawFog(Platform::Surface* surface, int32_t x, const TRect& clip, int32_t y) {
     if (!ViewingPlayer || !ViewingPlayer->Fog || !surface) return;
     std::lock_guard<std::recursive_mutex> world(WorldLock);
+    DrawFogTiles(surface, x, clip, y);
+}
+
+void TScenario::DrawFogTiles(Platform::Surface* surface, int32_t x, const TRect& clip, int32_t y) {
     const TFog& fog = *ViewingPlayer->Fog;
     const int32_t firstColumn = std::max(0, x / 40), lastColumn = std::min(Width - 1, (x + clip.Width() - 1) / 40);
     const int32_t firstRow = std::max(0, y / 40), lastRow = std::min(Height - 1, (y + clip.Height() - 1) / 40);
-    // Where the black of cells never seen covers its whole tile, the shade beneath it would not
-    // show: it is left out. A handful of tiles serve a whole view, so each is judged once.
-    std::vector<std::pair<const Gfx::TSprite*, bool>> covering;
-    auto covers = [&](const Gfx::TSprite* tile) {
-        for (const auto& [known, answer] : covering)
-            if (known == tile) return answer;
-        covering.emplace_back(tile, tile->CoversWholly(0));
-        return covering.back().second;
+    // Clear texels leave 565 pixels as they are; on other layouts every texel is drawn.
+    const bool clearIsNothing = surface->Format() == Platform::FormatRGB565;
+
+    // What each tile does to what lies beneath it. Blended tiles keep their own answer; the few
+    // plain ones of a view are judged once here.
+    struct Judged {
+        Gfx::TSprite::FrameCover cover;
+        bool solid = false;  // one colour, covering all
+        uint16_t colour = 0;
     };
-    for (int32_t r = firstRow; r <= lastRow; ++r)
+    std::vector<std::pair<const Gfx::TSprite*, Judged>> plain;
+    auto judge = [&](const Gfx::TSprite* tile) {
+        if (tile->IsBlended()) {
+            Judged j{tile->CoverOf(0)};
+            if (!clearIsNothing) j.cover.Drawn = TRect{0, 0, tile->Width, tile->Height};
+            return j;
+        }
+        for (const auto& [known, answer] : plain)
+            if (known == tile) return answer;
+        Judged j{tile->CoverOf(0)};
+        j.solid = tile->IsSolidColour(0, j.colour);
+        plain.emplace_back(tile, j);
+        return j;
+    };
+
+    // Runs of cells whose black is one solid colour are filled at once; a run is finished before
+    // anything else is drawn, so that the order of drawing stays that of the cells.
+    TRect run{};
+    uint16_t runColour = 0;
+    auto finishRun = [&] {
+        const TRect r = Platform::IntersectRect(run, clip);
+        if (!r.IsEmpty()) {
+            Platform::BltFx fx;
+            fx.fillColor = runColour;
+            surface->Blt(&r, nullptr, nullptr, Platform::BLT_COLORFILL | Platform::BLT_WAIT, &fx);
+        }
+        run = TRect{};
+    };
+    auto within = [&](const TRect& part, int32_t left, int32_t top) {
+        return Platform::IntersectRect(clip, Offset(part, left, top));
+    };
+
+    for (int32_t r = firstRow; r <= lastRow; ++r) {
         for (int32_t c = firstColumn; c <= lastColumn; ++c) {
             Gfx::TSprite *shade = nullptr, *black = nullptr;
             fog.EdgeTiles(c, r, shade, black);
             const int32_t left = c * 40 - x + clip.left, top = r * 40 - y + clip.top;
-            if (shade && !(black && black->Width >= shade->Width && black->Height >= shade->Height && covers(black)))
-                shade->Draw(surface, 0, left, top, &clip);
-            if (black) black->Draw(surface, 0, left, top, &clip);
+            const Judged b = black ? judge(black) : Judged{};
+            // The shade shows only where it changes something and the black lets it through.
+            TRect shadePart{};
+            if (shade) {
+                shadePart = judge(shade).cover.Drawn;
+                if (black && black->Width >= shade->Width && black->Height >= shade->Height)
+                    shadePart = Platform::IntersectRect(shadePart, b.cover.Open);
+            }
+            const TRect tile{left, top, left + 40, top + 40};
+            if (black && b.solid && black->Width == 40 && black->Height == 40 && shadePart.IsEmpty()) {
+                if (!run.IsEmpty() && (runColour != b.colour || run.right != left)) finishRun();
+                run = run.IsEmpty() ? tile : Union(run, tile);
+                runColour = b.colour;
+                continue;
+            }
+            if (!run.IsEmpty()) finishRun();
+            const TRect shadeClip = within(shadePart, left, top);
+            if (!shadeClip.IsEmpty()) shade->Draw(surface, 0, left, top, &shadeClip);
+            const TRect blackClip = black ? within(b.cover.Drawn, left, top) : TRect{};
+            if (!blackClip.IsEmpty()) black->Draw(surface, 0, left, top, &blackClip);
         }
+        if (!run.IsEmpty()) finishRun();
+    }
 }
 
 void TScenario::ReleaseSurfaces() {

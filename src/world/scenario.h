@@ -45,6 +45,7 @@ class TCity;
 class TBuilding;
 class TLocation;
 class TSpell;
+class TFog;
 
 constexpr int32_t kFirstObjectID = 1000;
 constexpr int kPathLength = 256;
@@ -59,6 +60,10 @@ constexpr int32_t kSidePanelWidth = 230;
 constexpr uint32_t kDrawBackground = 0x1;
 constexpr uint32_t kDrawObjects = 0x2;
 constexpr uint32_t kDrawAll = 0xFFFF;
+// With the objects, the viewing player's fog and its edges go onto the kept surface too, where
+// only what changed is drawn again; for when nothing that lies under the fog is drawn over the
+// kept surface (see FogFitsKeptSurface).
+constexpr uint32_t kDrawFog = 0x10000;
 
 class TScenario : public Data::TDataObject {
 public:
@@ -98,6 +103,9 @@ public:
     int32_t LastScrollX = 0, LastScrollY = 0;
     Platform::TRect LastClipRect;
     uint32_t LastDrawFlags = 0;
+    // The fog on the kept surface as it was last drawn there (none: null).
+    const TFog* LastDrawnFog = nullptr;
+    std::vector<uint8_t> LastDrawnFogCells;
     std::shared_ptr<Platform::Surface> WeatherSurface;
     Data::TDataList<TRainDrop> RainDrops{false};  // particles store no ID: kept in stored order
     Data::TDataList<TSnowFlake> SnowFlakes{false};
@@ -205,6 +213,9 @@ public:
     void Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t layers, const Platform::TRect& clip,
               int32_t y);
     void DrawObjects(Platform::Surface* surface, int32_t x, uint32_t layers, const Platform::TRect& clip, int32_t y);
+    void DrawMapObjects(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y);
+    // The viewing player's fog edges within clip (the player must have a fog).
+    void DrawFogTiles(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y);
     // One part of the kept view drawn again: the part of clip given in surface coordinates.
     void DrawPart(Platform::Surface* surface, int32_t x, uint32_t layers, const Platform::TRect& clip, int32_t y,
                   const Platform::TRect& part);
@@ -213,6 +224,9 @@ public:
     void DrawCastingSpell(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y);
     void DrawWeather(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y);
     void DrawFog(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y);
+    // Whether the fog may be drawn with the objects (kDrawFog): no spell being cast and no weather,
+    // which are drawn between the map and the fog.
+    bool FogFitsKeptSurface() const;
     void ReleaseSurfaces();
     void CreateSurfaces();
     void RestoreSurfaces();

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "common/headless_display.h"
+#include "engine/gfx_encode.h"
+#include "engine/sprite.h"
+#include "definitions/global_data.h"
 #include "support/small_world.h"
 #include "world/background.h"
 #include "world/decoration.h"
@@ -109,54 +112,107 @@ TEST(MapView, CameraClampsAndScrollsSmoothly) {
     EXPECT_EQ(s.ScrollX, 40);
 }
 
-// After any run of scrolls and changes, the kept surface holds what a fresh full drawing of the
-// same state gives: the blit, the exposed bands and the dirty rectangles together miss nothing.
-TEST(MapView, PartialRedrawsGiveTheFullPicture) {
-    MapFixture f;
-    TScenario& s = f.world.Scenario();
-    std::vector<std::unique_ptr<Gfx::TSprite>> sprites;
-    for (int i = 0; i < 6; ++i)
-        sprites.push_back(MakeSprite(
-            24 + i * 13, 20 + i * 11,
-            [i](int x, int y) { return (x + y + i) % 7 == 0 ? Key : uint16_t(0x8000 + i * 1111 + x * 3 + y * 5); }, Key, 2));
-    uint32_t seed = 7;
-    auto next = [&](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return int((seed >> 8) % n);
-    };
-    std::vector<TDrawing*> drawings;
-    for (int i = 0; i < 30; ++i)
-        drawings.push_back(f.AddDrawing(sprites[size_t(i % 6)].get(), next(1280), next(960), int16_t(5 + 5 * (i % 2))));
-
-    auto kept = f.NewSurface(), fresh = f.NewSurface();
-    int32_t x = 100, y = 80;
-    s.Draw(kept.get(), x, true, kDrawAll, View, y);
-    for (int step = 0; step < 150; ++step) {
-        switch (next(4)) {
-            case 0:  // scroll, sometimes by a whole view or more
-                x = std::clamp(x + next(1100) - 550, -100, 900);
-                y = std::clamp(y + next(800) - 400, -100, 600);
-                break;
-            case 1: {  // an object walks
-                TDrawing* d = drawings[size_t(next(30))];
-                d->X = int16_t(d->X + next(81) - 40);
-                d->Y = int16_t(d->Y + next(81) - 40);
-                break;
-            }
-            case 2:  // an object animates
-                drawings[size_t(next(30))]->Frame ^= 1;
-                break;
-            default:  // a small scroll and a change at once
-                x += next(41) - 20;
-                drawings[size_t(next(30))]->Sprite = sprites[size_t(next(6))].get();
-                break;
+// A blended fog tile of premultiplied 32-bit pixels, moved to video memory as the game's are.
+std::unique_ptr<Gfx::TSprite> FogTile(int seed) {
+    auto sprite = std::make_unique<Gfx::TSprite>(0);
+    sprite->EncodingWord = Gfx::encRaw;
+    sprite->FormatWord = uint16_t(Gfx::blendPremultiplied << 8 | 32);
+    sprite->Width = sprite->Height = 40;
+    std::vector<uint32_t> pixels(40 * 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            // As edges are: solid towards one side (nearly solid just before the soft part), soft,
+            // then clear; or soft all over between clear and solid bands. The colour is
+            // multiplied by alpha.
+            const int side = seed % 4 == 0 ? y : seed % 4 == 1 ? 39 - y : seed % 4 == 2 ? x : -1;
+            const int depth = 6 + seed % 5;
+            uint32_t alpha;
+            if (side >= 0)
+                alpha = side < depth ? 255 : side < depth + 4 ? 200 : side > 30 ? 0 : uint32_t((x * 5 + y * 3 + seed) % 256);
+            else
+                alpha = (x + seed * 7) % 40 < 10 ? 0 : (y + seed) % 40 < 8 ? 255 : uint32_t((x * 5 + y * 3 + seed) % 256);
+            const uint32_t grey = alpha * uint32_t(40 + seed * 20) / 255;
+            pixels[size_t(y * 40 + x)] = alpha << 24 | grey << 16 | grey << 8 | grey / 2;
         }
-        s.Draw(kept.get(), x, false, kDrawAll, View, y);
-        Fill(*fresh, 0x1234);
-        // A forced drawing of the same state on another surface; it leaves the last drawn state
-        // as the kept surface's drawing left it.
-        s.Draw(fresh.get(), x, true, kDrawAll, View, y);
-        ASSERT_TRUE(SamePixels(*kept, *fresh, View)) << "step " << step;
+    sprite->Frames.push_back(Gfx::EncodeFrame(*sprite, reinterpret_cast<const uint8_t*>(pixels.data())));
+    sprite->MoveToSurface(false);
+    return sprite;
+}
+
+// After any run of scrolls and changes, the kept surface holds what a fresh full drawing of the
+// same state gives: the blit, the exposed bands and the dirty rectangles together miss nothing;
+// with the fog kept too, also when the fog changes.
+TEST(MapView, PartialRedrawsGiveTheFullPicture) {
+    for (const uint32_t layers : {kDrawAll, kDrawAll | kDrawFog}) {
+        SCOPED_TRACE(layers);
+        MapFixture f;
+        TScenario& s = f.world.Scenario();
+        std::vector<std::unique_ptr<Gfx::TSprite>> sprites;
+        for (int i = 0; i < 6; ++i)
+            sprites.push_back(MakeSprite(
+                24 + i * 13, 20 + i * 11,
+                [i](int x, int y) { return (x + y + i) % 7 == 0 ? Key : uint16_t(0x8000 + i * 1111 + x * 3 + y * 5); }, Key,
+                2));
+        uint32_t seed = 7;
+        auto next = [&](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 8) % n);
+        };
+        std::vector<TDrawing*> drawings;
+        for (int i = 0; i < 30; ++i)
+            drawings.push_back(f.AddDrawing(sprites[size_t(i % 6)].get(), next(1280), next(960), int16_t(5 + 5 * (i % 2))));
+
+        // The fog's tiles: blended ones, a solid black amid cells never seen, none amid explored ones.
+        WorldTest::StandInDefinitions definitions;
+        std::vector<std::unique_ptr<Gfx::TSprite>> tiles;
+        for (int i = 0; i < 5; ++i) tiles.push_back(FogTile(i));
+        auto black = MakeSprite(40, 40, [](int, int) { return uint16_t(0); });
+        for (int position = 10; position < 10 + 1024; ++position)
+            definitions.Get().InterfaceSprites[position] = tiles[size_t(position % 5)].get();
+        definitions.Get().InterfaceSprites[522] = black.get();
+        definitions.Get().InterfaceSprites[1033] = nullptr;
+        TFog& fog = *f.world.Player(1).Fog;
+        for (uint8_t& cell : fog.Cells) cell = uint8_t(next(3));
+        s.ViewingPlayer = &f.world.Player(1);
+
+        auto kept = f.NewSurface(), fresh = f.NewSurface();
+        int32_t x = 100, y = 80;
+        s.Draw(kept.get(), x, true, layers, View, y);
+        for (int step = 0; step < 150; ++step) {
+            switch (next(5)) {
+                case 0:  // scroll, sometimes by a whole view or more
+                    x = std::clamp(x + next(1100) - 550, -100, 900);
+                    y = std::clamp(y + next(800) - 400, -100, 600);
+                    break;
+                case 1: {  // an object walks
+                    TDrawing* d = drawings[size_t(next(30))];
+                    d->X = int16_t(d->X + next(81) - 40);
+                    d->Y = int16_t(d->Y + next(81) - 40);
+                    break;
+                }
+                case 2:  // an object animates
+                    drawings[size_t(next(30))]->Frame ^= 1;
+                    break;
+                case 3: {  // sight moves: a few cells change
+                    const int c = next(32), r = next(24);
+                    for (int k = 0; k < 1 + next(6); ++k)
+                        fog.Cells[size_t(std::min(23, r + k / 3) * 32 + std::min(31, c + k % 3))] = uint8_t(next(3));
+                    break;
+                }
+                default:  // a small scroll and a change at once
+                    x += next(41) - 20;
+                    y += next(21) - 10;
+                    drawings[size_t(next(30))]->Sprite = sprites[size_t(next(6))].get();
+                    if (next(2)) fog.Cells[size_t(next(32 * 24))] = uint8_t(next(3));
+                    break;
+            }
+            s.Draw(kept.get(), x, false, layers, View, y);
+            Fill(*fresh, 0x1234);
+            // A forced drawing of the same state on another surface; it leaves the last drawn
+            // state as the kept surface's drawing left it.
+            s.Draw(fresh.get(), x, true, layers, View, y);
+            ASSERT_TRUE(SamePixels(*kept, *fresh, View)) << "step " << step;
+        }
     }
 }
 
@@ -268,6 +324,67 @@ TEST(MapView, WeatherTilesAndTheOverlayPicture) {
     EXPECT_EQ(Pixel(*target, 223, 50), 0x1111);  // black is the clear part of the tile
     s.ReleaseSurfaces();
     EXPECT_FALSE(s.WeatherSurface);
+}
+
+// The fog leaves out what would not show (clear parts of its tiles, the shade under solid black)
+// and fills runs of solid black at once: the view gets exactly the pixels of every cell's shade
+// and black drawn whole, one after the other.
+TEST(MapView, TheFogDrawsWhatItsTilesWouldDraw) {
+    MapFixture f;
+    TScenario& s = f.world.Scenario();
+    WorldTest::StandInDefinitions definitions;
+    std::vector<std::unique_ptr<Gfx::TSprite>> tiles;
+    for (int i = 0; i < 7; ++i) tiles.push_back(FogTile(i));
+    auto black = MakeSprite(40, 40, [](int, int) { return uint16_t(0); });
+    auto dark = MakeSprite(40, 40, [](int, int) { return uint16_t(0x0841); });
+    auto half = MakeSprite(40, 40, [](int x, int) { return x < 20 ? uint16_t(0x2104) : Key; }, Key);
+    for (int position = 10; position < 10 + 1024; ++position) {
+        Gfx::TSprite* const choices[] = {tiles[size_t(position % 7)].get(), dark.get(), half.get(), nullptr};
+        definitions.Get().InterfaceSprites[position] = position % 11 < 8 ? choices[0] : choices[position % 4];
+    }
+    // Solid black amid cells never seen, solid dark where one corner was seen: runs of two colours.
+    definitions.Get().InterfaceSprites[522] = black.get();
+    for (int corner : {0x001, 0x004, 0x040, 0x100}) definitions.Get().InterfaceSprites[522 + corner] = dark.get();
+    definitions.Get().InterfaceSprites[1033] = nullptr;
+    s.ViewingPlayer = &f.world.Player(1);
+    TFog& fog = *f.world.Player(1).Fog;
+    uint32_t seed = 3;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % n);
+    };
+    Platform::SurfacePtr window = f.display.Framework().GetBackBuffer();
+    auto shortcut = f.NewSurface();
+    for (int trial = 0; trial < 12; ++trial) {
+        // Patches of each state, so that solid runs, edges and open ground all occur, and a few
+        // cells seen alone amid the unseen.
+        const int w = 3 + trial % 4, h = 3 + trial % 3;
+        for (int r = 0; r < 24; ++r)
+            for (int c = 0; c < 32; ++c) fog.Cells[size_t(r * 32 + c)] = uint8_t((c / w + r / h) % 3);
+        for (int k = 0; k < 12; ++k) fog.Cells[size_t(next(32 * 24))] = uint8_t(next(3));
+        const int32_t x = next(500) - 20, y = next(400) - 20;
+        const TRect clip = trial % 3 ? View : TRect{next(50), next(50), 700 + next(100), 500 + next(100)};
+        auto background = [&] {
+            for (int py = 0; py < 600; ++py)
+                for (int px = 0; px < 800; ++px) {
+                    const uint16_t v = uint16_t(px * 37 + py * 91 + trial);
+                    std::memcpy(window->PixelAt(px, py), &v, 2);
+                }
+        };
+        background();
+        s.DrawFog(window.get(), x, clip, y);
+        shortcut->Blt(nullptr, window.get(), nullptr, Platform::BLT_WAIT, nullptr);
+        background();
+        for (int32_t r = std::max(0, y / 40); r <= std::min(23, (y + clip.Height() - 1) / 40); ++r)
+            for (int32_t c = std::max(0, x / 40); c <= std::min(31, (x + clip.Width() - 1) / 40); ++c) {
+                Gfx::TSprite *shade = nullptr, *cover = nullptr;
+                fog.EdgeTiles(c, r, shade, cover);
+                const int32_t left = c * 40 - x + clip.left, top = r * 40 - y + clip.top;
+                if (shade) shade->Draw(window.get(), 0, left, top, &clip);
+                if (cover) cover->Draw(window.get(), 0, left, top, &clip);
+            }
+        ASSERT_TRUE(SamePixels(*shortcut, *window, View)) << "trial " << trial;
+    }
 }
 
 TEST(MapView, FogEdgesOfTheViewingPlayer) {
