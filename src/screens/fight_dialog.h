@@ -46,12 +46,13 @@ class TUnitInfoControl;
 
 // Interface positions of the fight screen's own pictures. The arrow and the spell beam point up and
 // are stretched from a unit to its target; the self-spell ring lies under a unit that casts on
-// itself; the marker shows a fight nobody here takes part in on the map; the banners are the group
-// badges of the map, one cell per player colour and slot.
+// itself; the banners are the group badges of the map, one cell per player colour and slot.
 constexpr int kFightArrowSprite = 1088;
 constexpr int kFightSpellBeamSprite = 1089;
 constexpr int kFightSelfSpellSprite = 1090;
-constexpr int kFightMarkerSprite = 1091;
+// The entry of the window-picture table whose picture marks on the map a fight nobody here
+// takes part in.
+constexpr int kFightMarkerPicture = 54;
 // The buttons' normal and highlight pictures: automatic orders, leave, confirm.
 constexpr int kFightButtonSprites[3][2] = {{1106, 1107}, {1108, 1109}, {1136, 1137}};
 

@@ -4,10 +4,14 @@
 #include <cstdlib>
 
 #include "combat/spell.h"
+#include "definitions/archive_set.h"
+#include "definitions/global_data.h"
 #include "definitions/spell_prototype.h"
 #include "engine/action_thread.h"
 #include "engine/dx_application.h"
 #include "engine/dx_button.h"
+#include "engine/sprite.h"
+#include "engine/sprite_list.h"
 #include "screens/fight_dialog.h"
 #include "session/game.h"
 #include "session/session_hotkeys.h"
@@ -49,7 +53,14 @@ void WaitUntil(const std::function<bool()>& done) {
     }, nullptr);
 }
 
-constexpr uint32_t kShiftKeys = 0x7;  // Shift, Ctrl, Alt
+// The quick fight's marker from the window pictures, ready for drawing; null without one.
+Gfx::TSprite* AcquireMarker() {
+    Data2::TGlobalData* data = Data2::GlobalData;
+    const int32_t id = data ? data->WindowPictureIDs[kFightMarkerPicture] : 0;
+    Gfx::TSprite* sprite = id != 0 ? data->WindowPictureList().TryGet(uint32_t(id)) : nullptr;
+    if (sprite) sprite->MoveToSurface(false);
+    return sprite;
+}
 
 // The one message of the order giving goes to the message log.
 void NotEnoughActionPoints() {
@@ -463,7 +474,7 @@ void TFightDialog::QuickFight(TGroup* attacker, TGroup* defender) {
     TickCounter = 0;
     MarkerMode = true;
     if (shown) {
-        MarkerSprite = FightSprite(kFightMarkerSprite);
+        MarkerSprite = AcquireMarker();
         HideUnitPanels();
         for (DXWin::TDXButton* b : {ConfirmButton, AutoButton, LeaveButton}) b->Hide();
         Show();
@@ -490,6 +501,7 @@ void TFightDialog::QuickFight(TGroup* attacker, TGroup* defender) {
         MarkerFinished = false;
         WaitUntil([this] { return MarkerFinished || NetworkLost(); });
         Hide();
+        if (MarkerSprite && Data2::GlobalData) Data2::GlobalData->WindowPictureList().Release(MarkerSprite);
         MarkerSprite = nullptr;
     }
     City = nullptr;

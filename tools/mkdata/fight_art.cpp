@@ -20,7 +20,9 @@ constexpr uint32_t kSteelLight = 0xFFF2F4F8, kSteelDark = 0xFF5A6474;
 
 // The sample table puts these pictures at these positions of the interface table (the game reads
 // the same numbers, screens/fight_dialog.h).
-constexpr int kArrow = 1088, kSpellBeam = 1089, kSelfSpell = 1090, kMarker = 1091;
+constexpr int kArrow = 1088, kSpellBeam = 1089, kSelfSpell = 1090;
+// The marker is entry 54 of the window-picture table, which holds ID = entry + 1 in the sample.
+constexpr int32_t kMarkerID = 55;
 constexpr int kButtons[3][2] = {{1106, 1107}, {1108, 1109}, {1136, 1137}};
 
 // Blended sprites are stored premultiplied: the device then darkens under their shadows and
@@ -257,11 +259,15 @@ std::unique_ptr<Gfx::TSprite> FightInterfaceSprite(int32_t id, int position) {
     if (position == kArrow) return Blended(id, OrderArrow(24, 160, 4), 12, 80);
     if (position == kSpellBeam) return Blended(id, SpellBeam(24, 160, 4), 12, 80);
     if (position == kSelfSpell) return Blended(id, SelfSpellRing(72, 8), 36, 36);
-    if (position == kMarker) return Blended(id, FightMarker(48, 8), 24, 24);
     for (int b = 0; b < 3; ++b)
         for (int look = 0; look < 2; ++look)
             if (position == kButtons[b][look])
                 return MakeSprite(id, {FightButton(b, look == 1, 56)}, 0, 0, false, Gfx::encWordRun);
+    return nullptr;
+}
+
+std::unique_ptr<Gfx::TSprite> FightWindowPicture(int32_t id) {
+    if (id == kMarkerID) return Blended(id, FightMarker(48, 8), 24, 24);
     return nullptr;
 }
 

@@ -1,7 +1,8 @@
 // The fight screen's own interface sprites: the order arrow and the spell beam stretched from a
-// unit to its target, the rune ring under a unit that casts on itself, the crossed-swords marker
-// of a fight seen on the map, and the three round buttons (automatic orders, leave, confirm) in
-// their normal and highlighted looks. Null for every other position.
+// unit to its target, the rune ring under a unit that casts on itself and the three round buttons
+// (automatic orders, leave, confirm) in their normal and highlighted looks, by interface position;
+// and the crossed-swords marker of a fight seen on the map, a window picture. Null for every other
+// position or ID.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +13,6 @@
 namespace MkData {
 
 std::unique_ptr<Gfx::TSprite> FightInterfaceSprite(int32_t id, int position);
+std::unique_ptr<Gfx::TSprite> FightWindowPicture(int32_t id);
 
 }  // namespace MkData

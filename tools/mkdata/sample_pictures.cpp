@@ -296,6 +296,8 @@ std::vector<std::unique_ptr<Gfx::TSprite>> WindowPictures(const std::set<int32_t
     for (int32_t id : ids) {
         if (auto screen = ScreenWindowPicture(id)) {
             out.push_back(std::move(screen));
+        } else if (auto fight = FightWindowPicture(id)) {
+            out.push_back(std::move(fight));
         } else if (IsFrontEndPicture(id)) {
             out.push_back(FrontEndPicture(id));
         } else if (id == 10) {  // briefing: bottom ornament
