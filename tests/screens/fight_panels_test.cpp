@@ -331,6 +331,8 @@ TEST_F(FightScreenUse, TheQuickFightShowsOnlyItsMarkerOverTheMap) {
     EXPECT_TRUE(drawn) << "no marker was shown";
     EXPECT_EQ(changedOutside, 0) << "the quick fight drew more than its marker";
     EXPECT_FALSE(dialog->IsVisible());
+    h.Tick();
+    EXPECT_NE(h.system->ActiveWindow, dialog.get()) << "the map takes the keys again";
     EXPECT_FALSE(dialog->MarkerMode);
     EXPECT_FALSE(scenario->FightRunning);
     // Nobody here saw that fight: a quick fight far out of sight shows nothing.
