@@ -14,14 +14,14 @@
 #include "engine/sprite_list.h"
 #include "screens/fight_dialog.h"
 #include "session/game.h"
+#include "session/group_panel.h"
 #include "session/session_hotkeys.h"
 #include "session/spell_book.h"
 #include "session/unit_panel.h"
-#include "world/network_link.h"
-#include "session/group_panel.h"
 #include "world/city.h"
 #include "world/fog.h"
 #include "world/group.h"
+#include "world/network_link.h"
 #include "world/player.h"
 #include "world/player_action.h"
 #include "world/scenario.h"
@@ -115,11 +115,12 @@ void TFightDialog::SelectButtonClick(int slot) {
 void TFightDialog::OpenSpellBook(int slot) {
     if (MarkerMode || Phase > 1 || !Fight.IsUnitAlive(slot) || !SameFightSide(slot, SideFirstSlot())) return;
     Selected = slot;
+    // The book runs on the application's loop; without one nobody could choose from it.
+    if (!DXApp::Application) return;
     auto* book = new TSpellSelectDialog(WindowSystem);
     book->FreeWhenClosed = true;
     book->SetUnit(Fight.GetUnit(slot), kSpellBookCombatMode);
-    const int32_t result = DXApp::Application ? book->ShowModal(false) : 0;
-    if (!DXApp::Application) delete book;
+    const int32_t result = book->ShowModal(false);
     PendingSpell = result > kSpellBookResultBase ? result - kSpellBookResultBase : 0;
 }
 
