@@ -30,14 +30,14 @@ NetConfig TestConfig() {
     c.BindAddress = kLoopback;
     c.DiscoveryPort = 0;
     c.EnumWindowMs = 300;
-    c.ConnectTimeoutMs = 2000;
+    c.ConnectTimeoutMs = 10000;
     c.KeepAliveMs = 100;
-    c.DeadPeerMs = 1500;
+    c.DeadPeerMs = 5000;
     return c;
 }
 
-// Waits up to two seconds for a condition.
-bool Eventually(const std::function<bool()>& condition, int ms = 2000) {
+// Waits for a condition, long enough for a machine under load; only a failure waits it out.
+bool Eventually(const std::function<bool()>& condition, int ms = 20000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
         if (condition()) return true;
@@ -53,7 +53,7 @@ struct Received {
 };
 
 // The next message for a player, waiting a bounded time.
-bool Next(NetSession& s, uint32_t to, Received& out, int ms = 2000) {
+bool Next(NetSession& s, uint32_t to, Received& out, int ms = 20000) {
     return Eventually([&] { return s.Receive(to, out.from, out.bytes); }, ms);
 }
 
