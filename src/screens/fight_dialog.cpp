@@ -745,6 +745,8 @@ void TFightDialog::Update() {
             if (TickCounter == 1) {
                 HoverSlot = -1, Selected = -1;
                 for (int slot = 0; slot < kFightSlots; ++slot) SetPanelButtons(slot, false, false, false);
+                // Nothing is selected any more: the pointer no longer aims an order.
+                SetCursor(FightCursor(kFightCursorNormal));
             }
             AnimateIdle();
             if (TickCounter > 49) NextPhase();

@@ -180,16 +180,21 @@ TEST_F(FightScreenUse, ThePanelsShowTheUnitsAndTakeTheLocalSidesOrders) {
     Step(1);
     EXPECT_GT(Shot("fight-screen-orders", TRect{0, 0, 800, 600}).size(), 300u);
 
-    // The confirm button sends the orders; the computer's wolf answers; from the pause on no
-    // panel takes orders any more.
+    // The confirm button lights up under the pointer; confirming sends the orders; the computer's
+    // wolf answers; from the pause on no panel takes orders and the pointer aims nothing.
     const TRect confirm = f.ConfirmButton->GetScreenRect();
     h.MoveMouse((confirm.left + confirm.right) / 2, (confirm.top + confirm.bottom) / 2);
     Step(1);
     EXPECT_GT(Shot("fight-screen-confirm-hover", confirm).size(), 30u);
-    h.ClickAt((confirm.left + confirm.right) / 2, (confirm.top + confirm.bottom) / 2);
+    // Aiming at the wolf again, the player confirms with Enter.
+    h.MoveMouse(f.UnitScreenX(3), f.UnitScreenY(3) - 10);
+    ASSERT_EQ(f.Cursor, Cursor(Main::kFightCursorAttack));
+    h.KeyDown(0x0D);
+    EXPECT_EQ(scenario->GetCurrentPlayer()->Mailbox.Kind, paFightOrders);
     for (int i = 0; i < 2000 && f.Phase < 2; ++i) Step(1);
     ASSERT_EQ(f.Phase, 2);
     Step(2);
+    EXPECT_EQ(f.Cursor, Cursor(Main::kFightCursorNormal)) << "no order is aimed any more";
     for (int slot : {0, 1, 3}) {
         EXPECT_FALSE(f.Panels[slot]->PortraitButton->IsEnabled()) << slot;
         EXPECT_FALSE(f.Panels[slot]->ActiveFrame) << slot;
