@@ -74,6 +74,9 @@ void TTransfer::CollectUnits(TScenario& scenario, int32_t playerIndex) {
         if (i >= scenario.Units.Count()) continue;
         TUnit* unit = scenario.Units[i];
         if (unit->GetPlayer() != player) continue;
+        // Mercenaries waiting in the player's own tavern follow the city's owner, yet they were
+        // never paid for: they stay with the city.
+        if (unit->IsForHire()) continue;
         // The fallen stay behind: healing them first would bring them back to life.
         if (unit->IsDead()) continue;
         unit->RemoveAllEffects();

@@ -22,10 +22,12 @@
 #include "screens/encyclopedia.h"
 #include "screens/face_grid.h"
 #include "screens/unit_detail.h"
+#include "widgets/sprite_button.h"
 #include "world/army_transfer.h"
 #include "world/city.h"
 #include "world/group.h"
 #include "world/player.h"
+#include "world/player_action.h"
 #include "world/scenario.h"
 
 using Platform::TRect;
@@ -126,6 +128,58 @@ TEST_F(ScreenPictures, ACityItsMerchantsTheTransferTheBestiaryAndAUnit) {
     detail.OriginX = 130;
     EXPECT_GT(Shoot(detail, "unit-detail"), 200u);
     detail.SetUnit(nullptr);
+}
+
+// The campaign's first mission and the stand-alone map, as they stand: the player's own city hires
+// out its mercenaries, the first of them is hired through the tavern and then serves the player.
+TEST_F(ScreenPictures, ThePlayersOwnCityHiresOutItsMercenaries) {
+    for (const char* name : {"mission1", "standalone"}) {
+        SCOPED_TRACE(name);
+        TScenario s(0);
+        s.LoadFromArchive(*Data2::ScenarioArchive, std::string(name) + ".scn");
+        s.CreateSurfaces();
+        TPlayer* player = s.GetCurrentPlayer();
+        ASSERT_NE(player, nullptr);
+        s.ViewingPlayer = player;
+        TCity* city = nullptr;
+        TGroup* group = nullptr;
+        for (TMapObject* o : s.Objects) {
+            if (o->Kind == kMapObjectCity && static_cast<TCity*>(o)->Owner == s.CurrentPlayerIndex && !city)
+                city = static_cast<TCity*>(o);
+            if (o->Kind == kMapObjectGroup && player->GetRelationToGroup(static_cast<TGroup*>(o)) == kRelationSelf && !group)
+                group = static_cast<TGroup*>(o);
+        }
+        ASSERT_NE(city, nullptr);
+        ASSERT_NE(group, nullptr);
+        ASSERT_GE(city->UnitsForHire.Count(), 2) << "the player's own tavern has mercenaries";
+        for (TUnit* u : city->UnitsForHire) EXPECT_EQ(u->GetPlayer(), player) << "they follow the city's owner";
+
+        Main::TCityWindow window(nullptr);
+        window.SetScenario(&s);
+        window.EnterCity(city, group);
+        window.SelectMerchant(0);
+        ASSERT_EQ(window.Building, 0) << "the tavern is open";
+        EXPECT_TRUE(window.SecondServiceButton->IsEnabled());
+        EXPECT_GT(Shoot(window, std::string("hire-") + name), 300u);
+
+        TUnit* hired = city->UnitsForHire[0];
+        const int32_t price = int32_t(hired->Stats.HirePrice) * hired->Stats.Level;
+        const int32_t gold = player->Gold;
+        ASSERT_GT(price, 0);
+        ASSERT_GE(gold, price) << "the player can afford the first of them";
+        window.HireIndex = 0;
+        window.HireClick();
+        TPlayerAction deal{};
+        player->TakeAction(deal);
+        ASSERT_EQ(deal.Kind, paMerchantDeal);
+        window.ExecuteMerchantAction(deal.Args[0], deal.Args[1], deal.Args[2], deal.Args[3]);
+        EXPECT_FALSE(city->IsUnitForHire(hired));
+        EXPECT_TRUE(city->IsUnitInside(hired));
+        EXPECT_EQ(hired->GetPlayer(), player);
+        EXPECT_EQ(player->Gold, gold - price);
+        EXPECT_GT(Shoot(window, std::string("hire-") + name + "-hired"), 300u);
+        window.LeaveCity();
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "support/small_world.h"
 #include "world/after_effect.h"
 #include "world/army_transfer.h"
+#include "world/city.h"
 
 using namespace GameData;
 using WorldTest::SmallWorld;
@@ -65,6 +66,27 @@ TEST(ArmyTransfer, SurvivorsLeaveHealedAndTheFallenStay) {
     EXPECT_GE(s.Units.List().IndexOf(fallen), 0);
     EXPECT_EQ(fallen->Stats.HitPoints.Value, 0);
     EXPECT_GE(s.Units.List().IndexOf(other), 0);
+    transfer.AvailableUnits.List().Clear();
+}
+
+TEST(ArmyTransfer, TheCitysGarrisonGoesAndItsMercenariesStay) {
+    SmallWorld world(8, 8);
+    TScenario& s = world.Scenario();
+    auto* city = new TCity(&s);
+    city->Owner = 1;
+    s.Objects.Add(city);
+    TUnit* garrison = Veteran(world, 1001);
+    TUnit* mercenary = Veteran(world, 1002);
+    for (TUnit* u : {garrison, mercenary}) u->OwnerIndex = kNoPlayer;  // both follow the city's owner
+    city->AddUnit(garrison, false, false, false);
+    city->AddUnitForHire(mercenary, false, false, false);
+    ASSERT_EQ(mercenary->GetPlayer(), &world.Player(1));
+
+    TTransfer transfer;
+    transfer.CollectUnits(s, 1);
+    EXPECT_TRUE(Holds(transfer.AvailableUnits, {1001})) << "an unhired unit is not the player's army";
+    EXPECT_TRUE(city->IsUnitForHire(mercenary));
+    EXPECT_GE(s.Units.List().IndexOf(mercenary), 0);
     transfer.AvailableUnits.List().Clear();
 }
 

@@ -193,6 +193,13 @@ void Garrison(TCity& city, TUnit* unit) {
 void ForHire(TCity& city, TUnit* unit) {
     city.UnitsForHire.Add(unit);
     unit->Owner = &city;
+    unit->OwnerIndex = kNoPlayer;
+}
+
+// The tavern's mercenaries. They are made after everything else of the map, so that the IDs the
+// map's scripts and tests know stay what they were.
+void Mercenaries(TCity& city, MapBuilder& m, std::initializer_list<std::pair<int32_t, int16_t>> units) {
+    for (auto [kind, level] : units) ForHire(city, m.Unit(kind, level));
 }
 
 void Add(DataSet& set, const std::string& name, MapBuilder& m, const std::string& background) {
@@ -221,7 +228,7 @@ void MissionOne(DataSet& set, const std::string& name) {
     Hill(m, 25, 5, 6, 30);
     m.River({{640, 0}, {660, 200}, {700, 380}, {800, 600}, {860, 680}}, 16);
     m.Road({{0, 820}, {240, 800}, {420, 700}, {620, 560}, {900, 420}, {1100, 280}, {1280, 200}});
-    m.City("Brezová", osTown, 5, 20, 1, 0);
+    TCity& home = *m.City("Brezová", osTown, 5, 20, 1, 0);
     TCity& village = *m.City("Lipovec", osVillage, 27, 6, 2, 1);
     m.Building("Strážna veža", osWatchtower, 14, 15);
     m.Building("Zrúcanina", osRuin, 22, 9);
@@ -251,6 +258,8 @@ void MissionOne(DataSet& set, const std::string& name) {
                "dostal rozkaz zrúcaninu vyčistiť.\n\nDávaj pozor na pána z Čiernej skaly: jeho ľudia "
                "strážia Lipovec a o pomoc ťa nepožiadajú.\n\n<RGB(120,20,20)>Cieľ: <N>obsaď Lipovec.");
     MissionOneScripts(s);
+    Mercenaries(home, m, {{ukKnight, 1}, {ukArcher, 1}, {ukArcher, 1}, {ukMage, 2}});
+    Mercenaries(village, m, {{ukKnight, 1}, {ukArcher, 1}});
     Add(set, name, m, "mission1.bck");
 }
 
@@ -265,7 +274,7 @@ void MissionTwo(DataSet& set, const std::string& name) {
     Forest(m, dice, 24, 22, 31, 31, 3);
     Lake(m, dice, 26, 5, 3, 2.5f);
     m.Road({{260, 1080}, {440, 900}, {620, 700}, {800, 660}, {960, 640}, {1040, 600}});
-    m.City("Horný Brod", osVillage, 6, 27, 1, 0);
+    TCity& home = *m.City("Horný Brod", osVillage, 6, 27, 1, 0);
     TCity& castle = *m.City("Čierna skala", osCastle, 27, 14, 2, 2);
     m.Building("Baňa", osMine, 12, 6);
     m.Building("Svätyňa", osShrine, 22, 27);
@@ -297,6 +306,8 @@ void MissionTwo(DataSet& set, const std::string& name) {
                "Čiernej skaly rozložil tábor pod priesmykom.\n\n<RGB(120,20,20)>Cieľ: <N>dobi hrad Čierna "
                "skala.");
     MissionTwoScripts(s);
+    Mercenaries(home, m, {{ukArcher, 1}, {ukKnight, 1}, {ukArcher, 2}});
+    Mercenaries(castle, m, {{ukKnight, 2}, {ukMage, 2}});
     Add(set, name, m, "mission2.bck");
 }
 
@@ -313,7 +324,7 @@ void MissionThree(DataSet& set, const std::string& name) {
     Forest(m, dice, 0, 18, 12, 31, 3, false);
     Lake(m, dice, 28, 24, 4, 3, false, grSnow);
     m.Road({{100, 1240}, {500, 1000}, {900, 800}, {1300, 560}, {1500, 300}});
-    m.City("Zimovisko", osVillage, 6, 28, 1, 0);
+    TCity& home = *m.City("Zimovisko", osVillage, 6, 28, 1, 0);
     TCity& keep = *m.City("Dračí hrad", osCastle, 34, 20, 2, 3);
     m.Building("Zrúcanina", osRuin, 18, 12);
     Scatter(m, dice, 20, 10, 0, 30, 20);
@@ -339,6 +350,7 @@ void MissionThree(DataSet& set, const std::string& name) {
                "sluhovia, nemŕtvi bojovníci, strážia brány.\n\n<RGB(120,20,20)>Cieľ: <N>poraz draka a "
                "obsaď Dračí hrad.");
     MissionThreeScripts(s);
+    Mercenaries(home, m, {{ukKnight, 2}, {ukArcher, 2}, {ukMage, 2}});
     Add(set, name, m, "mission3.bck");
 }
 
@@ -355,7 +367,7 @@ void StandAlone(DataSet& set) {
     Hill(m, 6, 15, 5, 20);
     m.River({{1000, 0}, {1040, 300}, {1160, 560}, {1240, 760}}, 16);
     m.Road({{0, 1020}, {300, 980}, {560, 820}, {800, 660}, {1000, 560}, {1240, 420}, {1600, 300}});
-    m.City("Brezová", osTown, 7, 26, 1, 0);
+    TCity& home = *m.City("Brezová", osTown, 7, 26, 1, 0);
     TCity& castle = *m.City("Čierna skala", osCastle, 31, 7, 2, 2);
     TCity& village = *m.City("Lipovec", osVillage, 36, 26, 0, 1);
     m.Building("Strážna veža", osWatchtower, 17, 16);
@@ -406,6 +418,8 @@ void StandAlone(DataSet& set) {
                "Čiernu skalu.");
     GiveStandingOrders(s, 2);
     StandAloneScripts(s);
+    Mercenaries(home, m, {{ukKnight, 1}, {ukArcher, 1}, {ukArcher, 1}, {ukMage, 2}});
+    Mercenaries(castle, m, {{ukKnight, 1}, {ukArcher, 1}, {ukSkeleton, 2}});
     Add(set, "standalone.scn", m, "single.bck");
 }
 
@@ -425,10 +439,11 @@ void Network(DataSet& set) {
             if (std::hypot(c - 15.5, r - 15.5) < 7.5) m.SetGround(c, r, grSand);
     Hill(m, 16, 16, 6, 18);
     const int corners[4][2] = {{5, 6}, {26, 6}, {26, 28}, {5, 28}};
+    TCity* seats[4] = {};
     for (int i = 0; i < 4; ++i) {
         auto [c, r] = corners[i];
         const bool north = r > 16;
-        m.City(std::string("Sídlo ") + std::to_string(i + 1), i % 2 ? osCastle : osTown, c, r, uint8_t(i + 1), i,
+        seats[i] = m.City(std::string("Sídlo ") + std::to_string(i + 1), i % 2 ? osCastle : osTown, c, r, uint8_t(i + 1), i,
                north);
         m.Group(i + 1, c + (c < 16 ? 3 : -3), r + (r < 16 ? 3 : -4), {m.Unit(ukKnight), m.Unit(ukArcher)},
                 uint8_t(c < 16 ? kDirSouthEast : kDirSouthWest));
@@ -453,6 +468,7 @@ void Network(DataSet& set) {
                "<B>Púšť uprostred<N>\n\nŠtyri kniežatá sa prú o púšť, v ktorej spí drak. Kto ho porazí, "
                "ovládne kraj.");
     NetworkScripts(s);
+    for (TCity* seat : seats) Mercenaries(*seat, m, {{ukKnight, 1}, {ukArcher, 1}});
     Add(set, "network.scn", m, "network.bck");
 }
 
