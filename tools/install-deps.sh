@@ -11,5 +11,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libsdl2-dev libmpg123-dev libmp3lame-dev \
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev \
-  libfreetype-dev fonts-dejavu-core \
+  libfreetype-dev fonts-dejavu-core fonts-dejavu-extra \
   xvfb xauth >/dev/null

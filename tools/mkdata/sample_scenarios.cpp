@@ -197,9 +197,13 @@ void ForHire(TCity& city, TUnit* unit) {
 }
 
 // The tavern's mercenaries. They are made after everything else of the map, so that the IDs the
-// map's scripts and tests know stay what they were.
+// map's scripts and tests know stay what they were, and their statistics are spread by a stream
+// of their own, seeded by their city, so that every other unit of the sample maps keeps its own.
 void Mercenaries(TCity& city, MapBuilder& m, std::initializer_list<std::pair<int32_t, int16_t>> units) {
+    const Base::TRandomState kept = Base::GameRandom;
+    Base::SeedRandom(Base::GameRandom, uint32_t(city.ID));
     for (auto [kind, level] : units) ForHire(city, m.Unit(kind, level));
+    Base::GameRandom = kept;
 }
 
 void Add(DataSet& set, const std::string& name, MapBuilder& m, const std::string& background) {
