@@ -128,6 +128,16 @@ void BlendRow(const uint8_t* texels, uint8_t* target, int count) {
         const __m128i d = B == PixelBlend::Opaque ? _mm_setzero_si128() : _mm_loadu_si128(out);
         _mm_storeu_si128(out, Blend8<B, Is565>(t0, t1, d));
     }
+    if (i < count) {
+        // The last few pixels through the wide path too, by way of a full group of eight.
+        const int n = count - i;
+        uint8_t texelsLeft[32] = {}, pixelsLeft[16] = {};
+        std::memcpy(texelsLeft, texels + 4 * i, size_t(n) * 4);
+        std::memcpy(pixelsLeft, target + 2 * i, size_t(n) * 2);
+        BlendRow<B, Is565>(texelsLeft, pixelsLeft, 8);
+        std::memcpy(target + 2 * i, pixelsLeft, size_t(n) * 2);
+        return;
+    }
 #endif
     for (; i < count; ++i) {
         uint16_t p;

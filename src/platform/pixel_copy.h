@@ -16,7 +16,17 @@ void CopyPixelsKeyed16(const void* source, void* target, int count, uint16_t key
 inline void FillPixels16(void* target, int count, uint16_t value) {
     uint8_t* t = static_cast<uint8_t*>(target);
     int i = 0;
-    if (count >= 4) {
+    if (count >= 32 && uint8_t(value) == uint8_t(value >> 8)) {
+        // Black and white rows (clears, the fog's black): both bytes alike, as the C library fills.
+        std::memset(t, uint8_t(value), size_t(count) * 2);
+        return;
+    }
+    if (count >= 16) {
+        uint8_t pattern[16];
+        for (int k = 0; k < 16; k += 2) std::memcpy(pattern + k, &value, 2);
+        for (; i + 8 <= count; i += 8) std::memcpy(t + 2 * i, pattern, 16);
+    }
+    if (count - i >= 4) {
         const uint64_t pattern = uint64_t(value) * 0x0001000100010001ull;
         for (; i + 4 <= count; i += 4) std::memcpy(t + 2 * i, &pattern, 8);
     }

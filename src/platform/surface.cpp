@@ -137,6 +137,11 @@ HResult Surface::Restore() {
 
 HResult Surface::FillRect(const TRect& r, uint32_t value) {
     uint32_t v = value & PixelMask(bpp_);
+    if (bpp_ == 2 && r.left == 0 && r.right == width_ && pitch_ == width_ * 2) {
+        // Whole rows with nothing between them: one run.
+        FillPixels16(PixelAt(0, r.top), r.Width() * r.Height(), uint16_t(v));
+        return DD_OK;
+    }
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* row = PixelAt(r.left, y);
         int n = r.Width();
