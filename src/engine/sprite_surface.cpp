@@ -262,9 +262,12 @@ void RestoreAllSurfaces() {
 
 TSprite::FrameCover TSprite::CoverOf(int frame) const {
     const TRect whole{0, 0, Width, Height};
-    FrameCover cover{whole, CoversWholly(frame) ? TRect{} : whole};
-    if (!IsBlended() || !OnVideoMemory() || frame < 0 || size_t(frame) >= Surfaces.size() || !Surfaces[size_t(frame)])
+    FrameCover cover{whole, whole};
+    if (!IsBlended()) {
+        if (CoversWholly(frame)) cover.Open = TRect{};
         return cover;
+    }
+    if (!OnVideoMemory() || frame < 0 || size_t(frame) >= Surfaces.size() || !Surfaces[size_t(frame)]) return cover;
     // A texture scaled to fit holds other texels than the frame's pixels: taken as it is.
     if (ScaleX != 1.0f || ScaleY != 1.0f) return cover;
     if (coverJudged_.size() != Surfaces.size()) {
@@ -302,12 +305,19 @@ TSprite::FrameCover TSprite::CoverOf(int frame) const {
 }
 
 bool TSprite::IsSolidColour(int frame, uint16_t& value) const {
-    if (!CoversWholly(frame) || Encoding() != encRaw) return false;
+    if (Width <= 0 || Height <= 0 || frame < 0 || frame >= DrawableFrames()) return false;
+    if (Composition() != compComplete || IsBlended() || HasShadowKey() || BitsPerPixel() != 16 ||
+        Encoding() != encRaw || (Flags & sfSystemCopyFreed))
+        return false;
     const TFrame& f = Frames[size_t(frame)];
+    const size_t bytes = size_t(Width) * size_t(Height) * 2;
+    if (f.PixelData.size() < bytes) return false;
+    // Every pixel is the first one when the pixels equal themselves one pixel on.
+    const uint8_t* p = f.PixelData.data();
+    if (std::memcmp(p, p + 2, bytes - 2) != 0) return false;
     uint16_t first;
-    std::memcpy(&first, f.PixelData.data(), 2);
-    for (size_t i = 2; i + 1 < f.PixelBytes; i += 2)
-        if (f.PixelData[i] != uint8_t(first) || f.PixelData[i + 1] != uint8_t(first >> 8)) return false;
+    std::memcpy(&first, p, 2);
+    if (HasColorKey() && first == (ColorKey & 0xFFFF)) return false;
     value = first;
     return true;
 }

@@ -101,17 +101,23 @@ bool TMapObject::IntersectsRect(const Platform::TRect& rect) const {
     return !Platform::IntersectRect(GetDrawnExtent(), rect).IsEmpty();
 }
 
-void TMapObject::StoreDrawState() {
-    LastDrawnExtent = GetDrawnExtent();
-    LastDrawnFrame = GetFrame();
-    LastDrawnSprite = GetSprite();
+TMapObject::TDrawState TMapObject::GetDrawState() const { return TDrawState{GetDrawnExtent(), GetFrame(), GetSprite()}; }
+
+void TMapObject::StoreDrawState() { StoreDrawState(GetDrawState()); }
+
+void TMapObject::StoreDrawState(const TDrawState& state) {
+    LastDrawnExtent = state.Extent;
+    LastDrawnFrame = state.Frame;
+    LastDrawnSprite = state.Sprite;
     LastDrawnSelection = Selected;
     ForceRedraw = 0;
 }
 
-bool TMapObject::NeedsRedraw() const {
-    return ForceRedraw || !(GetDrawnExtent() == LastDrawnExtent) || GetFrame() != LastDrawnFrame ||
-           GetSprite() != LastDrawnSprite || Selected != LastDrawnSelection;
+bool TMapObject::NeedsRedraw() const { return NeedsRedraw(GetDrawState()); }
+
+bool TMapObject::NeedsRedraw(const TDrawState& state) const {
+    return ForceRedraw || !(state.Extent == LastDrawnExtent) || state.Frame != LastDrawnFrame ||
+           state.Sprite != LastDrawnSprite || Selected != LastDrawnSelection;
 }
 
 bool TMapObject::IsOnMap() const {

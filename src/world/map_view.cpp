@@ -154,16 +154,30 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
                 std::abs(dy) >= clip.Height() || fog != LastDrawnFog ||
                 (fog && fog->Cells.size() != LastDrawnFogCells.size());
 
+    // Every object's extent once. An object draws on the map only within its drawn extent (what
+    // the dirty rectangles rely on too), a city also its flags: only those that reach the view
+    // are visited by the parts drawn below.
+    const TRect viewOnMap{x, y, x + clip.Width(), y + clip.Height()};
+    ViewObjects.clear();
+    DrawStates.clear();
+    for (TMapObject* object : Objects) {
+        DrawStates.push_back(object->GetDrawState());
+        if (object->Kind == kMapObjectCity || !Platform::IntersectRect(DrawStates.back().Extent, viewOnMap).IsEmpty())
+            ViewObjects.push_back(object);
+    }
+
     std::vector<TRect> dirty;
     if (!full && (layers & kDrawObjects)) {
-        for (TMapObject* object : Objects) {
-            if (!object->NeedsRedraw()) continue;
+        for (int i = 0; i < Objects.Count(); ++i) {
+            TMapObject* object = Objects[i];
+            const TMapObject::TDrawState& state = DrawStates[size_t(i)];
+            if (!object->NeedsRedraw(state)) continue;
             const TRect r = Platform::IntersectRect(
-                Offset(Union(object->GetDrawnExtent(), object->LastDrawnExtent), clip.left - x, clip.top - y), clip);
+                Offset(Union(state.Extent, object->LastDrawnExtent), clip.left - x, clip.top - y), clip);
             if (!r.IsEmpty()) MergeDirty(dirty, r);
         }
         // City flags wave all the time: they are redrawn at every draw.
-        for (TMapObject* object : Objects) {
+        for (TMapObject* object : ViewObjects) {
             if (object->Kind != kMapObjectCity) continue;
             const TCity* city = static_cast<const TCity*>(object);
             for (int i = 0; i < city->Flags.Count(); ++i) {
@@ -179,7 +193,7 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
 
     if (full) {
         D3DFrame::ClearSurface(surface);
-        DrawObjects(surface, x, layers, clip, y);
+        DrawObjects(surface, x, layers, clip, y, &ViewObjects);
     } else {
         if (dx != 0 || dy != 0) {
             // What was in view before and still is moves with the map, in one blit.
@@ -192,17 +206,19 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
             TRect rows{clip.left, clip.top, clip.right, clip.top};
             if (dy > 0) rows = TRect{clip.left, clip.bottom - dy, clip.right, clip.bottom};
             if (dy < 0) rows = TRect{clip.left, clip.top, clip.right, clip.top - dy};
-            DrawPart(surface, x, layers, clip, y, rows);
+            DrawPart(surface, x, layers, clip, y, rows, &ViewObjects);
             const int32_t top = dy < 0 ? rows.bottom : clip.top, bottom = dy > 0 ? rows.top : clip.bottom;
             TRect columns{clip.left, top, clip.left, bottom};
             if (dx > 0) columns = TRect{clip.right - dx, top, clip.right, bottom};
             if (dx < 0) columns = TRect{clip.left, top, clip.left - dx, bottom};
-            DrawPart(surface, x, layers, clip, y, columns);
+            DrawPart(surface, x, layers, clip, y, columns, &ViewObjects);
         }
-        for (const TRect& r : dirty) DrawPart(surface, x, layers, clip, y, r);
+        for (const TRect& r : dirty) DrawPart(surface, x, layers, clip, y, r, &ViewObjects);
     }
 
-    for (TMapObject* object : Objects) object->StoreDrawState();
+    for (int i = 0; i < Objects.Count(); ++i) Objects[i]->StoreDrawState(DrawStates[size_t(i)]);
+    // The lists hold no object beyond the draw.
+    ViewObjects.clear();
     LastDrawnFog = fog;
     if (!fog) LastDrawnFogCells.clear();
     else if (LastDrawnFogCells != fog->Cells) LastDrawnFogCells = fog->Cells;
@@ -213,41 +229,51 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
 }
 
 void TScenario::DrawPart(Platform::Surface* surface, int32_t x, uint32_t layers, const TRect& clip, int32_t y,
-                         const TRect& part) {
+                         const TRect& part, const std::vector<TMapObject*>* objects) {
     if (part.IsEmpty()) return;
     // Cleared first as a full drawing clears the whole view, so that a part drawn again matches
     // it also where nothing covers the ground (beyond the map's edge, or without the background).
     Platform::BltFx fx;
     fx.fillColor = 0;
     surface->Blt(&part, nullptr, nullptr, Platform::BLT_COLORFILL | Platform::BLT_WAIT, &fx);
-    DrawObjects(surface, x + part.left - clip.left, layers, part, y + part.top - clip.top);
+    DrawObjects(surface, x + part.left - clip.left, layers, part, y + part.top - clip.top, objects);
 }
 
-void TScenario::DrawObjects(Platform::Surface* surface, int32_t x, uint32_t layers, const TRect& clip, int32_t y) {
+void TScenario::DrawObjects(Platform::Surface* surface, int32_t x, uint32_t layers, const TRect& clip, int32_t y,
+                            const std::vector<TMapObject*>* objects) {
     RenderTargetScope target(surface);
     if (layers & kDrawBackground) Background->Draw(surface, x, clip, y);
-    if (layers & kDrawObjects) DrawMapObjects(surface, x, clip, y);
+    if (layers & kDrawObjects) {
+        if (objects) {
+            DrawMapObjects(surface, x, clip, y, *objects);
+        } else {
+            const std::vector<TMapObject*> all(Objects.begin(), Objects.end());
+            DrawMapObjects(surface, x, clip, y, all);
+        }
+    }
     if ((layers & kDrawFog) && ViewingPlayer && ViewingPlayer->Fog) DrawFogTiles(surface, x, clip, y);
 }
 
-void TScenario::DrawMapObjects(Platform::Surface* surface, int32_t x, const TRect& clip, int32_t y) {
+void TScenario::DrawMapObjects(Platform::Surface* surface, int32_t x, const TRect& clip, int32_t y,
+                               const std::vector<TMapObject*>& objects) {
     if (!ViewingPlayer) {
-        DrawGroundMarkers(surface, x, clip, y);
-        for (TMapObject* object : Objects) object->DrawOnSurface(surface, x, clip, y);
+        DrawGroundMarkers(surface, x, clip, y, objects);
+        for (TMapObject* object : objects) object->DrawOnSurface(surface, x, clip, y);
         return;
     }
     // What lies on the ground, the markers under the groups, then what stands.
-    for (TMapObject* object : Objects)
+    for (TMapObject* object : objects)
         if (object->DrawLayer <= kCorpseDrawLayer && ViewingPlayer->IsObjectDrawn(object))
             object->DrawOnSurface(surface, x, clip, y);
-    DrawGroundMarkers(surface, x, clip, y);
-    for (TMapObject* object : Objects)
+    DrawGroundMarkers(surface, x, clip, y, objects);
+    for (TMapObject* object : objects)
         if (object->DrawLayer > kCorpseDrawLayer && ViewingPlayer->IsObjectDrawn(object))
             object->DrawOnSurface(surface, x, clip, y);
 }
 
-void TScenario::DrawGroundMarkers(Platform::Surface* surface, int32_t x, const TRect& clip, int32_t y) {
-    for (TMapObject* object : Objects)
+void TScenario::DrawGroundMarkers(Platform::Surface* surface, int32_t x, const TRect& clip, int32_t y,
+                                  const std::vector<TMapObject*>& objects) {
+    for (TMapObject* object : objects)
         if (!ViewingPlayer || ViewingPlayer->IsObjectDrawn(object)) object->DrawMarkerOnSurface(surface, x, clip, y);
 }
 
@@ -327,8 +353,9 @@ void TScenario::DrawFogTiles(Platform::Surface* surface, int32_t x, const TRect&
         }
         for (const auto& [known, answer] : plain)
             if (known == tile) return answer;
-        Judged j{tile->CoverOf(0)};
+        Judged j;
         j.solid = tile->IsSolidColour(0, j.colour);
+        j.cover = j.solid ? Gfx::TSprite::FrameCover{TRect{0, 0, tile->Width, tile->Height}, TRect{}} : tile->CoverOf(0);
         plain.emplace_back(tile, j);
         return j;
     };

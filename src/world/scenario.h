@@ -103,6 +103,10 @@ public:
     int32_t LastScrollX = 0, LastScrollY = 0;
     Platform::TRect LastClipRect;
     uint32_t LastDrawFlags = 0;
+    // Work lists of Draw: the objects that may draw in the view, in drawing order, and every
+    // object's draw state as the draw starts.
+    std::vector<TMapObject*> ViewObjects;
+    std::vector<TMapObject::TDrawState> DrawStates;
     // The fog on the kept surface as it was last drawn there (none: null).
     const TFog* LastDrawnFog = nullptr;
     std::vector<uint8_t> LastDrawnFogCells;
@@ -212,14 +216,18 @@ public:
     void ClampScroll(int32_t& x, int32_t& y) const;
     void Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t layers, const Platform::TRect& clip,
               int32_t y);
-    void DrawObjects(Platform::Surface* surface, int32_t x, uint32_t layers, const Platform::TRect& clip, int32_t y);
-    void DrawMapObjects(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y);
+    // The layers within clip; of the objects only those listed (null: all of them).
+    void DrawObjects(Platform::Surface* surface, int32_t x, uint32_t layers, const Platform::TRect& clip, int32_t y,
+                     const std::vector<TMapObject*>* objects = nullptr);
+    void DrawMapObjects(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y,
+                        const std::vector<TMapObject*>& objects);
     // The viewing player's fog edges within clip (the player must have a fog).
     void DrawFogTiles(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y);
     // One part of the kept view drawn again: the part of clip given in surface coordinates.
     void DrawPart(Platform::Surface* surface, int32_t x, uint32_t layers, const Platform::TRect& clip, int32_t y,
-                  const Platform::TRect& part);
-    void DrawGroundMarkers(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y);
+                  const Platform::TRect& part, const std::vector<TMapObject*>* objects = nullptr);
+    void DrawGroundMarkers(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y,
+                           const std::vector<TMapObject*>& objects);
     void DrawSelectionOverlays(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y);
     void DrawCastingSpell(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y);
     void DrawWeather(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y);

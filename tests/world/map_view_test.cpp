@@ -23,10 +23,15 @@ namespace {
 constexpr uint16_t Key = 0xF81F;
 const TRect View{0, 0, 800, 600};
 
-// A drawing that remembers the rectangles it was asked to draw into: one per redrawn part.
+// A drawing that remembers the rectangles it was asked to draw into: one per redrawn part. A part
+// visits only the objects that reach it, so the probe's clear picture spans every view the tests
+// take.
 class Probe : public TDrawing {
 public:
-    explicit Probe(TScenario* scenario) : TDrawing(scenario) {}
+    explicit Probe(TScenario* scenario) : TDrawing(scenario) {
+        static const std::unique_ptr<Gfx::TSprite> clear = MakeSprite(1400, 1000, [](int, int) { return Key; }, Key);
+        Setup(clear.get(), 0, kDefaultDrawLayer, -200, -200);
+    }
     std::vector<TRect> clips;
     void DrawOnSurface(Platform::Surface* target, int32_t viewLeft, const TRect& clip, int32_t viewTop) override {
         clips.push_back(clip);
