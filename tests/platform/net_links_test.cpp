@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "platform/net_session.h"
@@ -154,34 +155,77 @@ NetSessionDesc Desc(const char* name) {
     return d;
 }
 
-// Listens until every other player's messages 0 .. expected - 1 have come, each sender's in
-// order, and (when asked) the given number of 4-byte "done" notes; false on a gap or time-out.
-bool Listen(NetSession& s, uint32_t me, int expected, int doneWanted = 0) {
+// What a player has heard so far: each sender's numbered messages, and the 4-byte notes that
+// say a machine has sent everything ("done") or has heard everything ("heard").
+struct Heard {
     std::map<uint32_t, int> counts;
     int done = 0;
+    std::set<uint32_t> heardAll;  // the senders of "heard" notes
     bool gap = false;
-    Eventually([&] {
-        uint32_t from = 0;
-        std::vector<uint8_t> m;
-        while (s.Receive(me, from, m)) {
-            if (from == 0) continue;
-            if (m.size() == 4) {
-                ++done;
-                continue;
-            }
-            int& n = counts[from];
-            if (m.size() != 68 || ReadLE32(m.data()) != uint32_t(n)) gap = true;
-            ++n;
+};
+
+constexpr uint8_t kDoneNote = 0xD0;
+constexpr uint8_t kHeardNote = 0xAC;
+
+void Drain(NetSession& s, uint32_t me, Heard& h) {
+    uint32_t from = 0;
+    std::vector<uint8_t> m;
+    while (s.Receive(me, from, m)) {
+        if (from == 0) continue;
+        if (m.size() == 4) {
+            if (m[0] == kDoneNote)
+                ++h.done;
+            else
+                h.heardAll.insert(from);
+            continue;
         }
-        if (gap) return true;
+        int& n = h.counts[from];
+        if (m.size() != 68 || ReadLE32(m.data()) != uint32_t(n)) h.gap = true;
+        ++n;
+    }
+}
+
+// Listens until every other player's messages 0 .. expected - 1 have come, each sender's in
+// order, and (when asked) the given number of "done" notes; false on a gap or time-out.
+bool Listen(NetSession& s, uint32_t me, int expected, int doneWanted, Heard& h) {
+    Eventually([&] {
+        Drain(s, me, h);
+        if (h.gap) return true;
         for (const NetPlayer& p : s.Players())
-            if (p.ID != me && counts[p.ID] < expected) return false;
-        return done >= doneWanted;
+            if (p.ID != me && h.counts[p.ID] < expected) return false;
+        return h.done >= doneWanted;
     }, 15000);
-    if (gap || done < doneWanted) return false;
+    bool whole = !h.gap && h.done >= doneWanted;
     for (const NetPlayer& p : s.Players())
-        if (p.ID != me && counts[p.ID] != expected) return false;
-    return true;
+        if (p.ID != me && h.counts[p.ID] != expected) whole = false;
+    if (!whole) {
+        fprintf(stderr, "player %u: gap %d, done notes %d, heard from", me, int(h.gap), h.done);
+        for (const auto& [id, n] : h.counts) fprintf(stderr, " %u: %d", id, n);
+        fprintf(stderr, "\n");
+    }
+    return whole;
+}
+
+bool Listen(NetSession& s, uint32_t me, int expected, int doneWanted = 0) {
+    Heard h;
+    return Listen(s, me, expected, doneWanted, h);
+}
+
+void Note(NetSession& s, uint32_t me, uint8_t kind) {
+    const uint8_t note[4] = {kind, kind, kind, kind};
+    s.Send(me, 0, note, sizeof note);
+}
+
+// A machine may leave only when the others have heard all it sent: what it has queued but not
+// yet written would go with it. One that has left has heard all, since it waited too.
+bool OthersHaveHeardAll(NetSession& s, uint32_t me, Heard& h) {
+    Note(s, me, kHeardNote);
+    return Eventually([&] {
+        Drain(s, me, h);
+        for (const NetPlayer& p : s.Players())
+            if (p.ID != me && !h.heardAll.count(p.ID)) return false;
+        return true;
+    }, 15000);
 }
 
 }  // namespace
@@ -317,10 +361,12 @@ TEST(NetLinks, ThreeMachinesAsProcessesHearEachOtherInOrder) {
                 WriteLE32(m, uint32_t(i));
                 s.Send(me, 0, m, sizeof m);
             }
-            // Everyone has heard everything before anyone leaves.
-            const uint8_t done[4] = {0xD0, 0xD0, 0xD0, 0xD0};
-            s.Send(me, 0, done, sizeof done);
-            _exit(Listen(s, me, kMessages, 2) ? 0 : 13);
+            Note(s, me, kDoneNote);
+            Heard h;
+            const bool heardAll = Listen(s, me, kMessages, 2, h);
+            const bool othersHeardAll = OthersHaveHeardAll(s, me, h);
+            s.Close();
+            _exit(heardAll ? (othersHeardAll ? 0 : 14) : 13);
         }
     }
     NetSession host(TestConfig(), kApp);
@@ -334,9 +380,10 @@ TEST(NetLinks, ThreeMachinesAsProcessesHearEachOtherInOrder) {
         WriteLE32(m, uint32_t(i));
         host.Send(hp, 0, m, sizeof m);
     }
-    const uint8_t done[4] = {0xD0, 0xD0, 0xD0, 0xD0};
-    host.Send(hp, 0, done, sizeof done);
-    EXPECT_TRUE(Listen(host, hp, kMessages, 2));
+    Note(host, hp, kDoneNote);
+    Heard h;
+    EXPECT_TRUE(Listen(host, hp, kMessages, 2, h));
+    EXPECT_TRUE(OthersHaveHeardAll(host, hp, h));
     for (pid_t child : children) {
         int status = -1;
         const bool ended = Eventually([&] { return waitpid(child, &status, WNOHANG) == child; }, 30000);
