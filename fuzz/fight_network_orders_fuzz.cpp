@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < 3; ++i) scenario->Players.Add(new TPlayer(scenario.get()));
         scenario->Players[1]->Controller = kControllerHuman;
         scenario->Players[2]->Controller = kControllerRemote;
+        scenario->Players[2]->NetworkSender = kThere;
         scenario->CurrentPlayerIndex = 1;
         scenario->LocalNetworkPlayer = kHere;
         TGroup* groups[2];

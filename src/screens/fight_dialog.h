@@ -155,7 +155,8 @@ public:
     void Finish();
     void Reset();
     void NextPhase();
-    void Update();
+    // The toolkit's per-tick and key calls come straight here.
+    void Update() override;
     void RedrawBackground();
     void QueueSound(Astreams::TAudioStream* stream, int32_t volume);
     void PlayDueSounds();
@@ -177,7 +178,9 @@ public:
     bool AnimateHits();
 
     // Orders, retreat and the quick fight (fight_orders.cpp).
-    void KeyDown(uint32_t& key, uint32_t shift);
+    void KeyDown(uint32_t& key, uint32_t shift) override;
+    using TGameWindow::MouseDown;
+    using TGameWindow::MouseMove;
     void MouseDown(int button, int x, int y);
     void MouseMove(int x, int y);
     int HitTest(int x, int y) const;

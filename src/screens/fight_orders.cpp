@@ -1,6 +1,7 @@
 // The fight screen's order giving: the local human's clicks, keys and buttons, the planner for
 // computer sides and automatic orders, the orders travelling as a fight-orders action through the
 // acting player's mailbox, retreat, and the quick fight that plays the same rounds unseen.
+#include <cstdio>
 #include <cstdlib>
 
 #include "combat/spell.h"
@@ -274,6 +275,15 @@ void TFightDialog::PollNetwork() {
             case TNetMessageMeaning::Ignored: return;
             case TNetMessageMeaning::ConnectionLost: s->ConnectionLost = true; return;
             case TNetMessageMeaning::Action: break;
+        }
+        // Only the machine that plays the ordering side speaks for it; another peer may neither
+        // give its orders nor end the fight with a bad message.
+        const TGroup* side = OrderingGroup();
+        const TPlayer* owner = side ? side->GetPlayer() : nullptr;
+        if (!owner || sender == kNetSystemSender || sender != owner->NetworkSender) {
+            std::fprintf(stderr, "network: dropped a message for the fight from network player %u, "
+                         "which does not play the side giving its orders\n", unsigned(sender));
+            return;
         }
         HeldNetMessage = std::move(bytes);
     }

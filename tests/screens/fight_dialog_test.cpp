@@ -213,14 +213,15 @@ TEST(FightDrawOrder, TheFallenLieUnderTheLivingAndNearerUnitsCoverFartherOnes) {
 // machine's human attacker is the acting player, and nobody else reads the network meanwhile.
 class RemoteDefender : public FightScreen {
 protected:
-    static constexpr uint32_t kHere = 1, kThere = 2;
+    static constexpr uint32_t kHere = 1, kThere = 2, kStranger = 3;
     std::unique_ptr<WorldTest::LoopbackNetwork> network;
 
     void SetUp() override {
         FightScreen::SetUp();
-        network = std::make_unique<WorldTest::LoopbackNetwork>(std::vector<uint32_t>{kHere, kThere});
+        network = std::make_unique<WorldTest::LoopbackNetwork>(std::vector<uint32_t>{kHere, kThere, kStranger});
         scenario->LocalNetworkPlayer = kHere;
         Player(kEnemy)->Controller = kControllerRemote;
+        Player(kEnemy)->NetworkSender = kThere;
     }
     void TearDown() override {
         network.reset();
@@ -270,6 +271,21 @@ TEST_F(RemoteDefender, TheOtherMachinesOrdersAreTakenAtTheirPlaceInTheSequence) 
     EXPECT_EQ(f.Phase, 2);
     EXPECT_EQ(f.Fight.Orders[3].Kind, foAttack);
     EXPECT_EQ(f.Fight.Orders[3].Target, 0);
+}
+
+TEST_F(RemoteDefender, OrdersFromAMachineThatPlaysNoSideAreDropped) {
+    StartAndConfirm();
+    TFightDialog& f = *dialog;
+    network->Deliver(kStranger, kHere, scenario->ActionSequence, DefenderOrders());
+    f.Update();
+    EXPECT_EQ(Player(kHuman)->Mailbox.Kind, paNone);
+    EXPECT_FALSE(scenario->ConnectionLost);
+    EXPECT_EQ(f.Phase, 1);
+    network->Deliver(kThere, kHere, scenario->ActionSequence, DefenderOrders());
+    f.Update();
+    ASSERT_TRUE(Dispatch(f, Player(kHuman)));
+    f.Update();
+    EXPECT_EQ(f.Phase, 2);
 }
 
 TEST_F(RemoteDefender, AnythingButItsOrdersInStepEndsTheNetworkGameAndTheFight) {
