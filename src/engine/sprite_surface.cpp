@@ -286,12 +286,13 @@ TSprite::FrameCover TSprite::CoverOf(int frame) const {
         r.bottom = std::max(r.bottom, y + 1);
     };
     const int bpp = texture.BytesPerPixel();
+    const bool argb = texture.Format() == Platform::FormatA8R8G8B8;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint32_t raw = 0;
             std::memcpy(&raw, texture.Pixels() + size_t(y) * size_t(texture.Pitch()) + size_t(x) * size_t(bpp),
                         size_t(bpp));
-            const uint32_t texel = Platform::UnpackARGB(raw, texture.Format());
+            const uint32_t texel = argb ? raw : Platform::UnpackARGB(raw, texture.Format());
             if (texel != 0) grow(drawn, x, y);
             if (!hides || texel >> 24 != 0xFF) grow(open, x, y);
         }
