@@ -86,6 +86,10 @@ void RasterizeFont(const RasterOptions& options, Gfx::TFont& font) {
         }
         // Glyphs are drawn only over their advance, so ink that reaches further widens it.
         g.advance = std::max(int((slot->advance.x + 32) >> 6), g.left + g.width) + options.extraAdvance;
+        if (options.narrowFigures && b >= '0' && b <= '9') {
+            g.left = 0;
+            g.advance = g.width + 1 + options.extraAdvance;
+        }
         cellWidth = std::max(cellWidth, g.advance);
     }
 

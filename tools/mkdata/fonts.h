@@ -19,6 +19,9 @@ struct SampleFont {
     int extraAdvance;      // for fonts the game draws with a glyph spacing of -3
     uint16_t ink;          // RGB565; 0 draws exactly the colour asked for, others are "own colours"
     const char* use;
+    // Figures as narrow as their ink and one pixel: the unit panels write three-digit numbers
+    // over gauges 16 pixels apart.
+    bool narrowFigures = false;
 };
 
 const std::vector<SampleFont>& SampleFonts();
@@ -33,6 +36,7 @@ struct RasterOptions {
     int extraAdvance = 0;
     uint16_t ink = 0;
     uint16_t key = SampleFontKey;
+    bool narrowFigures = false;
 };
 
 // Rasterises a TrueType font into a 16-bit FONT record of 256 cells.

@@ -181,6 +181,41 @@ Canvas CommandPadIcon(int button, bool enabled, int size) {
     return c;
 }
 
+namespace {
+
+// The mark beside a statistic's plaque, centred on (cx, cy): 0 morale (a flame), 1 sight (an eye),
+// 2 attack (a blade), 3 counter-attack (crossed blades), 4 defence (a shield). Blades on a
+// parchment plaque are dark steel, on the wood bright steel.
+void StatisticMark(Canvas& c, int kind, float cx, float cy, bool onParchment = false) {
+    const uint32_t steel = onParchment ? 0xFF505868 : 0xFFD8D8E0;
+    switch (kind) {
+        case 0:
+            FillPolygonAA(c, {{cx, cy - 6.5f}, {cx + 3.5f, cy - 1.5f}, {cx + 2, cy + 6.5f}, {cx - 2, cy + 6.5f}, {cx - 3.5f, cy - 1.5f}},
+                          0xFFE07020);
+            FillEllipseAA(c, cx, cy + 3.5f, 1.6f, 2.4f, 0xFFF8E060);
+            break;
+        case 1:
+            FillEllipseAA(c, cx, cy + 0.5f, 4, 2.4f, 0xFFE8E0D0);
+            FillEllipseAA(c, cx, cy + 0.5f, 1.6f, 1.6f, 0xFF203050);
+            break;
+        case 2:
+            StrokeLineAA(c, cx - 3, cy + 7.5f, cx + 3, cy - 5.5f, 1.6f, steel);
+            StrokeLineAA(c, cx - 4, cy + 4.5f, cx - 1, cy + 5.5f, 1.4f, kGold);
+            break;
+        case 3:
+            StrokeLineAA(c, cx - 3, cy + 7.5f, cx + 3, cy - 5.5f, 1.4f, steel);
+            StrokeLineAA(c, cx + 3, cy + 7.5f, cx - 3, cy - 5.5f, 1.4f, steel);
+            break;
+        default:
+            FillPolygonAA(c, {{cx - 4, cy - 5.5f}, {cx + 4, cy - 5.5f}, {cx + 4, cy + 0.5f}, {cx, cy + 6.5f}, {cx - 4, cy + 0.5f}},
+                          0xFF3A62C8);
+            StrokeLineAA(c, cx, cy - 4.5f, cx, cy + 4.5f, 1.0f, kGoldLight);
+            break;
+    }
+}
+
+}  // namespace
+
 Canvas UnitPanelBackground(int side, int w, int h) {
     Canvas c(w, h);
     const float W = float(w), H = float(h);
@@ -202,30 +237,26 @@ Canvas UnitPanelBackground(int side, int w, int h) {
     };
     Sunken(c, float(px), float(py), float(px + 80), float(py + 80), 0xFF0E0A08);
     // The name below the portrait, the gauges' numbers above them and their letters below, all
-    // written in dark ink on parchment strips.
+    // written in dark ink on parchment strips. The numbers' strip holds both rows down to the
+    // gauges' well: the lower row is centred 8 pixels above the gauges.
     plaque(float(px - 1), 94, float(px + 91), 107);
-    plaque(float(gx - 6), 9, float(gx + 60), 32);
-    Sunken(c, float(gx - 6), 36, float(gx + 60), 86, 0xFF1C120A);
+    plaque(float(gx - 6), 11, float(gx + 60), 35);
+    Sunken(c, float(gx - 6), 38, float(gx + 60), 86, 0xFF1C120A);
     plaque(float(gx - 6), 90, float(gx + 60), 104);
     if (side == 0) {
-        for (int i = 0; i < 5; ++i) plaque(211, 10.f + 19 * i, W - 5, 27.f + 19 * i);
+        for (int i = 0; i < 5; ++i) {
+            plaque(211, 10.f + 19 * i, W - 5, 27.f + 19 * i);
+            StatisticMark(c, i, 204, 18.5f + 19 * i);
+        }
         plaque(98, 70, 122, 86);
-        // Marks beside the plaques: morale (a flame), sight (an eye), attack (a blade),
-        // counter-attack (crossed blades), defence (a shield).
-        const float mx = 204;
-        FillPolygonAA(c, {{mx, 12}, {mx + 3.5f, 17}, {mx + 2, 25}, {mx - 2, 25}, {mx - 3.5f, 17}}, 0xFFE07020);
-        FillEllipseAA(c, mx, 22, 1.6f, 2.4f, 0xFFF8E060);
-        FillEllipseAA(c, mx, 38, 4, 2.4f, 0xFFE8E0D0);
-        FillEllipseAA(c, mx, 38, 1.6f, 1.6f, 0xFF203050);
-        StrokeLineAA(c, mx - 3, 64, mx + 3, 51, 1.6f, 0xFFD8D8E0);
-        StrokeLineAA(c, mx - 4, 61, mx - 1, 62, 1.4f, kGold);
-        StrokeLineAA(c, mx - 3, 83, mx + 3, 70, 1.4f, 0xFFD8D8E0);
-        StrokeLineAA(c, mx + 3, 83, mx - 3, 70, 1.4f, 0xFFD8D8E0);
-        FillPolygonAA(c, {{mx - 4, 89}, {mx + 4, 89}, {mx + 4, 95}, {mx, 101}, {mx - 4, 95}}, 0xFF3A62C8);
-        StrokeLineAA(c, mx, 90, mx, 99, 1.0f, kGoldLight);
     } else {
+        // Morale, attack, counter-attack and defence: each number stands right of its mark.
         const float base = side == 1 ? o : 53;
-        for (int i = 0; i < 4; ++i) plaque(base + 35.f * i + 3, 112, base + 35.f * i + 33, H - 3);
+        const int kinds[4] = {0, 2, 3, 4};
+        for (int i = 0; i < 4; ++i) {
+            plaque(base + 35.f * i + 3, 112, base + 35.f * i + 33, H - 3);
+            StatisticMark(c, kinds[i], base + 35.f * i + 10, 120.5f, true);
+        }
         plaque(side == 1 ? 72 + o : 98, 70, side == 1 ? 97 + o : 122, 85);
     }
     return c;

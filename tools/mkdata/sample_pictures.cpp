@@ -165,7 +165,7 @@ InterfaceShape InterfaceShapeOf(int position, int badgeW, int badgeH) {
     if (position == 1083) return {20, 160, 1};
     if (position == 1084) return {400, 440, 1};
     if (position == 1085) return {440, 20, 1};
-    if (position == 1086) return {100, 100, 1};                   // portrait frame
+    if (position == 1086) return {88, 88, 1};                     // portrait frame
     if (position == 1092) return {568, 456, 1};                   // the book
     if (position == Data2::kBadgeSheet) return {3 * badgeW, 5 * badgeH, 1};
     return {32, 32, 1};
@@ -262,8 +262,10 @@ std::vector<std::unique_ptr<Gfx::TSprite>> InterfaceSprites(const std::set<int32
         } else if (position == 1082 || position == 1084) {
             frames.push_back(Parchment(shape.w, shape.h, position == 1082, uint32_t(position)));
         } else if (position == 1086) {
-            // Drawn with its hot spot on the portrait's top-left corner, inside its moulding.
-            out[i] = MakeSprite(id, {PortraitFrame(shape.w)}, shape.w / 10, shape.h / 10, false, Gfx::encWordRun);
+            // Drawn with its hot spot on the portrait's top-left corner, inside its moulding, which
+            // reaches 4 pixels past the 80-pixel portrait: the talk page writes the speaker's name
+            // 5 pixels below it.
+            out[i] = MakeSprite(id, {PortraitFrame(shape.w, 5)}, 4, 4, false, Gfx::encWordRun);
             return;
         } else if (position == 1087) {
             encoding = Gfx::encWordRun;

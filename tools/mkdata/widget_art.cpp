@@ -219,9 +219,9 @@ std::vector<Canvas> Book(int w, int h) {
     return frames;
 }
 
-Canvas PortraitFrame(int size) {
+Canvas PortraitFrame(int size, int moulding) {
     Canvas c(size, size);
-    const float s = float(size), inset = s * 0.1f;
+    const float s = float(size), inset = float(moulding);
     // A moulded gilt frame: the outer bevel lit, the inner one shaded, beads along the middle.
     FillShape(c, 0, 0, s, s,
               [&](float x, float y) {

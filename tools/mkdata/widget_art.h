@@ -17,7 +17,7 @@ std::vector<Canvas> Roller(int w, int h, int frames);
 // Closed (the cover on the right half), cover lifting, half open, open.
 std::vector<Canvas> Book(int w, int h);
 // A gilt frame with a clear middle, for portraits.
-Canvas PortraitFrame(int size);
+Canvas PortraitFrame(int size, int moulding);
 Canvas CheckBox(int size, bool checked);
 // A bevelled bronze plaque with an engraved emblem that follows the ID, for buttons and panel
 // pieces whose pictures the game fixes by position only.
