@@ -6,7 +6,7 @@
 #include <memory>
 #include <set>
 
-#include "common/headless_display.h"
+#include "common/sample_pictures.h"
 #include "common/sample_data.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
@@ -41,19 +41,8 @@ public:
     void ReportError(const std::string& message) override { Errors.push_back(message); }
 };
 
-class SampleScripts : public ::testing::Test {
+class SampleScripts : public TestSupport::SampleDataDisplaySuite {
 protected:
-    static void SetUpTestSuite() {
-        display = new TestSupport::HeadlessDisplay();
-        Data::DataPath = TestSupport::SampleDataFolder();
-        Data2::OpenArchives();
-        Data2::CreateGlobalData();
-    }
-    static void TearDownTestSuite() {
-        Data2::FreeGlobalData();
-        Data2::CloseArchives();
-        delete display;
-    }
     static std::unique_ptr<TScenario> Load(const std::string& name) {
         std::unique_ptr<Platform::Stream> stream(Data2::ScenarioArchive->Open(name));
         auto s = std::make_unique<TScenario>(0);
@@ -96,7 +85,6 @@ protected:
             if (o->Kind == kMapObjectCity && static_cast<TCity*>(o)->Name == cp1250) return *static_cast<TCity*>(o);
         throw std::runtime_error("no city " + cp1250);
     }
-    static inline TestSupport::HeadlessDisplay* display = nullptr;
     Reader reader;
 };
 

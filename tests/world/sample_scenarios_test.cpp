@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "common/headless_display.h"
+#include "common/sample_pictures.h"
 #include "common/sample_data.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
@@ -22,19 +22,8 @@ using namespace GameData;
 
 namespace {
 
-class SampleScenarios : public ::testing::Test {
+class SampleScenarios : public TestSupport::SampleDataDisplaySuite {
 protected:
-    static void SetUpTestSuite() {
-        display = new TestSupport::HeadlessDisplay();
-        Data::DataPath = TestSupport::SampleDataFolder();
-        Data2::OpenArchives();
-        Data2::CreateGlobalData();
-    }
-    static void TearDownTestSuite() {
-        Data2::FreeGlobalData();
-        Data2::CloseArchives();
-        delete display;
-    }
     static std::vector<uint8_t> Member(const std::string& name) {
         std::unique_ptr<Platform::Stream> s(Data2::ScenarioArchive->Open(name));
         Platform::MemoryStream m;
@@ -53,7 +42,6 @@ protected:
         s.SaveToStream(m);
         return m.Bytes();
     }
-    static inline TestSupport::HeadlessDisplay* display = nullptr;
 
     // Draws the map whole as the map view would draw it (the ground, then every object in draw
     // order) into world_sample_<name>.png beside the build; gives the number of pixels drawn.
