@@ -88,6 +88,28 @@ bool BeginMove(TGroup& group, bool refresh) {
     return true;
 }
 
+// Sends the group towards the cell, out of its city first when it stands in one. True when it
+// stands on the cell now, so that what it came for follows at once; false when it walks there or
+// the order has been answered.
+bool StandsThereOrWalks(TGroup& group, int32_t column, int32_t row, int32_t pointsToKeep) {
+    if (StandingCity(group)) {
+        if (group.Scenario->BuildPath(column, row, &group) <= 0) {
+            Post(group, arCannotGo);
+            return false;
+        }
+        if (!SameCell(group.Scenario->Path[0], column, row)) {
+            group.MoveAlongPath(column, row, pointsToKeep);
+            return false;
+        }
+        return group.LeaveCity(column, row, nullptr);
+    }
+    if (column != group.Column() || row != group.Row()) {
+        group.MoveAlongPath(column, row, pointsToKeep);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void TGroup::MoveTo(int32_t column, int32_t row, bool refresh, int32_t pointsToKeep) {
@@ -154,20 +176,7 @@ void TGroup::MoveToGroup(TGroup* group, int32_t mode, bool refresh, int32_t poin
     ArrivalMode = static_cast<uint8_t>(mode);
     TargetGroup = group;
     TargetLocation = nullptr;
-    if (StandingCity(*this)) {
-        if (Scenario->BuildPath(column, row, this) <= 0) {
-            Post(*this, arCannotGo);
-            return;
-        }
-        if (!SameCell(Scenario->Path[0], column, row)) {
-            MoveAlongPath(column, row, pointsToKeep);
-            return;
-        }
-        if (!LeaveCity(column, row, nullptr)) return;
-    } else if (column != Column() || row != Row()) {
-        MoveAlongPath(column, row, pointsToKeep);
-        return;
-    }
+    if (!StandsThereOrWalks(*this, column, row, pointsToKeep)) return;
     if (mode == kArrivalAttack)
         Attack(group);
     else if (mode == kArrivalMeet)
@@ -193,20 +202,7 @@ void TGroup::MoveToLocation(TLocation* location, int32_t pointsToKeep, bool refr
         if (owner && owner->GetRelationToCity(city) == kRelationEnemy && city->HasDefenders())
             ArrivalMode = kArrivalAttack;
     }
-    if (StandingCity(*this)) {
-        if (Scenario->BuildPath(column, row, this) <= 0) {
-            Post(*this, arCannotGo);
-            return;
-        }
-        if (!SameCell(Scenario->Path[0], column, row)) {
-            MoveAlongPath(column, row, pointsToKeep);
-            return;
-        }
-        if (!LeaveCity(column, row, nullptr)) return;
-    } else if (column != Column() || row != Row()) {
-        MoveAlongPath(column, row, pointsToKeep);
-        return;
-    }
+    if (!StandsThereOrWalks(*this, column, row, pointsToKeep)) return;
     if (ArrivalMode == kArrivalAttack)
         AttackCity(location);
     else

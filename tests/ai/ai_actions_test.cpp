@@ -6,6 +6,7 @@
 
 #include "ai/ai_handler.h"
 #include "support/ai_world.h"
+#include "support/computer_player_fixture.h"
 #include "world/group.h"
 #include "world/scenario.h"
 
@@ -15,24 +16,12 @@ using AITest::RunWorker;
 
 namespace {
 
-class AIActions : public ::testing::Test {
+class AIActions : public AITest::ComputerPlayerTest {
 protected:
-    WorldTest::SmallWorld world{30, 8};
-    TScenario& s = world.Scenario();
-    TPlayer& player = world.Player(1);
-    TAIHandler& ai = *player.AI;
+    AIActions() : ComputerPlayerTest(30, 8) {}
 
-    void SetUp() override {
-        player.Controller = kControllerComputer;
-        s.CurrentPlayerIndex = 1;
-        world.SetRelation(1, 2, kRelationEnemy);
-    }
     TGroup* Group(int column, int row, std::vector<TUnit*> units, int owner = 1) {
-        TGroup* g = world.AddGroup(owner, column, row, units);
-        s.RebuildOccupancy();
-        if (owner == 1)
-            for (TUnit* u : units) ai.AddUnit(u);
-        return g;
+        return ComputerPlayerTest::Group(owner, column, row, std::move(units));
     }
     TUnit* Hero() {
         TUnit* u = world.NewUnit();

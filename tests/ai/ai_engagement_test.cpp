@@ -5,6 +5,7 @@
 #include "ai/ai_handler.h"
 #include "foundation/random.h"
 #include "support/ai_world.h"
+#include "support/computer_player_fixture.h"
 #include "world/city.h"
 #include "world/fog.h"
 #include "world/group.h"
@@ -16,17 +17,10 @@ using AITest::RunWorker;
 
 namespace {
 
-class Engagement : public ::testing::Test {
+class Engagement : public AITest::ComputerPlayerTest {
 protected:
-    WorldTest::SmallWorld world{24, 12};
-    TScenario& s = world.Scenario();
-    TPlayer& player = world.Player(1);
-    TAIHandler& ai = *player.AI;
-
     void SetUp() override {
-        player.Controller = kControllerComputer;
-        s.CurrentPlayerIndex = 1;
-        world.SetRelation(1, 2, kRelationEnemy);
+        ComputerPlayerTest::SetUp();
         AITest::SeeAll(player);
     }
     TUnit* Unit(int16_t ap = 10, int16_t attack = 0, int16_t counter = 0, int16_t defence = 0) {
@@ -37,12 +31,6 @@ protected:
             b->Defence = {defence, defence, 0, 0};
         }
         return u;
-    }
-    TGroup* Group(int owner, int column, int row, std::vector<TUnit*> units) {
-        TGroup* g = world.AddGroup(owner, column, row, units);
-        s.RebuildOccupancy();
-        for (TUnit* u : units) world.Player(owner).AI->AddUnit(u);
-        return g;
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "ai/ai_handler.h"
 #include "support/ai_world.h"
+#include "support/computer_player_fixture.h"
 #include "world/city.h"
 #include "world/fog.h"
 #include "world/group.h"
@@ -15,24 +16,12 @@ using AITest::RunWorker;
 
 namespace {
 
-class AITurn : public ::testing::Test {
+class AITurn : public AITest::ComputerPlayerTest {
 protected:
-    WorldTest::SmallWorld world{24, 12};
-    TScenario& s = world.Scenario();
-    TPlayer& player = world.Player(1);
-    TAIHandler& ai = *player.AI;
-
     void SetUp() override {
+        ComputerPlayerTest::SetUp();
         for (int i = 0; i < 3; ++i) world.Player(i).Controller = kControllerComputer;
-        s.CurrentPlayerIndex = 1;
-        world.SetRelation(1, 2, kRelationEnemy);
         for (int i = 0; i < 3; ++i) AITest::SeeAll(world.Player(i));
-    }
-    TGroup* Group(int owner, int column, int row, std::vector<TUnit*> units) {
-        TGroup* g = world.AddGroup(owner, column, row, units);
-        s.RebuildOccupancy();
-        for (TUnit* u : units) world.Player(owner).AI->AddUnit(u);
-        return g;
     }
     TUnit* Unit() { return world.NewUnit(); }
     // Every group and unit off the map, and what the players knew of them.
