@@ -1,8 +1,9 @@
 // The adventure map of the 128 x 128 sample map drawn while the view scrolls, as the map window
 // makes its frames: full frames (the kept map surface drawn anew) and partial ones (a scroll of
 // a few pixels: one blit, two narrow bands and the changed objects), each with the fog edges and
-// overlays drawn over the window. Both are set against a warm copy of the frame in the same run
-// (frame_baseline.h); the goals are a full frame within 10 copies and a partial one within 3.
+// overlays drawn over the window; and the fog edges alone. Each is set against a warm copy of the
+// frame in the same run (frame_baseline.h); the goals are a full frame within 10 copies and a
+// partial one within 3.
 #include <benchmark/benchmark.h>
 
 #include "../tests/world/support/map_window_frame.h"
@@ -37,5 +38,22 @@ BENCHMARK(BM_MapFullFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_MapScrollingFrame(benchmark::State& state) { Frames(state, false); }
 BENCHMARK(BM_MapScrollingFrame)->Unit(benchmark::kMicrosecond);
+
+// The fog's edge tiles alone, drawn over the view of the map without them: the part of a full
+// frame that the fog costs (full frames draw the same tiles into the kept map surface).
+void BM_MapFogEdges(benchmark::State& state) {
+    BenchSupport::SampleSet& set = BenchSupport::SampleSet::Get();
+    auto scenario = set.Load("bench128.scn");
+    scenario->ViewingPlayer = scenario->GetCurrentPlayer();
+    Platform::SurfacePtr map = set.Display().CreateOffscreenSurface(800, 600, Platform::SCAPS_3DDEVICE);
+    Platform::SurfacePtr window = set.Display().GetBackBuffer();
+    scenario->JumpTo(1200, 1200);
+    const Platform::TRect view{0, 0, 800, 600};
+    scenario->Draw(map.get(), scenario->ScrollX, true, GameData::kDrawAll, view, scenario->ScrollY);
+    BenchSupport::AgainstFrameCopy(
+        state, [&] { scenario->DrawFog(window.get(), scenario->ScrollX, view, scenario->ScrollY); },
+        [&] { window->Blt(&view, map.get(), &view, Platform::BLT_WAIT, nullptr); });
+}
+BENCHMARK(BM_MapFogEdges)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

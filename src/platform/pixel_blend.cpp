@@ -100,46 +100,105 @@ inline __m128i Blend8(__m128i t0, __m128i t1, __m128i d) {
     return Pack8<Is565>(limit(r0, r1), limit(g0, g1), limit(b0, b1));
 }
 
+// The channels of eight texels in 16-bit lanes (0..255).
+struct Texels8 {
+    __m128i a, r, g, b;
+};
+
+inline Texels8 Split8(__m128i t0, __m128i t1) {
+    // The low (green, blue) and high (alpha, red) halves of each texel, narrowed without saturating.
+    const __m128i low = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(t0, 16), 16), _mm_srai_epi32(_mm_slli_epi32(t1, 16), 16));
+    const __m128i high = _mm_packs_epi32(_mm_srai_epi32(t0, 16), _mm_srai_epi32(t1, 16));
+    const __m128i m8 = _mm_set1_epi16(0xFF);
+    return {_mm_srli_epi16(high, 8), _mm_and_si128(high, m8), _mm_srli_epi16(low, 8), _mm_and_si128(low, m8)};
+}
+
+// min(255, s + d (255 - a) / 255 rounded half up), with t = d (255 - a) + 128 and t / 255 taken as
+// (t + (t >> 8)) >> 8, the high half of t * 257. For every alpha, source and destination value
+// this is the single-precision rule exactly: d (1 - a) + 0.5 lies at least 1/510 from a whole
+// number, far beyond its rounding error (the tests go through every case).
+inline __m128i PremultipliedChannel8(__m128i s, __m128i d, __m128i inverse) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, inverse), _mm_set1_epi16(128));
+    return _mm_min_epi16(_mm_add_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(257)), s), _mm_set1_epi16(255));
+}
+
+template <bool Is565>
+inline __m128i Premultiplied8(__m128i t0, __m128i t1, __m128i d) {
+    const Texels8 s = Split8(t0, t1);
+    const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(255), s.a);
+    const __m128i m5 = _mm_set1_epi16(31);
+    __m128i dr, dg;
+    if constexpr (Is565) {
+        dr = _mm_slli_epi16(_mm_srli_epi16(d, 11), 3);
+        dg = _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(d, 5), _mm_set1_epi16(63)), 2);
+    } else {
+        dr = _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(d, 10), m5), 3);
+        dg = _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(d, 5), m5), 3);
+    }
+    const __m128i db = _mm_slli_epi16(_mm_and_si128(d, m5), 3);
+    return Pack8<Is565>(PremultipliedChannel8(s.r, dr, inverse), PremultipliedChannel8(s.g, dg, inverse),
+                        PremultipliedChannel8(s.b, db, inverse));
+}
+
+// One group of eight by the rule, with the short cuts the rule itself gives: clear texels
+// (premultiplied: also black) leave 565 pixels as they are (555 ones lose their unused top bit),
+// solid ones replace them. Writes nothing when the group changes nothing.
+template <PixelBlend B, bool Is565>
+inline void BlendGroup(__m128i t0, __m128i t1, __m128i d, __m128i* out) {
+    if constexpr (B == PixelBlend::Premultiplied || B == PixelBlend::Mix) {
+        const __m128i alphas = _mm_set1_epi32(int32_t(0xFF000000u));
+        if constexpr (Is565) {
+            const __m128i any = _mm_or_si128(t0, t1);
+            const __m128i clear = B == PixelBlend::Mix ? _mm_and_si128(any, alphas) : any;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(clear, _mm_setzero_si128())) == 0xFFFF) return;
+        }
+        const __m128i both = _mm_and_si128(_mm_and_si128(t0, t1), alphas);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(both, alphas)) == 0xFFFF) {
+            const Texels8 s = Split8(t0, t1);
+            _mm_storeu_si128(out, Pack8<Is565>(s.r, s.g, s.b));
+            return;
+        }
+    }
+    if constexpr (B == PixelBlend::Premultiplied)
+        _mm_storeu_si128(out, Premultiplied8<Is565>(t0, t1, d));
+    else
+        _mm_storeu_si128(out, Blend8<B, Is565>(t0, t1, d));
+}
+
 #endif
 
 template <PixelBlend B, bool Is565>
-void BlendRow(const uint8_t* texels, uint8_t* target, int count) {
-    int i = 0;
+void BlendRow(const void* source, void* destination, int count) {
+    const uint8_t* texels = static_cast<const uint8_t*>(source);
+    uint8_t* target = static_cast<uint8_t*>(destination);
 #if defined(__SSE2__)
-    const __m128i alphas = _mm_set1_epi32(int32_t(0xFF000000u));
-    for (; i + 8 <= count; i += 8) {
-        const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + 4 * i));
-        const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + 4 * i + 16));
-        __m128i* out = reinterpret_cast<__m128i*>(target + 2 * i);
-        if constexpr (B == PixelBlend::Premultiplied || B == PixelBlend::Mix) {
-            // Short cuts the rule itself gives: clear texels (premultiplied: also black) leave 565
-            // pixels as they are (555 ones lose their unused top bit), solid ones replace them.
-            if constexpr (Is565) {
-                const __m128i any = _mm_or_si128(t0, t1);
-                const __m128i clear = B == PixelBlend::Mix ? _mm_and_si128(any, alphas) : any;
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(clear, _mm_setzero_si128())) == 0xFFFF) continue;
-            }
-            const __m128i both = _mm_and_si128(_mm_and_si128(t0, t1), alphas);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(both, alphas)) == 0xFFFF) {
-                _mm_storeu_si128(out, Blend8<PixelBlend::Opaque, Is565>(t0, t1, _mm_setzero_si128()));
-                continue;
-            }
+    auto texelsAt = [&](int k, int half) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + 4 * k + 16 * half));
+    };
+    auto pixelsAt = [&](int k) { return reinterpret_cast<__m128i*>(target + 2 * k); };
+    if (count >= 8) {
+        // The last group of eight overlaps the one before it unless count is a multiple of eight:
+        // its pixels are read before anything is written, so the pixels both groups write are the
+        // same.
+        const int last = count - 8;
+        const __m128i lastPixels = B == PixelBlend::Opaque ? _mm_setzero_si128() : _mm_loadu_si128(pixelsAt(last));
+        for (int i = 0; i < last; i += 8) {
+            const __m128i d = B == PixelBlend::Opaque ? _mm_setzero_si128() : _mm_loadu_si128(pixelsAt(i));
+            BlendGroup<B, Is565>(texelsAt(i, 0), texelsAt(i, 1), d, pixelsAt(i));
         }
-        const __m128i d = B == PixelBlend::Opaque ? _mm_setzero_si128() : _mm_loadu_si128(out);
-        _mm_storeu_si128(out, Blend8<B, Is565>(t0, t1, d));
-    }
-    if (i < count) {
-        // The last few pixels through the wide path too, by way of a full group of eight.
-        const int n = count - i;
-        uint8_t texelsLeft[32] = {}, pixelsLeft[16] = {};
-        std::memcpy(texelsLeft, texels + 4 * i, size_t(n) * 4);
-        std::memcpy(pixelsLeft, target + 2 * i, size_t(n) * 2);
-        BlendRow<B, Is565>(texelsLeft, pixelsLeft, 8);
-        std::memcpy(target + 2 * i, pixelsLeft, size_t(n) * 2);
+        BlendGroup<B, Is565>(texelsAt(last, 0), texelsAt(last, 1), lastPixels, pixelsAt(last));
         return;
     }
-#endif
-    for (; i < count; ++i) {
+    if (count > 0) {
+        // A short row through the wide path too, by way of a full group of eight.
+        uint8_t texelsLeft[32] = {}, pixelsLeft[16] = {};
+        std::memcpy(texelsLeft, texels, size_t(count) * 4);
+        std::memcpy(pixelsLeft, target, size_t(count) * 2);
+        BlendRow<B, Is565>(texelsLeft, pixelsLeft, 8);
+        std::memcpy(target, pixelsLeft, size_t(count) * 2);
+    }
+#else
+    for (int i = 0; i < count; ++i) {
         uint16_t p;
         uint32_t texel;
         std::memcpy(&p, target + 2 * i, 2);
@@ -147,28 +206,29 @@ void BlendRow(const uint8_t* texels, uint8_t* target, int count) {
         p = BlendOne<B, Is565>(texel, p);
         std::memcpy(target + 2 * i, &p, 2);
     }
+#endif
 }
 
 template <PixelBlend B>
-void BlendRowAs(const uint8_t* texels, uint8_t* target, int count, bool is565) {
-    if (is565)
-        BlendRow<B, true>(texels, target, count);
-    else
-        BlendRow<B, false>(texels, target, count);
+RowBlend16 RowBlendAs(bool is565) {
+    return is565 ? &BlendRow<B, true> : &BlendRow<B, false>;
 }
 
 }  // namespace
 
-void BlendPixels16(const void* source, void* target, int count, PixelBlend blend, bool is565) {
-    const uint8_t* texels = static_cast<const uint8_t*>(source);
-    uint8_t* t = static_cast<uint8_t*>(target);
+RowBlend16 RowBlendOf(PixelBlend blend, bool is565) {
     switch (blend) {
-        case PixelBlend::Opaque: BlendRowAs<PixelBlend::Opaque>(texels, t, count, is565); break;
-        case PixelBlend::Premultiplied: BlendRowAs<PixelBlend::Premultiplied>(texels, t, count, is565); break;
-        case PixelBlend::AlphaAdd: BlendRowAs<PixelBlend::AlphaAdd>(texels, t, count, is565); break;
-        case PixelBlend::Add: BlendRowAs<PixelBlend::Add>(texels, t, count, is565); break;
-        case PixelBlend::Mix: BlendRowAs<PixelBlend::Mix>(texels, t, count, is565); break;
+        case PixelBlend::Opaque: return RowBlendAs<PixelBlend::Opaque>(is565);
+        case PixelBlend::Premultiplied: return RowBlendAs<PixelBlend::Premultiplied>(is565);
+        case PixelBlend::AlphaAdd: return RowBlendAs<PixelBlend::AlphaAdd>(is565);
+        case PixelBlend::Add: return RowBlendAs<PixelBlend::Add>(is565);
+        case PixelBlend::Mix: break;
     }
+    return RowBlendAs<PixelBlend::Mix>(is565);
+}
+
+void BlendPixels16(const void* texels, void* target, int count, PixelBlend blend, bool is565) {
+    RowBlendOf(blend, is565)(texels, target, count);
 }
 
 }  // namespace Platform

@@ -1,8 +1,9 @@
 // Rows of 32-bit ARGB texels blended over 16-bit pixels (565 or 555), shared by the textured quads
 // and the software sprite drawing. Each channel follows the rule in single precision with
-// truncation, exactly as the per-channel arithmetic of the rasteriser gives it; the rows are worked
-// eight pixels at a time, so that a fog tile or a veil over the whole view costs little more than
-// its loads and stores.
+// truncation, exactly as the per-channel arithmetic of the rasteriser gives it (the premultiplied
+// rule is worked in integers that give the same values in every case); the rows are worked eight
+// pixels at a time, so that a fog tile or a veil over the whole view costs little more than its
+// loads and stores.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +21,9 @@ enum class PixelBlend {
 // Blends count texels (32-bit 0xAARRGGBB, bytes B, G, R, A) over count 16-bit pixels of target.
 // Pointers may be unaligned.
 void BlendPixels16(const void* texels, void* target, int count, PixelBlend blend, bool is565);
+
+// The same for one blend and layout, chosen once for many rows.
+using RowBlend16 = void (*)(const void* texels, void* target, int count);
+RowBlend16 RowBlendOf(PixelBlend blend, bool is565);
 
 }  // namespace Platform

@@ -70,5 +70,38 @@ TEST(PixelBlend, RowsFollowTheChannelRule) {
             }
             ExpectRow(texels, pixels, 0, rule, is565);
             ExpectRow(texels, pixels, 3, rule, is565);
+            // Every short length, where the row's last group overlaps the one before or the row
+            // is shorter than a group.
+            for (int n = 1; n <= 33; ++n) {
+                std::vector<uint32_t> someTexels(texels.begin() + n * 11, texels.begin() + n * 12 + 1);
+                std::vector<uint16_t> somePixels(pixels.begin() + n * 11, pixels.begin() + n * 12 + 1);
+                ExpectRow(someTexels, somePixels, 1, rule, is565);
+            }
         }
+}
+
+// The premultiplied rule works in integers; it must give the pixels of the single-precision rule
+// for every alpha, every source value and every destination value of each channel.
+TEST(PixelBlend, PremultipliedRowsEqualTheFloatRuleInEveryCase) {
+    const Rule& rule = kRules[1];
+    ASSERT_EQ(rule.blend, PixelBlend::Premultiplied);
+    for (bool is565 : {true, false}) {
+        // 64 pixels hold every value of every channel, with the top bit of 555 set in half of them.
+        std::vector<uint16_t> pixels(64);
+        for (uint32_t i = 0; i < 64; ++i) {
+            const uint32_t r = i * 7 % 32, b = 31 - i % 32;
+            pixels[i] = uint16_t(is565 ? r << 11 | i << 5 | b : (i / 32) << 15 | r << 10 | (i % 32) << 5 | b);
+        }
+        std::vector<uint32_t> texels(64);
+        for (uint32_t alpha = 0; alpha < 256; ++alpha)
+            for (uint32_t s = 0; s < 256; ++s) {
+                // A different value in each channel, so that mixing them up shows. Every other
+                // texel has alpha + 128, so that every pixel meets every alpha and no group of
+                // eight is wholly solid (which would take a short cut).
+                for (uint32_t i = 0; i < 64; ++i)
+                    texels[i] = ((alpha + 128 * (i % 2)) & 255) << 24 | s << 16 | (s ^ 0x55) << 8 | (255 - s);
+                ExpectRow(texels, pixels, 0, rule, is565);
+                if (HasFailure()) return;
+            }
+    }
 }
