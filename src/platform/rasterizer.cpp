@@ -42,10 +42,9 @@ public:
 
     // Point sampling of 32-bit ARGB along a row of constant v: the texel row is found once.
     bool PointARGB() const { return !linear_ && argb_; }
-    const uint8_t* Row(double v) const {
-        const int y = std::clamp(int(Bound(v * h_, h_) + 1.0) - 1, 0, h_ - 1);
-        return tex_.Pixels() + size_t(y) * tex_.Pitch();
-    }
+    const uint8_t* Row(double v) const { return RowAt(RowOf(v)); }
+    int RowOf(double v) const { return std::clamp(int(Bound(v * h_, h_) + 1.0) - 1, 0, h_ - 1); }
+    const uint8_t* RowAt(int y) const { return tex_.Pixels() + size_t(y) * tex_.Pitch(); }
     int ColumnOf(double u) const { return std::clamp(int(Bound(u * w_, w_) + 1.0) - 1, 0, w_ - 1); }
     uint32_t FetchInRow(const uint8_t* row, double u) const {
         const int x = ColumnOf(u);
@@ -176,7 +175,7 @@ inline uint32_t BlendPixel(uint32_t src, uint32_t d, const RasterState& st) {
 }
 
 // The blend of this mode as the 16-bit row blend knows it; kGeneric has none.
-bool RowBlendOf(BlendMode mode, PixelBlend& out) {
+bool RowBlendFor(BlendMode mode, PixelBlend& out) {
     switch (mode) {
         case kOpaque: out = PixelBlend::Opaque; return true;
         case kPremultiplied: out = PixelBlend::Premultiplied; return true;
@@ -222,7 +221,7 @@ void BlendTexels(const void* source, uint8_t* row, int x, int count, const SpanT
     const uint8_t* texels = static_cast<const uint8_t*>(source);
     uint8_t* px = row + size_t(x) * size_t(t.bpp);
     PixelBlend blend;
-    if (t.bpp == 2 && t.format->kind != 2 && RowBlendOf(t.mode, blend)) {
+    if (t.bpp == 2 && t.format->kind != 2 && RowBlendFor(t.mode, blend)) {
         BlendPixels16(texels, px, count, blend, t.format->kind == 0);
         return;
     }
@@ -295,6 +294,23 @@ bool IsUprightRectangle(const TLVertex* v) {
            v[1].y < v[2].y && v[0].u == v[3].u && v[1].u == v[2].u && v[0].v == v[1].v && v[2].v == v[3].v;
 }
 
+// Point sampling along one side of an upright rectangle: its n pixels sample the texture (of size
+// texels along that side) at p(k) = (start + slope * (offset + k)) * size, truncated. When p climbs
+// one texel a pixel so nearly that it stays well within one texel of its first texel's line the
+// whole way, pixel k takes texel first + k; that first texel is the answer, or -1 when it may not
+// be so (then each pixel is worked out on its own). The margin is far beyond the rounding of p in
+// double precision, for the positions this allows.
+int OneTexelAPixel(double start, double slope, double offset, int n, int size) {
+    const double p0 = (start + slope * offset) * size, step = slope * size;
+    if (!(std::fabs(p0) < 1e6 && std::fabs(step - 1.0) < 1e-3 && std::fabs(start * size) < 1e6)) return -1;
+    const double first = std::floor(p0);
+    const double fraction = p0 - first, last = fraction + (step - 1.0) * (n - 1);
+    constexpr double kMargin = 1e-6;
+    if (!(fraction > kMargin && fraction < 1 - kMargin && last > kMargin && last < 1 - kMargin)) return -1;
+    if (first < 0 || first + n > size) return -1;
+    return int(first);
+}
+
 // The rectangle drawn as its two triangles would be, with what is the same along a row or a column
 // worked out once: the pixels whose centres lie inside by the top-left rule, each row's texel row
 // and each column's texel.
@@ -315,13 +331,28 @@ void DrawUprightRectangle(Surface& target, const TRect& clip, const TLVertex* v,
     const bool modulate = texture && (diffuse & 0x00FFFFFF) != 0x00FFFFFF;
     const bool point = texture && sampler.PointARGB();
 
-    // Each column's u, and for point sampling its texel; columns side by side in the texture let a
-    // row be blended straight from it.
+    // An unscaled rectangle point sampled takes texels side by side in rows side by side: whole
+    // rows are blended straight from the texture.
+    PixelBlend blend;
+    const int firstColumn = point ? OneTexelAPixel(v[0].u, pl.dudx, x0 + c - left, x1 - x0 + 1, texture->Width()) : -1;
+    const int firstRow = firstColumn >= 0 ? OneTexelAPixel(v[0].v, pl.dvdy, y0 + c - top, y1 - y0 + 1, texture->Height()) : -1;
+    if (firstRow >= 0 && !modulate && t.bpp == 2 && t.format->kind != 2 && RowBlendFor(t.mode, blend)) {
+        const RowBlend16 blendRow = RowBlendOf(blend, t.format->kind == 0);
+        const size_t pitch = size_t(target.Pitch()), texPitch = size_t(texture->Pitch());
+        uint8_t* row = target.Pixels() + size_t(y0) * pitch + size_t(x0) * 2;
+        const uint8_t* texels = texture->Pixels() + size_t(firstRow) * texPitch + size_t(firstColumn) * 4;
+        for (int y = y0; y <= y1; ++y, row += pitch, texels += texPitch) blendRow(texels, row, x1 - x0 + 1);
+        return;
+    }
+
+    // Each column's u, and for point sampling its texel and each row's texel row. Columns side by
+    // side in the texture let a row be blended straight from it.
     thread_local std::vector<double> us;
-    thread_local std::vector<int> columns;
-    const int n = x1 - x0 + 1;
+    thread_local std::vector<int> columns, rows;
+    const int n = x1 - x0 + 1, m = y1 - y0 + 1;
     us.resize(size_t(n));
     columns.resize(size_t(n));
+    rows.resize(size_t(m));
     bool contiguous = point;
     for (int k = 0; k < n; ++k) {
         us[size_t(k)] = v[0].u + pl.dudx * (x0 + k + c - left);
@@ -330,19 +361,21 @@ void DrawUprightRectangle(Surface& target, const TRect& clip, const TLVertex* v,
             contiguous = contiguous && columns[size_t(k)] == columns[0] + k;
         }
     }
+    if (point)
+        for (int k = 0; k < m; ++k) rows[size_t(k)] = sampler.RowOf(v[0].v + pl.dvdy * (y0 + k + c - top));
     uint32_t texels[kPiece];
     for (int y = y0; y <= y1; ++y) {
         uint8_t* row = target.Pixels() + size_t(y) * target.Pitch();
         const double rowV = v[0].v + pl.dvdy * (y + c - top);
-        const uint8_t* texRow = point ? sampler.Row(rowV) : nullptr;
+        const uint8_t* texRow = point ? sampler.RowAt(rows[size_t(y - y0)]) : nullptr;
         for (int start = 0; start < n; start += kPiece) {
-            const int m = std::min(kPiece, n - start);
+            const int piece = std::min(kPiece, n - start);
             if (contiguous && !modulate) {
                 // Straight from the texture's row.
-                BlendTexels(texRow + size_t(columns[0] + start) * 4, row, x0 + start, m, t);
+                BlendTexels(texRow + size_t(columns[0] + start) * 4, row, x0 + start, piece, t);
                 continue;
             }
-            for (int i = 0; i < m; ++i) {
+            for (int i = 0; i < piece; ++i) {
                 const int k = start + i;
                 uint32_t src = diffuse;
                 if (texture) {
@@ -352,7 +385,7 @@ void DrawUprightRectangle(Surface& target, const TRect& clip, const TLVertex* v,
                 }
                 texels[i] = src;
             }
-            BlendTexels(texels, row, x0 + start, m, t);
+            BlendTexels(texels, row, x0 + start, piece, t);
         }
     }
 }

@@ -260,10 +260,16 @@ TEST(Rasterizer, AnUprightRectangleGivesThePixelsOfItsTwoTriangles) {
         const float y0 = whole ? float(int(uniform(-20, 40))) : uniform(-20, 40);
         const float x1 = x0 + (whole ? float(1 + rng() % 70) : uniform(0.3f, 70));
         const float y1 = y0 + (whole ? float(1 + rng() % 50) : uniform(0.3f, 50));
-        // The sprite mapping with the probed offset, a mirrored one, or anything.
+        // The sprite mapping with the probed offset, a mirrored one, anything, or the part of a
+        // sprite that a clip leaves, from a texel on (with each offset the probe may find).
         float u0 = 0, u1 = (x1 - x0 + 0.01f) / 64, v0 = 0, v1 = (y1 - y0 + 0.01f) / 32;
         if (trial % 5 == 1) std::swap(u0, u1);
         if (trial % 5 == 2) u0 = uniform(-1, 2), u1 = uniform(-1, 2), v0 = uniform(-1, 2), v1 = uniform(-1, 2);
+        if (trial % 5 == 3) {
+            const float offsets[] = {0.01f, -0.01f, -0.51f}, t = offsets[size_t(trial / 5) % 3];
+            const float s = float(rng() % 20), r = float(rng() % 10);
+            u0 = (s - t) / 64, u1 = (s + x1 - x0 - t) / 64, v0 = (r - t) / 32, v1 = (r + y1 - y0 - t) / 32;
+        }
         const uint32_t diffuse = trial % 7 == 0 ? 0x80C04020u : 0xFFFFFFFFu;
         const auto q = Quad(x0, y0, x1, y1, u0, v0, u1, v1, diffuse);
         RasterState st;
