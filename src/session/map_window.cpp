@@ -234,8 +234,7 @@ void TMapWindow::Draw(Platform::Surface* surface, const TRect& rect) {
         // Without a spell or weather to go between them, the fog is kept with the map.
         FogKept = DrawFog && Scenario->FogFitsKeptSurface();
         Scenario->Draw(MapSurface.get(), x, RedrawAll, GameData::kDrawAll | (FogKept ? GameData::kDrawFog : 0), view, y);
-        TRect target = rect;
-        surface->Blt(&target, MapSurface.get(), &view, Platform::BLT_WAIT, nullptr);
+        Scenario->CopyKeptView(surface, rect, MapSurface.get(), view);
         DrawOverlays(surface, rect);
     }
     RedrawAll = false;

@@ -167,7 +167,7 @@ Platform::SurfacePtr DrawOpeningMap(TScenario* scenario) {
     Platform::SurfacePtr surface = D3DFrame::D3DFramework->CreateOffscreenSurface(800, 600, Platform::SCAPS_3DDEVICE);
     if (!surface) return nullptr;
     const Platform::TRect view{0, 0, 800, 600};
-    scenario->Draw(surface.get(), scenario->ScrollX, true, kDrawAll, view, scenario->ScrollY);
+    scenario->DrawPicture(surface.get(), scenario->ScrollX, kDrawAll, view, scenario->ScrollY);
     return surface;
 }
 

@@ -84,18 +84,7 @@ void TMapObject::DrawOverlayOnSurface(Platform::Surface*, int32_t, const Platfor
 void TMapObject::Select() { Selected = 1; }
 void TMapObject::Deselect() { Selected = 0; }
 
-Platform::TRect TMapObject::GetSpriteRect() const {
-    Gfx::TSprite* s = GetSprite();
-    if (!s) return {};
-    int32_t left = X - s->HotX, top = Y - s->HotY;
-    return {left, top, left + s->Width, top + s->Height};
-}
-
-Platform::TRect TMapObject::GetDrawnExtent() const {
-    Platform::TRect r = GetSpriteRect();
-    if (Selected || Kind == kMapObjectGroup) r = UnionRect(r, GetSelectionBounds());
-    return r;
-}
+Platform::TRect TMapObject::GetSelectedExtent() const { return UnionRect(GetSpriteRect(), GetSelectionBounds()); }
 
 bool TMapObject::IntersectsRect(const Platform::TRect& rect) const {
     return !Platform::IntersectRect(GetDrawnExtent(), rect).IsEmpty();

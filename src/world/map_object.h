@@ -6,13 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/sprite.h"
 #include "foundation/data_object.h"
 #include "platform/pixel_format.h"
 #include "world/world_constants.h"
 
-namespace Gfx {
-class TSprite;
-}
 namespace Platform {
 class Bitmap;
 class Surface;
@@ -32,14 +30,18 @@ public:
     int16_t Kind = kMapObjectNone;
     int16_t X = 0;
     int16_t Y = 0;
-    std::string DisplayName;
     uint8_t Selected = 0;
+    uint8_t ForceRedraw = 0;
+    // The map view's draw count when the object was last drawn within the view; the stored draw
+    // state below is that of the last draw only when this is the last draw's count. Kept beside
+    // the position: the view reads both of every object each draw.
+    uint32_t DrawnSerial = 0;
+    std::string DisplayName;
     TScenario* Scenario = nullptr;  // not owned
     Platform::TRect LastDrawnExtent;
     int32_t LastDrawnFrame = 0;
     Gfx::TSprite* LastDrawnSprite = nullptr;
     uint8_t LastDrawnSelection = 0;
-    uint8_t ForceRedraw = 0;
     int16_t DrawLayer = kDefaultDrawLayer;
 
     // Slots in their order.
@@ -66,13 +68,23 @@ public:
                                      int32_t viewTop);
     virtual void DrawOverlayOnSurface(Platform::Surface* target, int32_t viewLeft, const Platform::TRect& clip,
                                       int32_t viewTop);
+    // Whether the kind draws a selection overlay at all (the classes that override the two above).
+    bool DrawsOverlay() const { return Kind == kMapObjectGroup || Kind == kMapObjectCity; }
     virtual void Select();
     virtual void Deselect();
 
     // The sprite's rectangle around the hot spot; empty without a sprite.
-    Platform::TRect GetSpriteRect() const;
-    // The sprite rectangle, with the selection bounds when selected or a group.
-    Platform::TRect GetDrawnExtent() const;
+    Platform::TRect GetSpriteRect() const {
+        const Gfx::TSprite* s = GetSprite();
+        if (!s) return {};
+        const int32_t left = X - s->HotX, top = Y - s->HotY;
+        return {left, top, left + s->Width, top + s->Height};
+    }
+    // The sprite rectangle, with the selection bounds when selected or a group. Inline: the map
+    // view asks it of every object at every draw.
+    Platform::TRect GetDrawnExtent() const {
+        return Selected || Kind == kMapObjectGroup ? GetSelectedExtent() : GetSpriteRect();
+    }
     bool IntersectsRect(const Platform::TRect& rect) const;
     void StoreDrawState();
     bool NeedsRedraw() const;
@@ -90,6 +102,10 @@ public:
 
     int32_t Column() const { return X / 40; }
     int32_t Row() const { return Y / 40; }
+
+private:
+    // The sprite rectangle with the selection bounds.
+    Platform::TRect GetSelectedExtent() const;
 };
 
 // The facing of a step by the signs of dx and dy; 0 for the same position.

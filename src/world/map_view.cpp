@@ -41,6 +41,56 @@ TRect Union(const TRect& a, const TRect& b) {
                  std::max(a.bottom, b.bottom)};
 }
 
+// How many objects ahead a walk over all of them asks for their memory.
+constexpr int kPrefetchAhead = 8;
+
+// The first lines of an object: its position, kind and draw count, and the sprite of the common
+// kinds.
+void Prefetch(const TMapObject* object) {
+    const char* p = reinterpret_cast<const char*>(object);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+}
+
+// v within [0, size).
+int32_t Wrap(int32_t v, int32_t size) {
+    v %= size;
+    return v < 0 ? v + size : v;
+}
+
+// A piece of a part of the view at its place on the ring, and how far it lies from the place it
+// would have with the ring's corner at the clip's.
+struct RingPiece {
+    TRect OnRing;
+    int32_t Dx = 0, Dy = 0;
+};
+
+// The places on the ring of part (within clip): the view's corner lies origin into the clip, what
+// passes the clip's right or bottom edge goes on at its left or top. Up to four pieces.
+int SplitOnRing(const TRect& part, const TRect& clip, int32_t originX, int32_t originY, RingPiece out[4]) {
+    if (part.IsEmpty()) return 0;
+    struct Span {
+        int32_t from, to, shift;
+    };
+    auto split = [](int32_t from, int32_t to, int32_t origin, int32_t low, int32_t size, Span spans[2]) {
+        int n = 0;
+        const int32_t a = from + origin, b = to + origin, end = low + size;
+        if (a < end) spans[n++] = Span{a, std::min(b, end), origin};
+        if (b > end) spans[n++] = Span{std::max(a, end) - size, b - size, origin - size};
+        return n;
+    };
+    Span columns[2], rows[2];
+    const int nc = split(part.left, part.right, originX, clip.left, clip.Width(), columns);
+    const int nr = split(part.top, part.bottom, originY, clip.top, clip.Height(), rows);
+    int n = 0;
+    for (int r = 0; r < nr; ++r)
+        for (int c = 0; c < nc; ++c)
+            out[n++] = RingPiece{TRect{columns[c].from, rows[r].from, columns[c].to, rows[r].to}, columns[c].shift,
+                                 rows[r].shift};
+    return n;
+}
+
 // Merges r into the list: a rectangle whose union with r covers no more than the two together is
 // taken out and r grows by it, until none is left; then r joins the list.
 void MergeDirty(std::vector<TRect>& list, TRect r) {
@@ -59,10 +109,10 @@ void MergeDirty(std::vector<TRect>& list, TRect r) {
 }
 
 // The cells of the map whose fog tiles changed since the kept surface was drawn, as rectangles of
-// the view: a tile shows the 3 x 3 block round its cell, so a changed cell takes its neighbours'
-// tiles along. Runs of a row make one rectangle each.
+// the view, within its kept part: a tile shows the 3 x 3 block round its cell, so a changed cell
+// takes its neighbours' tiles along. Runs of a row make one rectangle each.
 void AddFogChanges(std::vector<TRect>& dirty, const TFog& fog, const std::vector<uint8_t>& drawn, int32_t x,
-                   const TRect& clip, int32_t y) {
+                   const TRect& clip, int32_t y, const TRect& kept) {
     if (fog.Cells == drawn) return;
     const int32_t w = fog.Width, h = fog.Height;
     const int32_t firstColumn = std::max(0, x / 40), lastColumn = std::min(w - 1, (x + clip.Width() - 1) / 40);
@@ -83,7 +133,7 @@ void AddFogChanges(std::vector<TRect>& dirty, const TFog& fog, const std::vector
             while (c + 1 <= lastColumn && redrawn(c + 1, r)) ++c;
             const TRect run = Platform::IntersectRect(
                 TRect{start * 40 - x + clip.left, r * 40 - y + clip.top, (c + 1) * 40 - x + clip.left, (r + 1) * 40 - y + clip.top},
-                clip);
+                kept);
             if (!run.IsEmpty()) MergeDirty(dirty, run);
         }
 }
@@ -150,75 +200,98 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
     std::lock_guard<std::recursive_mutex> world(WorldLock);
     const int32_t dx = x - LastScrollX, dy = y - LastScrollY;
     const TFog* fog = (layers & kDrawFog) && ViewingPlayer ? ViewingPlayer->Fog.get() : nullptr;
+    const uint32_t previous = DrawSerial;
+    DrawSerial = previous + 1 == 0 ? 1 : previous + 1;
     bool full = force || clip != LastClipRect || layers != LastDrawFlags || std::abs(dx) >= clip.Width() ||
                 std::abs(dy) >= clip.Height() || fog != LastDrawnFog ||
-                (fog && fog->Cells.size() != LastDrawnFogCells.size());
+                (fog && fog->Cells.size() != LastDrawnFogCells.size()) || previous == 0;
 
-    // Every object's extent once. An object draws on the map only within its drawn extent (what
-    // the dirty rectangles rely on too), a city also its flags: only those that reach the view
-    // are visited by the parts drawn below.
-    const TRect viewOnMap{x, y, x + clip.Width(), y + clip.Height()};
+    // What stays in view from the last draw, on the map and on the view; the rest is drawn anew
+    // in the bands, so only changes within it count.
+    const TRect view{x, y, x + clip.Width(), y + clip.Height()};
+    const TRect keptOnMap = full ? TRect{}
+                                 : Platform::IntersectRect(view, TRect{LastScrollX, LastScrollY, LastScrollX + clip.Width(),
+                                                                       LastScrollY + clip.Height()});
+    const int32_t toViewX = clip.left - x, toViewY = clip.top - y;
+    const bool objectsDrawn = (layers & kDrawObjects) != 0;
+
+    // Only the objects that can matter are asked more than their extent: those whose drawn
+    // extent reaches the view, and those that were drawn within it last time (they may have to
+    // be wiped). An object draws on the map only within its drawn extent (what the dirty
+    // rectangles rely on too), a city also its flags: the parts drawn below visit only these.
+    // An object away from the view keeps no valid drawn state; when it comes back, whatever of
+    // it falls on the kept part of the view is drawn again.
     ViewObjects.clear();
-    DrawStates.clear();
-    for (TMapObject* object : Objects) {
-        DrawStates.push_back(object->GetDrawState());
-        if (object->Kind == kMapObjectCity || !Platform::IntersectRect(DrawStates.back().Extent, viewOnMap).IsEmpty())
-            ViewObjects.push_back(object);
-    }
-
+    ViewExtents.clear();
     std::vector<TRect> dirty;
-    if (!full && (layers & kDrawObjects)) {
-        for (int i = 0; i < Objects.Count(); ++i) {
-            TMapObject* object = Objects[i];
-            const TMapObject::TDrawState& state = DrawStates[size_t(i)];
-            if (!object->NeedsRedraw(state)) continue;
-            const TRect r = Platform::IntersectRect(
-                Offset(Union(state.Extent, object->LastDrawnExtent), clip.left - x, clip.top - y), clip);
-            if (!r.IsEmpty()) MergeDirty(dirty, r);
+    const int count = Objects.Count();
+    for (int i = 0; i < count; ++i) {
+        // The objects lie all over memory and the frame's pixels have pushed them out of the
+        // caches: the next ones are fetched while this one is looked at.
+        if (i + kPrefetchAhead < count) Prefetch(Objects[i + kPrefetchAhead]);
+        TMapObject* object = Objects[i];
+        const TRect extent = object->GetDrawnExtent();
+        const bool inView = !Platform::IntersectRect(extent, view).IsEmpty();
+        const bool wasInView = previous != 0 && object->DrawnSerial == previous;
+        const bool city = object->Kind == kMapObjectCity;
+        if (!inView && !wasInView && !city) continue;
+        if (inView || city) {
+            ViewObjects.push_back(object);
+            ViewExtents.push_back(extent);
         }
+        const TMapObject::TDrawState state{extent, object->GetFrame(), object->GetSprite()};
+        if (!full && objectsDrawn) {
+            TRect changed = extent;
+            if (wasInView) changed = object->NeedsRedraw(state) ? Union(extent, object->LastDrawnExtent) : TRect{};
+            changed = Platform::IntersectRect(changed, keptOnMap);
+            if (!changed.IsEmpty()) MergeDirty(dirty, Offset(changed, toViewX, toViewY));
+        }
+        object->StoreDrawState(state);
+        object->DrawnSerial = inView ? DrawSerial : 0;
+    }
+    const TRect kept = Offset(keptOnMap, toViewX, toViewY);
+    if (!full && objectsDrawn) {
         // City flags wave all the time: they are redrawn at every draw.
         for (TMapObject* object : ViewObjects) {
             if (object->Kind != kMapObjectCity) continue;
             const TCity* city = static_cast<const TCity*>(object);
             for (int i = 0; i < city->Flags.Count(); ++i) {
-                const TRect r =
-                    Platform::IntersectRect(Offset(city->GetFlagRect(i), clip.left - x, clip.top - y), clip);
+                const TRect r = Platform::IntersectRect(Offset(city->GetFlagRect(i), toViewX, toViewY), kept);
                 if (!r.IsEmpty()) MergeDirty(dirty, r);
             }
         }
     }
-    if (!full && fog) AddFogChanges(dirty, *fog, LastDrawnFogCells, x, clip, y);
+    if (!full && fog) AddFogChanges(dirty, *fog, LastDrawnFogCells, x, clip, y, kept);
     // Past the list's limit one full redraw is cheaper than the rectangles.
     if (dirty.size() > kMaxDirtyRects) full = true;
 
     if (full) {
         D3DFrame::ClearSurface(surface);
+        KeptOriginX = KeptOriginY = 0;
         DrawObjects(surface, x, layers, clip, y, &ViewObjects);
     } else {
         if (dx != 0 || dy != 0) {
-            // What was in view before and still is moves with the map, in one blit.
-            const TRect kept{std::max(x, LastScrollX), std::max(y, LastScrollY),
-                             std::min(x, LastScrollX) + clip.Width(), std::min(y, LastScrollY) + clip.Height()};
-            const TRect from = Offset(kept, clip.left - LastScrollX, clip.top - LastScrollY);
-            const TRect to = Offset(kept, clip.left - x, clip.top - y);
-            surface->Blt(&to, surface, &from, Platform::BLT_WAIT, nullptr);
+            // What stays in view stays where it is on the ring; the view's corner moves with the map.
+            KeptOriginX = Wrap(KeptOriginX + dx, clip.Width());
+            KeptOriginY = Wrap(KeptOriginY + dy, clip.Height());
             // The rows that came into view, across the whole view, then the columns beside them.
             TRect rows{clip.left, clip.top, clip.right, clip.top};
             if (dy > 0) rows = TRect{clip.left, clip.bottom - dy, clip.right, clip.bottom};
             if (dy < 0) rows = TRect{clip.left, clip.top, clip.right, clip.top - dy};
-            DrawPart(surface, x, layers, clip, y, rows, &ViewObjects);
+            DrawPart(surface, x, layers, clip, y, rows);
             const int32_t top = dy < 0 ? rows.bottom : clip.top, bottom = dy > 0 ? rows.top : clip.bottom;
             TRect columns{clip.left, top, clip.left, bottom};
             if (dx > 0) columns = TRect{clip.right - dx, top, clip.right, bottom};
             if (dx < 0) columns = TRect{clip.left, top, clip.left - dx, bottom};
-            DrawPart(surface, x, layers, clip, y, columns, &ViewObjects);
+            DrawPart(surface, x, layers, clip, y, columns);
         }
-        for (const TRect& r : dirty) DrawPart(surface, x, layers, clip, y, r, &ViewObjects);
+        for (const TRect& r : dirty) DrawPart(surface, x, layers, clip, y, r);
     }
 
-    for (int i = 0; i < Objects.Count(); ++i) Objects[i]->StoreDrawState(DrawStates[size_t(i)]);
     // The lists hold no object beyond the draw.
     ViewObjects.clear();
+    ViewExtents.clear();
+    PartObjects.clear();
     LastDrawnFog = fog;
     if (!fog) LastDrawnFogCells.clear();
     else if (LastDrawnFogCells != fog->Cells) LastDrawnFogCells = fog->Cells;
@@ -229,14 +302,52 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
 }
 
 void TScenario::DrawPart(Platform::Surface* surface, int32_t x, uint32_t layers, const TRect& clip, int32_t y,
-                         const TRect& part, const std::vector<TMapObject*>* objects) {
-    if (part.IsEmpty()) return;
-    // Cleared first as a full drawing clears the whole view, so that a part drawn again matches
-    // it also where nothing covers the ground (beyond the map's edge, or without the background).
-    Platform::BltFx fx;
-    fx.fillColor = 0;
-    surface->Blt(&part, nullptr, nullptr, Platform::BLT_COLORFILL | Platform::BLT_WAIT, &fx);
-    DrawObjects(surface, x + part.left - clip.left, layers, part, y + part.top - clip.top, objects);
+                         const TRect& part) {
+    RingPiece pieces[4];
+    const int count = SplitOnRing(part, clip, KeptOriginX, KeptOriginY, pieces);
+    for (int k = 0; k < count; ++k) {
+        const TRect& onRing = pieces[k].OnRing;
+        const TRect inView = Offset(onRing, -pieces[k].Dx, -pieces[k].Dy);
+        const int32_t mapX = x + inView.left - clip.left, mapY = y + inView.top - clip.top;
+        // Cleared first as a full drawing clears the whole view, so that a part drawn again
+        // matches it also where nothing covers the ground (beyond the map's edge, or without the
+        // background).
+        Platform::BltFx fx;
+        fx.fillColor = 0;
+        surface->Blt(&onRing, nullptr, nullptr, Platform::BLT_COLORFILL | Platform::BLT_WAIT, &fx);
+        const TRect onMap{mapX, mapY, mapX + onRing.Width(), mapY + onRing.Height()};
+        PartObjects.clear();
+        for (size_t i = 0; i < ViewObjects.size(); ++i)
+            if (ViewObjects[i]->Kind == kMapObjectCity || !Platform::IntersectRect(ViewExtents[i], onMap).IsEmpty())
+                PartObjects.push_back(ViewObjects[i]);
+        DrawObjects(surface, mapX, layers, onRing, mapY, &PartObjects);
+    }
+}
+
+void TScenario::CopyKeptView(Platform::Surface* target, const TRect& to, Platform::Surface* kept, const TRect& clip) {
+    if (!target || !kept) return;
+    std::lock_guard<std::recursive_mutex> world(WorldLock);
+    const bool ring = clip == LastClipRect && (KeptOriginX != 0 || KeptOriginY != 0) && to.Width() == clip.Width() &&
+                      to.Height() == clip.Height();
+    if (!ring) {
+        TRect whole = to;
+        target->Blt(&whole, kept, &clip, Platform::BLT_WAIT, nullptr);
+        return;
+    }
+    RingPiece pieces[4];
+    const int count = SplitOnRing(clip, clip, KeptOriginX, KeptOriginY, pieces);
+    for (int k = 0; k < count; ++k) {
+        const TRect from = pieces[k].OnRing;
+        TRect into = Offset(from, to.left - clip.left - pieces[k].Dx, to.top - clip.top - pieces[k].Dy);
+        target->Blt(&into, kept, &from, Platform::BLT_WAIT, nullptr);
+    }
+}
+
+void TScenario::DrawPicture(Platform::Surface* surface, int32_t x, uint32_t layers, const TRect& clip, int32_t y) {
+    if (!surface) return;
+    std::lock_guard<std::recursive_mutex> world(WorldLock);
+    D3DFrame::ClearSurface(surface);
+    DrawObjects(surface, x, layers, clip, y);
 }
 
 void TScenario::DrawObjects(Platform::Surface* surface, int32_t x, uint32_t layers, const TRect& clip, int32_t y,
@@ -279,8 +390,13 @@ void TScenario::DrawGroundMarkers(Platform::Surface* surface, int32_t x, const T
 
 void TScenario::DrawSelectionOverlays(Platform::Surface* surface, int32_t x, const TRect& clip, int32_t y) {
     std::lock_guard<std::recursive_mutex> world(WorldLock);
-    for (TMapObject* object : Objects)
-        if (!ViewingPlayer || ViewingPlayer->IsObjectDrawn(object)) object->DrawOverlayOnSurface(surface, x, clip, y);
+    const int count = Objects.Count();
+    for (int i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count) __builtin_prefetch(Objects[i + kPrefetchAhead]);
+        TMapObject* object = Objects[i];
+        if (object->DrawsOverlay() && (!ViewingPlayer || ViewingPlayer->IsObjectDrawn(object)))
+            object->DrawOverlayOnSurface(surface, x, clip, y);
+    }
 }
 
 void TScenario::DrawCastingSpell(Platform::Surface* surface, int32_t x, const TRect&, int32_t y) {

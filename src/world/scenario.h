@@ -103,10 +103,17 @@ public:
     int32_t LastScrollX = 0, LastScrollY = 0;
     Platform::TRect LastClipRect;
     uint32_t LastDrawFlags = 0;
-    // Work lists of Draw: the objects that may draw in the view, in drawing order, and every
-    // object's draw state as the draw starts.
+    // The kept surface is a ring: the view's top-left corner lies this far into the last clip
+    // rectangle, and what passes its right or bottom edge goes on at its left or top. A scroll
+    // moves the corner instead of the pixels; a full drawing puts it back at the clip's corner.
+    int32_t KeptOriginX = 0, KeptOriginY = 0;
+    // Counts the draws; an object drawn within the view stores the count (TMapObject::DrawnSerial).
+    uint32_t DrawSerial = 0;
+    // Work lists of Draw: the objects that may draw in the view, in drawing order, with their
+    // drawn extents.
     std::vector<TMapObject*> ViewObjects;
-    std::vector<TMapObject::TDrawState> DrawStates;
+    std::vector<Platform::TRect> ViewExtents;
+    std::vector<TMapObject*> PartObjects;  // of them, those that reach the part being drawn
     // The fog on the kept surface as it was last drawn there (none: null).
     const TFog* LastDrawnFog = nullptr;
     std::vector<uint8_t> LastDrawnFogCells;
@@ -216,6 +223,14 @@ public:
     void ClampScroll(int32_t& x, int32_t& y) const;
     void Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t layers, const Platform::TRect& clip,
               int32_t y);
+    // Copies the view kept on `kept` (drawn by Draw with `clip`) into `to` of target as a plain
+    // picture, in up to four pieces when the ring's corner is not at the clip's. Every reader of
+    // the kept surface goes through here.
+    void CopyKeptView(Platform::Surface* target, const Platform::TRect& to, Platform::Surface* kept,
+                      const Platform::TRect& clip);
+    // The layers within clip drawn anew on a surface of its own (a picture of the map, not the
+    // kept surface): what a full Draw gives, leaving the kept surface's state alone.
+    void DrawPicture(Platform::Surface* surface, int32_t x, uint32_t layers, const Platform::TRect& clip, int32_t y);
     // The layers within clip; of the objects only those listed (null: all of them).
     void DrawObjects(Platform::Surface* surface, int32_t x, uint32_t layers, const Platform::TRect& clip, int32_t y,
                      const std::vector<TMapObject*>* objects = nullptr);
@@ -223,9 +238,10 @@ public:
                         const std::vector<TMapObject*>& objects);
     // The viewing player's fog edges within clip (the player must have a fog).
     void DrawFogTiles(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y);
-    // One part of the kept view drawn again: the part of clip given in surface coordinates.
+    // One part of the kept view drawn again: the part of clip given as if the ring's corner were
+    // at the clip's (view coordinates), drawn at its places on the ring.
     void DrawPart(Platform::Surface* surface, int32_t x, uint32_t layers, const Platform::TRect& clip, int32_t y,
-                  const Platform::TRect& part, const std::vector<TMapObject*>* objects = nullptr);
+                  const Platform::TRect& part);
     void DrawGroundMarkers(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y,
                            const std::vector<TMapObject*>& objects);
     void DrawSelectionOverlays(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,13 +52,14 @@ void Fill(Platform::Surface& s, uint16_t value) {
     s.Blt(nullptr, nullptr, nullptr, Platform::BLT_COLORFILL, &fx);
 }
 
-bool SamePixels(Platform::Surface& a, Platform::Surface& b, const TRect& r) {
+// r of a against r moved by (dx, dy) of b.
+bool SamePixels(Platform::Surface& a, Platform::Surface& b, const TRect& r, int dx = 0, int dy = 0) {
     for (int y = r.top; y < r.bottom; ++y)
-        if (std::memcmp(a.PixelAt(r.left, y), b.PixelAt(r.left, y), size_t(r.Width()) * 2) != 0) {
+        if (std::memcmp(a.PixelAt(r.left, y), b.PixelAt(r.left + dx, y + dy), size_t(r.Width()) * 2) != 0) {
             for (int x = r.left; x < r.right; ++x)
-                if (Pixel(a, x, y) != Pixel(b, x, y)) {
+                if (Pixel(a, x, y) != Pixel(b, x + dx, y + dy)) {
                     ADD_FAILURE() << "first difference at " << x << "," << y << ": " << Pixel(a, x, y) << " against "
-                                  << Pixel(b, x, y);
+                                  << Pixel(b, x + dx, y + dy);
                     return false;
                 }
         }
@@ -84,8 +86,27 @@ struct MapFixture {
         world.Scenario().Objects.Add(d);
         return d;
     }
+    // Brings the kept surface up to date without force, as the map window does, and checks that
+    // the window gets from it (through the one copy helper) what a picture drawn anew shows.
+    ::testing::AssertionResult KeptMatchesPicture(int32_t x, int32_t y, uint32_t layers = kDrawAll,
+                                                  const TRect& clip = View, const TRect& to = View) {
+        TScenario& s = world.Scenario();
+        if (!kept) {
+            kept = NewSurface();
+            window = NewSurface();
+            picture = NewSurface();
+        }
+        s.Draw(kept.get(), x, false, layers, clip, y);
+        Fill(*window, 0x1234);
+        s.CopyKeptView(window.get(), to, kept.get(), clip);
+        s.DrawPicture(picture.get(), x, layers, clip, y);
+        if (SamePixels(*picture, *window, clip, to.left - clip.left, to.top - clip.top))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the window differs from the picture at " << x << "," << y;
+    }
     TestSupport::HeadlessDisplay display;
     SmallWorld world;
+    Platform::SurfacePtr kept, window, picture;
 };
 
 }  // namespace
@@ -144,12 +165,19 @@ std::unique_ptr<Gfx::TSprite> FogTile(int seed) {
     return sprite;
 }
 
-// After any run of scrolls and changes, the kept surface holds what a fresh full drawing of the
-// same state gives: the blit, the exposed bands and the dirty rectangles together miss nothing;
-// with the fog kept too, also when the fog changes.
+// After any run of scrolls and changes, the window gets from the kept surface what a fresh
+// picture of the same state shows: the ring, the exposed bands and the dirty rectangles together
+// miss nothing, also when the view drifts round the ring many times across both seams, within a
+// clip rectangle that is not at the surface's corner, and with the fog kept, also when it changes.
 TEST(MapView, PartialRedrawsGiveTheFullPicture) {
-    for (const uint32_t layers : {kDrawAll, kDrawAll | kDrawFog}) {
-        SCOPED_TRACE(layers);
+    struct Case {
+        uint32_t layers;
+        TRect clip, to;
+    };
+    for (const Case& c : {Case{kDrawAll, View, View}, Case{kDrawAll | kDrawFog, View, View},
+                          Case{kDrawAll | kDrawFog, TRect{13, 7, 733, 547}, TRect{50, 41, 770, 581}}}) {
+        SCOPED_TRACE(c.layers);
+        SCOPED_TRACE(c.clip.left);
         MapFixture f;
         TScenario& s = f.world.Scenario();
         std::vector<std::unique_ptr<Gfx::TSprite>> sprites;
@@ -180,11 +208,11 @@ TEST(MapView, PartialRedrawsGiveTheFullPicture) {
         for (uint8_t& cell : fog.Cells) cell = uint8_t(next(3));
         s.ViewingPlayer = &f.world.Player(1);
 
-        auto kept = f.NewSurface(), fresh = f.NewSurface();
-        int32_t x = 100, y = 80;
-        s.Draw(kept.get(), x, true, layers, View, y);
-        for (int step = 0; step < 150; ++step) {
-            switch (next(5)) {
+        int32_t x = 100, y = 80, driftX = 23, driftY = -17;
+        int seamsX = 0, seamsY = 0;
+        ASSERT_TRUE(f.KeptMatchesPicture(x, y, c.layers, c.clip, c.to));
+        for (int step = 0; step < 250; ++step) {
+            switch (next(6)) {
                 case 0:  // scroll, sometimes by a whole view or more
                     x = std::clamp(x + next(1100) - 550, -100, 900);
                     y = std::clamp(y + next(800) - 400, -100, 600);
@@ -199,24 +227,78 @@ TEST(MapView, PartialRedrawsGiveTheFullPicture) {
                     drawings[size_t(next(30))]->Frame ^= 1;
                     break;
                 case 3: {  // sight moves: a few cells change
-                    const int c = next(32), r = next(24);
+                    const int col = next(32), r = next(24);
                     for (int k = 0; k < 1 + next(6); ++k)
-                        fog.Cells[size_t(std::min(23, r + k / 3) * 32 + std::min(31, c + k % 3))] = uint8_t(next(3));
+                        fog.Cells[size_t(std::min(23, r + k / 3) * 32 + std::min(31, col + k % 3))] = uint8_t(next(3));
                     break;
                 }
-                default:  // a small scroll and a change at once
+                case 4:  // a small scroll and a change at once
                     x += next(41) - 20;
                     y += next(21) - 10;
                     drawings[size_t(next(30))]->Sprite = sprites[size_t(next(6))].get();
                     if (next(2)) fog.Cells[size_t(next(32 * 24))] = uint8_t(next(3));
                     break;
+                default:  // the view drifts on, turning back at the map's ends
+                    if (x + driftX < -100 || x + driftX > 900) driftX = -driftX;
+                    if (y + driftY < -100 || y + driftY > 600) driftY = -driftY;
+                    x += driftX;
+                    y += driftY;
+                    break;
             }
-            s.Draw(kept.get(), x, false, layers, View, y);
-            Fill(*fresh, 0x1234);
-            // A forced drawing of the same state on another surface; it leaves the last drawn
-            // state as the kept surface's drawing left it.
-            s.Draw(fresh.get(), x, true, layers, View, y);
-            ASSERT_TRUE(SamePixels(*kept, *fresh, View)) << "step " << step;
+            const int32_t originX = s.KeptOriginX + x - s.LastScrollX, originY = s.KeptOriginY + y - s.LastScrollY;
+            ASSERT_TRUE(f.KeptMatchesPicture(x, y, c.layers, c.clip, c.to)) << "step " << step;
+            // A partial draw that carried the corner past an edge of the ring.
+            if (s.KeptOriginX != 0 && (originX < 0 || originX >= c.clip.Width())) ++seamsX;
+            if (s.KeptOriginY != 0 && (originY < 0 || originY >= c.clip.Height())) ++seamsY;
+        }
+        EXPECT_GE(seamsX, 3);
+        EXPECT_GE(seamsY, 3);
+    }
+}
+
+// Only the objects near the view are asked how they look; one that changed away from it must
+// still come out right wherever it shows again, and one that left must be wiped.
+TEST(MapView, ObjectsAwayFromTheViewComeBackRight) {
+    auto small = MakeSprite(30, 30, [](int x, int y) { return uint16_t(0x4000 + x * 7 + y * 131); }, Gfx::NoColorKey, 2);
+    // Its hot spot far in: grown, it reaches out towards the view from where it stands.
+    auto large = MakeSprite(300, 260, [](int x, int y) { return uint16_t(0xC000 + x * 3 + y * 61); }, Gfx::NoColorKey, 2);
+    large->HotX = 250;
+    large->HotY = 100;
+    struct Step {
+        int32_t viewX, viewY;
+        std::function<void(TDrawing&)> change;  // before the draw; may be empty
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    auto moveTo = [](int16_t px, int16_t py) { return [px, py](TDrawing& d) { d.X = px, d.Y = py; }; };
+    const std::vector<Case> cases = {
+        // Grows from just beyond the view into it, then the view creeps up on it.
+        {"grows into the view, then scrolls in",
+         {{0, 0, [&](TDrawing& d) { d.Sprite = large.get(); }},
+          {40, 0, {}}, {120, 0, {}}, {200, 0, {}}, {260, 0, {}}, {300, 10, {}}}},
+        // Jumps from far away into the middle of a still view, and back out again.
+        {"jumps in and out", {{0, 0, moveTo(400, 300)}, {0, 0, {}}, {0, 0, moveTo(1200, 300)}, {0, 0, {}}}},
+        // Walks out of view while the view scrolls: what it leaves behind is wiped.
+        {"walks out", {{0, 0, moveTo(790, 300)}, {8, 0, moveTo(830, 300)}, {16, 0, moveTo(860, 300)}}},
+        // Drawn in view, the view leaves it, it moves away and comes back to the very place and
+        // look it was last drawn with, now within the kept part of the view.
+        {"returns to its last drawn state",
+         {{0, 0, moveTo(400, 300)}, {500, 0, {}}, {500, 0, moveTo(1500, 300)}, {300, 0, {}},
+          {300, 0, moveTo(400, 300)}, {300, 0, {}}}},
+        // Animates off view: the band draws the frame it has now.
+        {"animates off view", {{0, 0, [](TDrawing& d) { d.Frame = 1; }}, {200, 0, {}}, {260, 0, {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapFixture f;
+        TDrawing* mover = f.AddDrawing(small.get(), 1000, 300);
+        f.AddDrawing(small.get(), 380, 290);  // something for it to pass over
+        ASSERT_TRUE(f.KeptMatchesPicture(0, 0));
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            if (c.steps[i].change) c.steps[i].change(*mover);
+            ASSERT_TRUE(f.KeptMatchesPicture(c.steps[i].viewX, c.steps[i].viewY)) << "step " << i;
         }
     }
 }
@@ -251,7 +333,10 @@ TEST(MapView, WhatIsRedrawnAndHow) {
     s.Draw(surface.get(), 0, false, kDrawAll, View, 0);
     EXPECT_TRUE(probe->clips.empty());
     s.Draw(surface.get(), 30, false, kDrawAll, View, -20);
-    EXPECT_EQ(probe->clips, (std::vector<TRect>{{0, 0, 800, 20}, {770, 20, 800, 600}}));
+    // The kept surface is a ring: the view's corner moved to (30, 580) on it, the new rows (the
+    // view's top 20) lie at its bottom in two pieces, the new columns (the view's right 30) at its
+    // left.
+    EXPECT_EQ(probe->clips, (std::vector<TRect>{{30, 580, 800, 600}, {0, 580, 30, 600}, {0, 0, 30, 580}}));
 
     // A scroll by the view's width, a forced draw, other layers or another clip: all anew.
     for (int k = 0; k < 4; ++k) {

@@ -16,7 +16,7 @@ inline void DrawMapWindowFrame(GameData::TScenario& s, Platform::Surface& map, P
     const int32_t x = s.ScrollX, y = s.ScrollY;
     const bool fogKept = s.FogFitsKeptSurface();
     s.Draw(&map, x, force, GameData::kDrawAll | (fogKept ? GameData::kDrawFog : 0), view, y);
-    window.Blt(&view, &map, &view, Platform::BLT_WAIT, nullptr);
+    s.CopyKeptView(&window, view, &map, view);
     s.DrawCastingSpell(&window, x, view, y);
     s.DrawWeather(&window, x, view, y);
     if (!fogKept) s.DrawFog(&window, x, view, y);
