@@ -147,7 +147,7 @@ inline void EmitRun(const Run& run, int first, int n, uint8_t* target, bool skip
                     bool fillTransparent, uint16_t fill) {
     switch (run.kind) {
         case RunKind::Literal:
-            std::memcpy(target, run.data + 2 * first, size_t(2 * n));
+            Platform::CopyPixels16(run.data + 2 * first, target, n);
             break;
         case RunKind::Repeat: {
             uint16_t v = Load16(run.data);
@@ -191,7 +191,7 @@ bool DecodeByteRunRowFast(const uint8_t* p, const uint8_t* end, uint8_t* t, int 
         }
         if (c > 0) {
             if (c > left || end - p < 2 * c) return false;
-            std::memcpy(t, p, size_t(2 * c));
+            Platform::CopyPixels16(p, t, c);
             p += 2 * c;
             t += 2 * c;
             left -= c;
@@ -208,8 +208,13 @@ bool DecodeByteRunRowFast(const uint8_t* p, const uint8_t* end, uint8_t* t, int 
     return false;
 }
 
-bool DecodeWordRunRowKeyedFast(const uint8_t* row, const uint8_t* end, uint8_t* t, int width,
-                               const uint8_t*& next) {
+// Word-run rows in one pass over the control words, pixels skip .. skip + count written and the
+// rest walked over to the row's end. Whole rows (skip 0, count the width) must not describe more
+// than count pixels. Answers false for a row that breaks these rules; the caller then decodes it the
+// careful way, which writes the same pixels and gives the careful answer.
+template <bool Whole>
+bool DecodeWordRunRowFast(const uint8_t* row, const uint8_t* end, uint8_t* t, int skip, int count,
+                          const uint8_t*& next) {
     if (end - row < 2) return false;
     const uint16_t length = Load16(row);
     if (length < 2 || end - row < length) return false;
@@ -219,7 +224,8 @@ bool DecodeWordRunRowKeyedFast(const uint8_t* row, const uint8_t* end, uint8_t* 
         next = rowEnd;
         return true;
     }
-    int left = width;
+    const int stop = skip + count;
+    int pos = 0;  // pixel position in the row
     for (;;) {
         if (rowEnd - p < 2) return false;
         const int8_t control[2] = {int8_t(p[0]), int8_t(p[1])};
@@ -232,25 +238,28 @@ bool DecodeWordRunRowKeyedFast(const uint8_t* row, const uint8_t* end, uint8_t* 
                 next = rowEnd;
                 return true;
             }
+            int n;
             if (c > 0) {
-                if (c > left || rowEnd - p < 2 * c) return false;
-                std::memcpy(t, p, size_t(2 * c));
-                p += 2 * c;
-                t += 2 * c;
-                left -= c;
+                n = c;
+                if (rowEnd - p < 2 * n) return false;
             } else if (c >= -32 || c == -128) {
-                const int n = -c;
-                if (n > left || rowEnd - p < 2) return false;
-                Fill16(t, n, Load16(p));
-                p += 2;
-                t += 2 * n;
-                left -= n;
+                n = -c;
+                if (rowEnd - p < 2) return false;
             } else {
-                const int n = -c - 32;
-                if (n > left) return false;
-                t += 2 * n;
-                left -= n;
+                n = -c - 32;
             }
+            if (Whole && pos + n > stop) return false;
+            // The part of the run inside the window, relative to the run.
+            const int a = std::max(pos, skip) - pos, b = std::min(pos + n, stop) - pos;
+            uint8_t* at = t + 2 * (pos + a - skip);
+            if (c > 0) {
+                if (a < b) Platform::CopyPixels16(p + 2 * a, at, b - a);
+                p += 2 * n;
+            } else if (c >= -32 || c == -128) {
+                if (a < b) Fill16(at, b - a, Load16(p));
+                p += 2;
+            }
+            pos += n;
         }
     }
 }
@@ -460,7 +469,7 @@ const uint8_t* DecodeWordRunRow(const uint8_t* row, const uint8_t* end, void* ta
 
 const uint8_t* DecodeWordRunRowKeyed(const uint8_t* row, const uint8_t* end, void* target, int width) {
     const uint8_t* next;
-    if (DecodeWordRunRowKeyedFast(row, end, static_cast<uint8_t*>(target), width, next)) return next;
+    if (DecodeWordRunRowFast<true>(row, end, static_cast<uint8_t*>(target), 0, width, next)) return next;
     WordRunReader reader(row, end);
     if (!reader.Valid()) return nullptr;
     int described;
@@ -469,6 +478,8 @@ const uint8_t* DecodeWordRunRowKeyed(const uint8_t* row, const uint8_t* end, voi
 }
 
 const uint8_t* DecodeWordRunRowPart(const uint8_t* row, const uint8_t* end, void* target, int skip, int count) {
+    const uint8_t* next;
+    if (DecodeWordRunRowFast<false>(row, end, static_cast<uint8_t*>(target), skip, count, next)) return next;
     WordRunReader reader(row, end);
     if (!reader.Valid()) return nullptr;
     int described;
@@ -537,9 +548,8 @@ const uint8_t* ShadeRow16(const uint8_t* row, const uint8_t* end, void* target, 
 const uint8_t* ShadeRowPart16(const uint8_t* row, const uint8_t* end, void* target, int skip, int count,
                               uint16_t mask) {
     uint8_t* t = static_cast<uint8_t*>(target);
-    return WalkShadowRow(row, end, skip, count, [&](int first, int n) {
-        for (int i = first; i < first + n; ++i) Store16(t + 2 * i, uint16_t((Load16(t + 2 * i) & mask) >> 1));
-    });
+    return WalkShadowRow(row, end, skip, count,
+                         [t, mask](int first, int n) { Platform::HalvePixels16(t + 2 * first, n, mask); });
 }
 
 const uint8_t* ShadeRow24(const uint8_t* row, const uint8_t* end, void* target, int skip, int count) {

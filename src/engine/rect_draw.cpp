@@ -9,10 +9,8 @@ void FillSurfaceRect(Platform::Surface* surface, int x, int y, int width, int he
                      const Platform::TRect* clip) {
     if (!surface || width < 1 || height < 1) return;
     if (!DisplayIs565) color = RGB565To555(color);
-    Platform::SurfaceDesc desc;
-    if (surface->GetSurfaceDesc(desc) != Platform::DD_OK) return;
-    Platform::TRect r = Platform::IntersectRect(Platform::TRect{x, y, x + width, y + height},
-                                                Platform::TRect{0, 0, int32_t(desc.width), int32_t(desc.height)});
+    // Bars and frames are a few pixels each: the surface's own bounds, not a filled-in description.
+    Platform::TRect r = Platform::IntersectRect(Platform::TRect{x, y, x + width, y + height}, surface->Bounds());
     if (clip) r = Platform::IntersectRect(r, *clip);
     if (r.IsEmpty()) return;
     Platform::BltFx fx;

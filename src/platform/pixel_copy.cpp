@@ -46,4 +46,22 @@ void CopyPixelsKeyed16(const void* source, void* target, int count, uint16_t key
     }
 }
 
+void HalvePixels16(void* target, int count, uint16_t mask) {
+    uint8_t* t = static_cast<uint8_t*>(target);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i m = _mm_set1_epi16(int16_t(mask));
+    for (; i + 8 <= count; i += 8) {
+        __m128i* p = reinterpret_cast<__m128i*>(t + 2 * i);
+        _mm_storeu_si128(p, _mm_srli_epi16(_mm_and_si128(_mm_loadu_si128(p), m), 1));
+    }
+#endif
+    for (; i < count; ++i) {
+        uint16_t v;
+        std::memcpy(&v, t + 2 * i, 2);
+        v = uint16_t((v & mask) >> 1);
+        std::memcpy(t + 2 * i, &v, 2);
+    }
+}
+
 }  // namespace Platform

@@ -1,6 +1,7 @@
-// The innermost pixel loops shared by surface blits and software sprite drawing: keyed copies and
-// fills of 16-bit pixels, eight pixels at a time. They run for every pixel of every frame, so they
-// work on wide loads instead of one pixel per call. Pointers may be unaligned.
+// The innermost pixel loops shared by surface blits and software sprite drawing: copies, keyed
+// copies, fills and shadow halvings of 16-bit pixels, eight pixels at a time. They run for every
+// pixel of every frame, so they work on wide loads instead of one pixel per call. Pointers may be
+// unaligned.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,31 @@ namespace Platform {
 // Copies each of count 16-bit pixels that differs from key; pixels equal to key leave the target as
 // it was.
 void CopyPixelsKeyed16(const void* source, void* target, int count, uint16_t key);
+
+// Copies count 16-bit pixels (the two buffers apart). Inline: run decoders copy literal runs of a
+// few pixels each, where a call or a string move costs more than the pixels; fixed-size moves that
+// may overlap within the run cover every length without a loop of single pixels.
+inline void CopyPixels16(const void* source, void* target, int count) {
+    const uint8_t* s = static_cast<const uint8_t*>(source);
+    uint8_t* t = static_cast<uint8_t*>(target);
+    const size_t bytes = count > 0 ? size_t(count) * 2 : 0;
+    if (bytes >= 16) {
+        for (size_t i = 0; i + 16 < bytes; i += 16) std::memcpy(t + i, s + i, 16);
+        std::memcpy(t + bytes - 16, s + bytes - 16, 16);
+    } else if (bytes >= 8) {
+        std::memcpy(t, s, 8);
+        std::memcpy(t + bytes - 8, s + bytes - 8, 8);
+    } else if (bytes >= 4) {
+        std::memcpy(t, s, 4);
+        std::memcpy(t + bytes - 4, s + bytes - 4, 4);
+    } else if (bytes == 2) {
+        std::memcpy(t, s, 2);
+    }
+}
+
+// Halves count 16-bit pixels in place: (pixel & mask) >> 1, mask clearing each channel's lowest
+// bit (shadows).
+void HalvePixels16(void* target, int count, uint16_t mask);
 
 // Writes value to count 16-bit pixels. Inline: run decoders call it for runs of a few pixels.
 inline void FillPixels16(void* target, int count, uint16_t value) {

@@ -99,6 +99,14 @@ public:
     uint8_t PendingEvent = 0;
     TField StopCell{};
     uint8_t StepPaid = 0;
+    // What DisplayName was last built from (Tick asks on every tick): the viewer's relation and
+    // each unit's name and level. The name is built anew only when one of them changes.
+    struct TDisplayNameSource {
+        bool Built = false;
+        int32_t Relation = 0;
+        std::vector<std::pair<std::string, int32_t>> Units;
+    };
+    TDisplayNameSource DisplayNameSource;
 
     // Record and slots (group.cpp; drawing slots in group_drawing.cpp, Tick in group_movement.cpp).
     void Assign(const Data::TDataObject& source) override;

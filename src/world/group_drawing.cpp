@@ -50,7 +50,11 @@ TRect Offset(const TRect& r, int32_t dx, int32_t dy) {
 void DrawBar(Platform::Surface* surface, int32_t left, int32_t right, int32_t bottom, const TBar& bar, double value,
              const TRect& clip) {
     const int32_t width = right - left, row = bottom - bar.rowFromBottom;
-    Gfx::FrameSurfaceRect(surface, left, row, width, 4, 0, &clip);
+    // The background covers the frame's left edge, so one black rectangle under it draws the frame.
+    if (width >= 2)
+        Gfx::FillSurfaceRect(surface, left, row, width, 4, 0, &clip);
+    else
+        Gfx::FrameSurfaceRect(surface, left, row, width, 4, 0, &clip);
     Gfx::FillSurfaceRect(surface, left, row + 1, width - 1, 2, Gfx::PackRGB565(bar.background), &clip);
     const int32_t filled = int32_t(double(width - 1) * std::min(value, 1.0));
     if (filled > 0) Gfx::FillSurfaceRect(surface, left, row + 1, filled, 2, Gfx::PackRGB565(bar.fill), &clip);

@@ -516,14 +516,28 @@ std::string RelationPrefix(int32_t relation) {
     }
 }
 
+// The owner's relation to the viewer, then each unit as TUnit::GetDisplayName shows it.
 void RebuildDisplayName(TGroup& group) {
     TPlayer* viewer = group.Scenario->ViewingPlayer;
-    int32_t relation = viewer ? viewer->GetRelation(group.GetPlayer()) : kRelationNone;
-    std::string name = RelationPrefix(relation) + ":\n";
-    for (int i = 0; i < group.GetUnitCount(); ++i) {
-        if (i) name += ", ";
-        name += group.Units[i]->GetDisplayName();
+    const int32_t relation = viewer ? viewer->GetRelation(group.GetPlayer()) : kRelationNone;
+    const int count = group.GetUnitCount();
+    TGroup::TDisplayNameSource& source = group.DisplayNameSource;
+    bool same = source.Built && source.Relation == relation && source.Units.size() == size_t(count);
+    for (int i = 0; same && i < count; ++i) {
+        const TUnit& unit = *group.Units[i];
+        same = source.Units[size_t(i)].first == unit.Name && source.Units[size_t(i)].second == unit.Stats.Level;
     }
+    if (same) return;
+    std::string name = RelationPrefix(relation) + ":\n";
+    source.Units.clear();
+    for (int i = 0; i < count; ++i) {
+        const TUnit& unit = *group.Units[i];
+        if (i) name += ", ";
+        name += unit.GetDisplayName();
+        source.Units.emplace_back(unit.Name, unit.Stats.Level);
+    }
+    source.Relation = relation;
+    source.Built = true;
     group.DisplayName = std::move(name);
 }
 

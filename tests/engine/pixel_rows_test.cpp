@@ -24,6 +24,55 @@ struct Row {
 
 std::vector<uint16_t> Canvas(int n, uint16_t v = 0x1111) { return std::vector<uint16_t>(n, v); }
 
+// A word-run row read one pixel at a time, straight from the format: each pixel it paints (-1 where
+// a transparent run leaves the target), as far as the row reads, and whether it is well formed.
+struct ReferenceRow {
+    std::vector<int> pixels;
+    bool wellFormed = false;
+};
+
+ReferenceRow ReadWordRuns(const std::vector<uint8_t>& b) {
+    ReferenceRow out;
+    if (b.size() < 2) return out;
+    const size_t length = size_t(b[0] | b[1] << 8);
+    if (length < 2 || length > b.size()) return out;
+    auto pixel = [&](size_t at) { return int(b[at] | b[at + 1] << 8); };
+    for (size_t p = 2;;) {
+        if (length == 2) break;
+        if (length - p < 2) return out;
+        const int control[2] = {int8_t(b[p]), int8_t(b[p + 1])};
+        p += 2;
+        for (int half = 0; half < 2; ++half) {
+            const int c = control[half];
+            if (c == 0) {
+                // Padding in the low byte; the end of the row in the high byte.
+                if (half == 0) continue;
+                out.wellFormed = true;
+                return out;
+            }
+            if (c > 0) {
+                if (length - p < size_t(2 * c)) return out;
+                for (int i = 0; i < c; ++i, p += 2) out.pixels.push_back(pixel(p));
+            } else if (c >= -32 || c == -128) {
+                if (length - p < 2) return out;
+                out.pixels.insert(out.pixels.end(), size_t(-c), pixel(p));
+                p += 2;
+            } else {
+                out.pixels.insert(out.pixels.end(), size_t(-c - 32), -1);
+            }
+        }
+    }
+    out.wellFormed = true;
+    return out;
+}
+
+// What decoding pixels skip .. skip + count of the row onto canvas leaves there.
+std::vector<uint16_t> Painted(const ReferenceRow& row, std::vector<uint16_t> canvas, int skip, int count) {
+    for (int i = 0; i < count && skip + i < int(row.pixels.size()); ++i)
+        if (row.pixels[size_t(skip + i)] >= 0) canvas[size_t(i)] = uint16_t(row.pixels[size_t(skip + i)]);
+    return canvas;
+}
+
 }  // namespace
 
 TEST(PixelRows, ColourPackingAndConversion) {
@@ -197,9 +246,10 @@ TEST(PixelRows, ScaleNearest) {
     EXPECT_EQ(one[0], 1u);
 }
 
-// The decoders take a quick path for whole, well-formed rows. Whatever a row holds, they must
-// write what the careful clipped decoders write over the full width, and accept or refuse it as
-// before. Rows are made of random runs, then damaged at random.
+// The decoders take a quick path for well-formed rows. Whatever a row holds, they must write what
+// the careful clipped decoders write over the full width (word runs: what the format says, whole
+// and cut to a random part), and accept or refuse it as before. Rows are made of random runs, then
+// damaged at random.
 TEST(PixelRows, WholeRowDecodersAgreeWithTheClippedDecoders) {
     uint32_t seed = 12345;
     auto next = [&](uint32_t n) {
@@ -268,13 +318,23 @@ TEST(PixelRows, WholeRowDecodersAgreeWithTheClippedDecoders) {
             ASSERT_EQ(plain, plainPart) << round;
             ASSERT_EQ(c, a) << round;
         } else {
+            const ReferenceRow reference = ReadWordRuns(row.b);
+            const std::vector<uint16_t> blank = whole;
             a = DecodeWordRunRowKeyed(row.begin(), row.end(), whole.data(), width);
             b = DecodeWordRunRowPart(row.begin(), row.end(), part.data(), 0, width);
             ASSERT_EQ(whole, part) << "word runs, round " << round;
+            ASSERT_EQ(whole, Painted(reference, blank, 0, width)) << round;
             ASSERT_TRUE(a == nullptr || a == b) << round;
+            ASSERT_EQ(b != nullptr, reference.wellFormed) << round;
             const uint8_t* end;
             const int described = MeasureWordRunRow(row.begin(), row.end(), &end);
             ASSERT_EQ(a != nullptr, described >= 0 && described <= width) << round;
+            // A part from anywhere in the row to anywhere, also past its end.
+            const int skip = int(next(uint32_t(width + 8))), count = int(next(uint32_t(width + 4)));
+            auto cut = Canvas(count + 4, 0x2222);
+            const uint8_t* c = DecodeWordRunRowPart(row.begin(), row.end(), cut.data(), skip, count);
+            ASSERT_EQ(cut, Painted(reference, Canvas(count + 4, 0x2222), skip, count)) << round;
+            ASSERT_EQ(c, b) << round;
         }
     }
 }

@@ -1,6 +1,10 @@
 // A group's slots, leader, joining rules, split and join, camp cells and its record.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "platform/codepage.h"
 #include "platform/stream.h"
 #include "support/group_world.h"
 
@@ -38,6 +42,39 @@ TEST_F(Group, SlotsStayCompactWithHeroesFirstAndAFourthUnitRefused) {
     EXPECT_EQ(group->Units[1], b);
     EXPECT_EQ(group->Units[2], nullptr);
     EXPECT_EQ(hero->Owner, nullptr);
+}
+
+// The name shown over a group is kept from tick to tick and built anew as soon as anything it
+// shows changes: the viewer or its relation to the owner, the units, their names and levels.
+TEST_F(Group, ItsShownNameFollowsEveryChangeOfWhatItShows) {
+    TUnit* a = NewUnit();
+    TUnit* b = NewUnit();
+    TGroup* group = NewGroup(3, 3, kEnemy, {a, b});
+    scenario->ViewingPlayer = Player(kHuman);
+    const std::string level = " (" + std::to_string(a->Stats.Level) + ")";
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::string shown;
+    };
+    const Step steps[] = {
+        {"first tick", [] {}, "Nepriateľská skupina:\nUnit" + level + ", Unit" + level},
+        {"a quiet tick", [] {}, "Nepriateľská skupina:\nUnit" + level + ", Unit" + level},
+        {"a name", [&] { a->Name = "Jano"; }, "Nepriateľská skupina:\nJano" + level + ", Unit" + level},
+        {"a level", [&] { b->Stats.Level = 7; }, "Nepriateľská skupina:\nJano" + level + ", Unit (7)"},
+        {"a unit fewer", [&] { group->RemoveUnitByPointer(a, false, false); }, "Nepriateľská skupina:\nUnit (7)"},
+        {"a unit more", [&] { group->AddUnit(NewUnit(), false, false, false); },
+         "Nepriateľská skupina:\nUnit (7), Unit" + level},
+        {"the relation", [&] { Player(kHuman)->Relations[kEnemy] = kRelationFriend; },
+         "Priateľská skupina:\nUnit (7), Unit" + level},
+        {"the viewer", [&] { scenario->ViewingPlayer = Player(kEnemy); }, "Tvoja skupina:\nUnit (7), Unit" + level},
+        {"no viewer", [&] { scenario->ViewingPlayer = nullptr; }, "Skupina:\nUnit (7), Unit" + level},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        Tick();
+        EXPECT_EQ(group->DisplayName, Platform::Utf8ToCp1250(step.shown)) << step.what;
+    }
 }
 
 TEST_F(Group, LeaderIsTheLastHeroElseTheFirstElseTheLastLiving) {
