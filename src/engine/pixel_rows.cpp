@@ -238,28 +238,34 @@ bool DecodeWordRunRowFast(const uint8_t* row, const uint8_t* end, uint8_t* t, in
                 next = rowEnd;
                 return true;
             }
-            int n;
+            // One test of the kind per run; whole rows need no clipping.
             if (c > 0) {
-                n = c;
-                if (rowEnd - p < 2 * n) return false;
+                if (rowEnd - p < 2 * c) return false;
+                if (Whole) {
+                    if (pos + c > stop) return false;
+                    Platform::CopyPixels16(p, t + 2 * pos, c);
+                } else {
+                    const int a = std::max(pos, skip), b = std::min(pos + c, stop);
+                    if (a < b) Platform::CopyPixels16(p + 2 * (a - pos), t + 2 * (a - skip), b - a);
+                }
+                p += 2 * c;
+                pos += c;
             } else if (c >= -32 || c == -128) {
-                n = -c;
+                const int n = -c;
                 if (rowEnd - p < 2) return false;
-            } else {
-                n = -c - 32;
-            }
-            if (Whole && pos + n > stop) return false;
-            // The part of the run inside the window, relative to the run.
-            const int a = std::max(pos, skip) - pos, b = std::min(pos + n, stop) - pos;
-            uint8_t* at = t + 2 * (pos + a - skip);
-            if (c > 0) {
-                if (a < b) Platform::CopyPixels16(p + 2 * a, at, b - a);
-                p += 2 * n;
-            } else if (c >= -32 || c == -128) {
-                if (a < b) Fill16(at, b - a, Load16(p));
+                if (Whole) {
+                    if (pos + n > stop) return false;
+                    Fill16(t + 2 * pos, n, Load16(p));
+                } else {
+                    const int a = std::max(pos, skip), b = std::min(pos + n, stop);
+                    if (a < b) Fill16(t + 2 * (a - skip), b - a, Load16(p));
+                }
                 p += 2;
+                pos += n;
+            } else {
+                pos += -c - 32;
+                if (Whole && pos > stop) return false;
             }
-            pos += n;
         }
     }
 }
@@ -467,24 +473,31 @@ const uint8_t* DecodeWordRunRow(const uint8_t* row, const uint8_t* end, void* ta
     return fits && reader.Finished() ? reader.RowEnd() : nullptr;
 }
 
-const uint8_t* DecodeWordRunRowKeyed(const uint8_t* row, const uint8_t* end, void* target, int width) {
-    const uint8_t* next;
-    if (DecodeWordRunRowFast<true>(row, end, static_cast<uint8_t*>(target), 0, width, next)) return next;
+namespace {
+
+// The careful way for the rows the quick pass refuses; kept out of line, so that the quick pass
+// sets up no more than it needs for every row. A whole row describing more than count is refused.
+[[gnu::noinline]] const uint8_t* DecodeWordRunRowCarefully(const uint8_t* row, const uint8_t* end, void* target,
+                                                          int skip, int count, bool whole) {
     WordRunReader reader(row, end);
     if (!reader.Valid()) return nullptr;
     int described;
-    bool fits = DecodeRuns(reader, static_cast<uint8_t*>(target), 0, width, false, 0, false, 0, described);
-    return fits && reader.Finished() ? reader.RowEnd() : nullptr;
+    const bool fits = DecodeRuns(reader, static_cast<uint8_t*>(target), skip, count, false, 0, false, 0, described);
+    return (fits || !whole) && reader.Finished() ? reader.RowEnd() : nullptr;
+}
+
+}  // namespace
+
+const uint8_t* DecodeWordRunRowKeyed(const uint8_t* row, const uint8_t* end, void* target, int width) {
+    const uint8_t* next;
+    if (DecodeWordRunRowFast<true>(row, end, static_cast<uint8_t*>(target), 0, width, next)) return next;
+    return DecodeWordRunRowCarefully(row, end, target, 0, width, true);
 }
 
 const uint8_t* DecodeWordRunRowPart(const uint8_t* row, const uint8_t* end, void* target, int skip, int count) {
     const uint8_t* next;
     if (DecodeWordRunRowFast<false>(row, end, static_cast<uint8_t*>(target), skip, count, next)) return next;
-    WordRunReader reader(row, end);
-    if (!reader.Valid()) return nullptr;
-    int described;
-    DecodeRuns(reader, static_cast<uint8_t*>(target), skip, count, false, 0, false, 0, described);
-    return reader.Finished() ? reader.RowEnd() : nullptr;
+    return DecodeWordRunRowCarefully(row, end, target, skip, count, false);
 }
 
 int MeasureWordRunRow(const uint8_t* row, const uint8_t* end, const uint8_t** next) {

@@ -56,6 +56,15 @@ void HalvePixels16(void* target, int count, uint16_t mask) {
         _mm_storeu_si128(p, _mm_srli_epi16(_mm_and_si128(_mm_loadu_si128(p), m), 1));
     }
 #endif
+    // Shadow spans are short, so the tail matters: four pixels in one word. The mask clears each
+    // pixel's lowest bit, so nothing shifts from one pixel into the next.
+    const uint64_t wide = uint64_t(mask) * 0x0001000100010001ull;
+    for (; i + 4 <= count; i += 4) {
+        uint64_t v;
+        std::memcpy(&v, t + 2 * i, 8);
+        v = (v & wide) >> 1;
+        std::memcpy(t + 2 * i, &v, 8);
+    }
     for (; i < count; ++i) {
         uint16_t v;
         std::memcpy(&v, t + 2 * i, 2);
