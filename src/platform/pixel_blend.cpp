@@ -168,7 +168,7 @@ inline void BlendGroup(__m128i t0, __m128i t1, __m128i d, __m128i* out) {
 #endif
 
 template <PixelBlend B, bool Is565>
-void BlendRow(const void* source, void* destination, int count) {
+inline void BlendRowIn(const void* source, void* destination, int count) {
     const uint8_t* texels = static_cast<const uint8_t*>(source);
     uint8_t* target = static_cast<uint8_t*>(destination);
 #if defined(__SSE2__)
@@ -194,7 +194,7 @@ void BlendRow(const void* source, void* destination, int count) {
         uint8_t texelsLeft[32] = {}, pixelsLeft[16] = {};
         std::memcpy(texelsLeft, texels, size_t(count) * 4);
         std::memcpy(pixelsLeft, target, size_t(count) * 2);
-        BlendRow<B, Is565>(texelsLeft, pixelsLeft, 8);
+        BlendRowIn<B, Is565>(texelsLeft, pixelsLeft, 8);
         std::memcpy(target, pixelsLeft, size_t(count) * 2);
     }
 #else
@@ -209,9 +209,28 @@ void BlendRow(const void* source, void* destination, int count) {
 #endif
 }
 
+template <PixelBlend B, bool Is565>
+void BlendRow(const void* source, void* destination, int count) {
+    BlendRowIn<B, Is565>(source, destination, count);
+}
+
+// Rows of a rectangle in one call: a tile's rows are short, and a call per row would cost about
+// as much as blending it.
+template <PixelBlend B, bool Is565>
+void BlendRect(const void* source, size_t sourcePitch, void* destination, size_t pitch, int width, int height) {
+    const uint8_t* texels = static_cast<const uint8_t*>(source);
+    uint8_t* target = static_cast<uint8_t*>(destination);
+    for (int y = 0; y < height; ++y, texels += sourcePitch, target += pitch) BlendRowIn<B, Is565>(texels, target, width);
+}
+
 template <PixelBlend B>
 RowBlend16 RowBlendAs(bool is565) {
     return is565 ? &BlendRow<B, true> : &BlendRow<B, false>;
+}
+
+template <PixelBlend B>
+RectBlend16 RectBlendAs(bool is565) {
+    return is565 ? &BlendRect<B, true> : &BlendRect<B, false>;
 }
 
 }  // namespace
@@ -225,6 +244,17 @@ RowBlend16 RowBlendOf(PixelBlend blend, bool is565) {
         case PixelBlend::Mix: break;
     }
     return RowBlendAs<PixelBlend::Mix>(is565);
+}
+
+RectBlend16 RectBlendOf(PixelBlend blend, bool is565) {
+    switch (blend) {
+        case PixelBlend::Opaque: return RectBlendAs<PixelBlend::Opaque>(is565);
+        case PixelBlend::Premultiplied: return RectBlendAs<PixelBlend::Premultiplied>(is565);
+        case PixelBlend::AlphaAdd: return RectBlendAs<PixelBlend::AlphaAdd>(is565);
+        case PixelBlend::Add: return RectBlendAs<PixelBlend::Add>(is565);
+        case PixelBlend::Mix: break;
+    }
+    return RectBlendAs<PixelBlend::Mix>(is565);
 }
 
 void BlendPixels16(const void* texels, void* target, int count, PixelBlend blend, bool is565) {

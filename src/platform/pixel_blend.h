@@ -6,6 +6,7 @@
 // loads and stores.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Platform {
@@ -25,5 +26,9 @@ void BlendPixels16(const void* texels, void* target, int count, PixelBlend blend
 // The same for one blend and layout, chosen once for many rows.
 using RowBlend16 = void (*)(const void* texels, void* target, int count);
 RowBlend16 RowBlendOf(PixelBlend blend, bool is565);
+
+// height rows of width texels over as many rows of pixels, the rows pitch bytes apart.
+using RectBlend16 = void (*)(const void* texels, size_t texelPitch, void* target, size_t pitch, int width, int height);
+RectBlend16 RectBlendOf(PixelBlend blend, bool is565);
 
 }  // namespace Platform

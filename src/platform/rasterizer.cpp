@@ -337,11 +337,10 @@ void DrawUprightRectangle(Surface& target, const TRect& clip, const TLVertex* v,
     const int firstColumn = point ? OneTexelAPixel(v[0].u, pl.dudx, x0 + c - left, x1 - x0 + 1, texture->Width()) : -1;
     const int firstRow = firstColumn >= 0 ? OneTexelAPixel(v[0].v, pl.dvdy, y0 + c - top, y1 - y0 + 1, texture->Height()) : -1;
     if (firstRow >= 0 && !modulate && t.bpp == 2 && t.format->kind != 2 && RowBlendFor(t.mode, blend)) {
-        const RowBlend16 blendRow = RowBlendOf(blend, t.format->kind == 0);
         const size_t pitch = size_t(target.Pitch()), texPitch = size_t(texture->Pitch());
-        uint8_t* row = target.Pixels() + size_t(y0) * pitch + size_t(x0) * 2;
-        const uint8_t* texels = texture->Pixels() + size_t(firstRow) * texPitch + size_t(firstColumn) * 4;
-        for (int y = y0; y <= y1; ++y, row += pitch, texels += texPitch) blendRow(texels, row, x1 - x0 + 1);
+        RectBlendOf(blend, t.format->kind == 0)(texture->Pixels() + size_t(firstRow) * texPitch + size_t(firstColumn) * 4,
+                                                 texPitch, target.Pixels() + size_t(y0) * pitch + size_t(x0) * 2, pitch,
+                                                 x1 - x0 + 1, y1 - y0 + 1);
         return;
     }
 
