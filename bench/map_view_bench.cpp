@@ -1,7 +1,7 @@
 // The adventure map of the 128 x 128 sample map drawn while the view scrolls, as the map window
 // makes its frames: full frames (the kept map surface drawn anew) and partial ones (a scroll of
-// a few pixels: one blit, two narrow bands and the changed objects), each with the fog edges and
-// overlays drawn over the window; and the fog edges alone. Each is set against a warm copy of the
+// a few pixels: two narrow bands on the kept ring and the changed objects), each with the fog
+// edges and overlays drawn over the window; and the fog edges alone. Each is set against a warm copy of the
 // frame in the same run (frame_baseline.h); the goals are a full frame within 10 copies and a
 // partial one within 3.
 #include <benchmark/benchmark.h>
@@ -49,7 +49,7 @@ void BM_MapFogEdges(benchmark::State& state) {
     Platform::SurfacePtr window = set.Display().GetBackBuffer();
     scenario->JumpTo(1200, 1200);
     const Platform::TRect view{0, 0, 800, 600};
-    scenario->Draw(map.get(), scenario->ScrollX, true, GameData::kDrawAll, view, scenario->ScrollY);
+    scenario->DrawPicture(map.get(), scenario->ScrollX, GameData::kDrawAll, view, scenario->ScrollY);
     BenchSupport::AgainstFrameCopy(
         state, [&] { scenario->DrawFog(window.get(), scenario->ScrollX, view, scenario->ScrollY); },
         [&] { window->Blt(&view, map.get(), &view, Platform::BLT_WAIT, nullptr); });
