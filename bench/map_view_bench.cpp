@@ -13,13 +13,26 @@
 
 namespace {
 
+// The sample map seen by its current player from (1200, 1200), with the kept map surface and the
+// window it is copied into.
+struct MapView {
+    std::unique_ptr<GameData::TScenario> scenario;
+    Platform::SurfacePtr map, window;
+
+    MapView() {
+        BenchSupport::SampleSet& set = BenchSupport::SampleSet::Get();
+        scenario = set.Load("bench128.scn");
+        scenario->ViewingPlayer = scenario->GetCurrentPlayer();
+        map = set.Display().CreateOffscreenSurface(800, 600, Platform::SCAPS_3DDEVICE);
+        window = set.Display().GetBackBuffer();
+        scenario->JumpTo(1200, 1200);
+    }
+};
+
 void Frames(benchmark::State& state, bool full) {
-    BenchSupport::SampleSet& set = BenchSupport::SampleSet::Get();
-    auto scenario = set.Load("bench128.scn");
-    scenario->ViewingPlayer = scenario->GetCurrentPlayer();
-    Platform::SurfacePtr map = set.Display().CreateOffscreenSurface(800, 600, Platform::SCAPS_3DDEVICE);
-    Platform::SurfacePtr window = set.Display().GetBackBuffer();
-    scenario->JumpTo(1200, 1200);
+    MapView view;
+    auto& scenario = view.scenario;
+    Platform::SurfacePtr map = view.map, window = view.window;
     WorldTest::DrawMapWindowFrame(*scenario, *map, *window, true);
     int step = 0;
     BenchSupport::AgainstFrameCopy(
@@ -42,12 +55,9 @@ BENCHMARK(BM_MapScrollingFrame)->Unit(benchmark::kMicrosecond);
 // The fog's edge tiles alone, drawn over the view of the map without them: the part of a full
 // frame that the fog costs (full frames draw the same tiles into the kept map surface).
 void BM_MapFogEdges(benchmark::State& state) {
-    BenchSupport::SampleSet& set = BenchSupport::SampleSet::Get();
-    auto scenario = set.Load("bench128.scn");
-    scenario->ViewingPlayer = scenario->GetCurrentPlayer();
-    Platform::SurfacePtr map = set.Display().CreateOffscreenSurface(800, 600, Platform::SCAPS_3DDEVICE);
-    Platform::SurfacePtr window = set.Display().GetBackBuffer();
-    scenario->JumpTo(1200, 1200);
+    MapView mapView;
+    auto& scenario = mapView.scenario;
+    Platform::SurfacePtr map = mapView.map, window = mapView.window;
     const Platform::TRect view{0, 0, 800, 600};
     scenario->DrawPicture(map.get(), scenario->ScrollX, GameData::kDrawAll, view, scenario->ScrollY);
     BenchSupport::AgainstFrameCopy(

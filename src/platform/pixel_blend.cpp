@@ -209,11 +209,6 @@ inline void BlendRowIn(const void* source, void* destination, int count) {
 #endif
 }
 
-template <PixelBlend B, bool Is565>
-void BlendRow(const void* source, void* destination, int count) {
-    BlendRowIn<B, Is565>(source, destination, count);
-}
-
 // Rows of a rectangle in one call: a tile's rows are short, and a call per row would cost about
 // as much as blending it.
 template <PixelBlend B, bool Is565>
@@ -224,27 +219,11 @@ void BlendRect(const void* source, size_t sourcePitch, void* destination, size_t
 }
 
 template <PixelBlend B>
-RowBlend16 RowBlendAs(bool is565) {
-    return is565 ? &BlendRow<B, true> : &BlendRow<B, false>;
-}
-
-template <PixelBlend B>
 RectBlend16 RectBlendAs(bool is565) {
     return is565 ? &BlendRect<B, true> : &BlendRect<B, false>;
 }
 
 }  // namespace
-
-RowBlend16 RowBlendOf(PixelBlend blend, bool is565) {
-    switch (blend) {
-        case PixelBlend::Opaque: return RowBlendAs<PixelBlend::Opaque>(is565);
-        case PixelBlend::Premultiplied: return RowBlendAs<PixelBlend::Premultiplied>(is565);
-        case PixelBlend::AlphaAdd: return RowBlendAs<PixelBlend::AlphaAdd>(is565);
-        case PixelBlend::Add: return RowBlendAs<PixelBlend::Add>(is565);
-        case PixelBlend::Mix: break;
-    }
-    return RowBlendAs<PixelBlend::Mix>(is565);
-}
 
 RectBlend16 RectBlendOf(PixelBlend blend, bool is565) {
     switch (blend) {
@@ -258,7 +237,7 @@ RectBlend16 RectBlendOf(PixelBlend blend, bool is565) {
 }
 
 void BlendPixels16(const void* texels, void* target, int count, PixelBlend blend, bool is565) {
-    RowBlendOf(blend, is565)(texels, target, count);
+    RectBlendOf(blend, is565)(texels, 0, target, 0, count, 1);
 }
 
 }  // namespace Platform

@@ -23,11 +23,8 @@ enum class PixelBlend {
 // Pointers may be unaligned.
 void BlendPixels16(const void* texels, void* target, int count, PixelBlend blend, bool is565);
 
-// The same for one blend and layout, chosen once for many rows.
-using RowBlend16 = void (*)(const void* texels, void* target, int count);
-RowBlend16 RowBlendOf(PixelBlend blend, bool is565);
-
-// height rows of width texels over as many rows of pixels, the rows pitch bytes apart.
+// The same for one blend and layout, chosen once for a rectangle: height rows of width texels
+// over as many rows of pixels, the rows texelPitch and pitch bytes apart.
 using RectBlend16 = void (*)(const void* texels, size_t texelPitch, void* target, size_t pitch, int width, int height);
 RectBlend16 RectBlendOf(PixelBlend blend, bool is565);
 
