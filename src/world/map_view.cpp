@@ -41,18 +41,6 @@ TRect Union(const TRect& a, const TRect& b) {
                  std::max(a.bottom, b.bottom)};
 }
 
-// How many objects ahead a walk over all of them asks for their memory.
-constexpr int kPrefetchAhead = 8;
-
-// The first lines of an object: its position, kind and draw count, and the sprite of the common
-// kinds.
-void Prefetch(const TMapObject* object) {
-    const char* p = reinterpret_cast<const char*>(object);
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + 128);
-}
-
 // v within [0, size).
 int32_t Wrap(int32_t v, int32_t size) {
     v %= size;
@@ -224,12 +212,7 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
     ViewObjects.clear();
     ViewExtents.clear();
     std::vector<TRect> dirty;
-    const int count = Objects.Count();
-    for (int i = 0; i < count; ++i) {
-        // The objects lie all over memory and the frame's pixels have pushed them out of the
-        // caches: the next ones are fetched while this one is looked at.
-        if (i + kPrefetchAhead < count) Prefetch(Objects[i + kPrefetchAhead]);
-        TMapObject* object = Objects[i];
+    for (TMapObject* object : Objects) {
         const TRect extent = object->GetDrawnExtent();
         const bool inView = !Platform::IntersectRect(extent, view).IsEmpty();
         const bool wasInView = previous != 0 && object->DrawnSerial == previous;
@@ -390,13 +373,9 @@ void TScenario::DrawGroundMarkers(Platform::Surface* surface, int32_t x, const T
 
 void TScenario::DrawSelectionOverlays(Platform::Surface* surface, int32_t x, const TRect& clip, int32_t y) {
     std::lock_guard<std::recursive_mutex> world(WorldLock);
-    const int count = Objects.Count();
-    for (int i = 0; i < count; ++i) {
-        if (i + kPrefetchAhead < count) __builtin_prefetch(Objects[i + kPrefetchAhead]);
-        TMapObject* object = Objects[i];
+    for (TMapObject* object : Objects)
         if (object->DrawsOverlay() && (!ViewingPlayer || ViewingPlayer->IsObjectDrawn(object)))
             object->DrawOverlayOnSurface(surface, x, clip, y);
-    }
 }
 
 void TScenario::DrawCastingSpell(Platform::Surface* surface, int32_t x, const TRect&, int32_t y) {
