@@ -42,9 +42,10 @@ public:
 
     // Point sampling of 32-bit ARGB along a row of constant v: the texel row is found once.
     bool PointARGB() const { return !linear_ && argb_; }
-    const uint8_t* Row(double v) const { return RowAt(RowOf(v)); }
-    int RowOf(double v) const { return std::clamp(int(Bound(v * h_, h_) + 1.0) - 1, 0, h_ - 1); }
-    const uint8_t* RowAt(int y) const { return tex_.Pixels() + size_t(y) * tex_.Pitch(); }
+    const uint8_t* Row(double v) const {
+        const int y = std::clamp(int(Bound(v * h_, h_) + 1.0) - 1, 0, h_ - 1);
+        return tex_.Pixels() + size_t(y) * tex_.Pitch();
+    }
     int ColumnOf(double u) const { return std::clamp(int(Bound(u * w_, w_) + 1.0) - 1, 0, w_ - 1); }
     uint32_t FetchInRow(const uint8_t* row, double u) const {
         const int x = ColumnOf(u);
@@ -344,14 +345,13 @@ void DrawUprightRectangle(Surface& target, const TRect& clip, const TLVertex* v,
         return;
     }
 
-    // Each column's u, and for point sampling its texel and each row's texel row. Columns side by
-    // side in the texture let a row be blended straight from it.
+    // Each column's u, and for point sampling its texel. Columns side by side in the texture let
+    // a row be blended straight from it.
     thread_local std::vector<double> us;
-    thread_local std::vector<int> columns, rows;
-    const int n = x1 - x0 + 1, m = y1 - y0 + 1;
+    thread_local std::vector<int> columns;
+    const int n = x1 - x0 + 1;
     us.resize(size_t(n));
     columns.resize(size_t(n));
-    rows.resize(size_t(m));
     bool contiguous = point;
     for (int k = 0; k < n; ++k) {
         us[size_t(k)] = v[0].u + pl.dudx * (x0 + k + c - left);
@@ -360,13 +360,11 @@ void DrawUprightRectangle(Surface& target, const TRect& clip, const TLVertex* v,
             contiguous = contiguous && columns[size_t(k)] == columns[0] + k;
         }
     }
-    if (point)
-        for (int k = 0; k < m; ++k) rows[size_t(k)] = sampler.RowOf(v[0].v + pl.dvdy * (y0 + k + c - top));
     uint32_t texels[kPiece];
     for (int y = y0; y <= y1; ++y) {
         uint8_t* row = target.Pixels() + size_t(y) * target.Pitch();
         const double rowV = v[0].v + pl.dvdy * (y + c - top);
-        const uint8_t* texRow = point ? sampler.RowAt(rows[size_t(y - y0)]) : nullptr;
+        const uint8_t* texRow = point ? sampler.Row(rowV) : nullptr;
         for (int start = 0; start < n; start += kPiece) {
             const int piece = std::min(kPiece, n - start);
             if (contiguous && !modulate) {

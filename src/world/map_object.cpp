@@ -90,10 +90,6 @@ bool TMapObject::IntersectsRect(const Platform::TRect& rect) const {
     return !Platform::IntersectRect(GetDrawnExtent(), rect).IsEmpty();
 }
 
-TMapObject::TDrawState TMapObject::GetDrawState() const { return TDrawState{GetDrawnExtent(), GetFrame(), GetSprite()}; }
-
-void TMapObject::StoreDrawState() { StoreDrawState(GetDrawState()); }
-
 void TMapObject::StoreDrawState(const TDrawState& state) {
     LastDrawnExtent = state.Extent;
     LastDrawnFrame = state.Frame;
@@ -101,8 +97,6 @@ void TMapObject::StoreDrawState(const TDrawState& state) {
     LastDrawnSelection = Selected;
     ForceRedraw = 0;
 }
-
-bool TMapObject::NeedsRedraw() const { return NeedsRedraw(GetDrawState()); }
 
 bool TMapObject::NeedsRedraw(const TDrawState& state) const {
     return ForceRedraw || !(state.Extent == LastDrawnExtent) || state.Frame != LastDrawnFrame ||

@@ -86,8 +86,6 @@ public:
         return Selected || Kind == kMapObjectGroup ? GetSelectedExtent() : GetSpriteRect();
     }
     bool IntersectsRect(const Platform::TRect& rect) const;
-    void StoreDrawState();
-    bool NeedsRedraw() const;
     // What the map view draws of the object: worked out once a draw and compared with, then
     // stored as, the state last drawn.
     struct TDrawState {
@@ -95,7 +93,6 @@ public:
         int32_t Frame = 0;
         Gfx::TSprite* Sprite = nullptr;
     };
-    TDrawState GetDrawState() const;
     void StoreDrawState(const TDrawState& state);
     bool NeedsRedraw(const TDrawState& state) const;
     bool IsOnMap() const;

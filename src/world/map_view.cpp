@@ -251,7 +251,7 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
     if (full) {
         D3DFrame::ClearSurface(surface);
         KeptOriginX = KeptOriginY = 0;
-        DrawObjects(surface, x, layers, clip, y, &ViewObjects);
+        DrawObjects(surface, x, layers, clip, y, ViewObjects);
     } else {
         if (dx != 0 || dy != 0) {
             // What stays in view stays where it is on the ring; the view's corner moves with the map.
@@ -303,7 +303,7 @@ void TScenario::DrawPart(Platform::Surface* surface, int32_t x, uint32_t layers,
         for (size_t i = 0; i < ViewObjects.size(); ++i)
             if (ViewObjects[i]->Kind == kMapObjectCity || !Platform::IntersectRect(ViewExtents[i], onMap).IsEmpty())
                 PartObjects.push_back(ViewObjects[i]);
-        DrawObjects(surface, mapX, layers, onRing, mapY, &PartObjects);
+        DrawObjects(surface, mapX, layers, onRing, mapY, PartObjects);
     }
 }
 
@@ -330,21 +330,14 @@ void TScenario::DrawPicture(Platform::Surface* surface, int32_t x, uint32_t laye
     if (!surface) return;
     std::lock_guard<std::recursive_mutex> world(WorldLock);
     D3DFrame::ClearSurface(surface);
-    DrawObjects(surface, x, layers, clip, y);
+    DrawObjects(surface, x, layers, clip, y, std::vector<TMapObject*>(Objects.begin(), Objects.end()));
 }
 
 void TScenario::DrawObjects(Platform::Surface* surface, int32_t x, uint32_t layers, const TRect& clip, int32_t y,
-                            const std::vector<TMapObject*>* objects) {
+                            const std::vector<TMapObject*>& objects) {
     RenderTargetScope target(surface);
     if (layers & kDrawBackground) Background->Draw(surface, x, clip, y);
-    if (layers & kDrawObjects) {
-        if (objects) {
-            DrawMapObjects(surface, x, clip, y, *objects);
-        } else {
-            const std::vector<TMapObject*> all(Objects.begin(), Objects.end());
-            DrawMapObjects(surface, x, clip, y, all);
-        }
-    }
+    if (layers & kDrawObjects) DrawMapObjects(surface, x, clip, y, objects);
     if ((layers & kDrawFog) && ViewingPlayer && ViewingPlayer->Fog) DrawFogTiles(surface, x, clip, y);
 }
 

@@ -231,9 +231,9 @@ public:
     // The layers within clip drawn anew on a surface of its own (a picture of the map, not the
     // kept surface): what a full Draw gives, leaving the kept surface's state alone.
     void DrawPicture(Platform::Surface* surface, int32_t x, uint32_t layers, const Platform::TRect& clip, int32_t y);
-    // The layers within clip; of the objects only those listed (null: all of them).
+    // The layers within clip; of the objects only those listed.
     void DrawObjects(Platform::Surface* surface, int32_t x, uint32_t layers, const Platform::TRect& clip, int32_t y,
-                     const std::vector<TMapObject*>* objects = nullptr);
+                     const std::vector<TMapObject*>& objects);
     void DrawMapObjects(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y,
                         const std::vector<TMapObject*>& objects);
     // The viewing player's fog edges within clip (the player must have a fog).
