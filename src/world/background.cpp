@@ -1,5 +1,6 @@
 #include "world/background.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/sprite.h"
@@ -31,6 +32,7 @@ void TBackground::LoadFromStream(Platform::Stream& stream) {
                     down <= kMaxTilesPerSide);
     TilesAcross = across;
     TilesDown = down;
+    tileHides_.clear();
     Tiles.assign(size_t(across) * size_t(down), nullptr);
     for (Gfx::TSprite*& tile : Tiles) {
         tile = new Gfx::TSprite(Gfx::sfConvertToDisplay);
@@ -60,6 +62,7 @@ void TBackground::SaveToStream(Platform::Stream& stream) const {
 void TBackground::Clear() {
     for (Gfx::TSprite* tile : Tiles) delete tile;
     Tiles.clear();
+    tileHides_.clear();
     TilesAcross = TilesDown = 0;
 }
 
@@ -76,6 +79,29 @@ void TBackground::Draw(Platform::Surface* surface, int32_t x, const Platform::TR
                 continue;
             tile->Draw(surface, 0, left, top, &clip);
         }
+}
+
+bool TBackground::HidesWholly(int32_t x, const Platform::TRect& clip, int32_t y) const {
+    if (clip.IsEmpty()) return true;
+    const int32_t right = x + clip.Width(), bottom = y + clip.Height();
+    if (x < 0 || y < 0 || right > TilesAcross * kBackgroundTileSize || bottom > TilesDown * kBackgroundTileSize ||
+        Tiles.size() != size_t(TilesAcross) * size_t(TilesDown))
+        return false;
+    if (tileHides_.size() != Tiles.size()) tileHides_.assign(Tiles.size(), 0);
+    for (int32_t i = y / kBackgroundTileSize; i * kBackgroundTileSize < bottom; ++i)
+        for (int32_t j = x / kBackgroundTileSize; j * kBackgroundTileSize < right; ++j) {
+            const size_t index = size_t(i) * size_t(TilesAcross) + size_t(j);
+            const Gfx::TSprite* tile = Tiles[index];
+            if (!tile) return false;
+            // The tile must reach over its own cell of the grid as far as the clip needs it.
+            const int32_t cellLeft = j * kBackgroundTileSize, cellTop = i * kBackgroundTileSize;
+            if (cellLeft + tile->Width < std::min(right, cellLeft + kBackgroundTileSize) ||
+                cellTop + tile->Height < std::min(bottom, cellTop + kBackgroundTileSize))
+                return false;
+            if (tileHides_[index] == 0) tileHides_[index] = tile->CoversWholly(0) ? 2 : 1;
+            if (tileHides_[index] != 2) return false;
+        }
+    return true;
 }
 
 }  // namespace GameData

@@ -38,6 +38,13 @@ public:
 
     // (x, y) is the map pixel drawn at the clip rectangle's top-left corner.
     void Draw(Platform::Surface* surface, int32_t x, const Platform::TRect& clip, int32_t y);
+    // True when Draw, with the same arguments, sets every pixel of the clip whatever lay beneath:
+    // what was there before need not be cleared.
+    bool HidesWholly(int32_t x, const Platform::TRect& clip, int32_t y) const;
+
+private:
+    // Per tile: 0 not yet judged, 1 lets something through, 2 hides wholly.
+    mutable std::vector<uint8_t> tileHides_;
 };
 
 }  // namespace GameData

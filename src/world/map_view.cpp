@@ -148,6 +148,13 @@ private:
     Platform::Device3DPtr device_;
 };
 
+// A drawing of the whole view clears the surface first, unless the ground drawn next hides all of it.
+bool GroundHides(const TBackground* ground, const Platform::Surface& surface, int32_t x, uint32_t layers,
+                 const TRect& clip, int32_t y) {
+    const TRect whole{0, 0, int32_t(surface.Width()), int32_t(surface.Height())};
+    return ground && (layers & kDrawBackground) && clip == whole && ground->HidesWholly(x, clip, y);
+}
+
 }  // namespace
 
 void TScenario::ClampScroll(int32_t& x, int32_t& y) const {
@@ -249,7 +256,7 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
     if (dirty.size() > kMaxDirtyRects) full = true;
 
     if (full) {
-        D3DFrame::ClearSurface(surface);
+        if (!GroundHides(Background.get(), *surface, x, layers, clip, y)) D3DFrame::ClearSurface(surface);
         KeptOriginX = KeptOriginY = 0;
         DrawObjects(surface, x, layers, clip, y, ViewObjects);
     } else {
@@ -295,10 +302,12 @@ void TScenario::DrawPart(Platform::Surface* surface, int32_t x, uint32_t layers,
         // Cleared first as a full drawing clears the whole view, so that a part drawn again
         // matches it also where nothing covers the ground (beyond the map's edge, or without the
         // background).
-        Platform::BltFx fx;
-        fx.fillColor = 0;
-        surface->Blt(&onRing, nullptr, nullptr, Platform::BLT_COLORFILL | Platform::BLT_WAIT, &fx);
         const TRect onMap{mapX, mapY, mapX + onRing.Width(), mapY + onRing.Height()};
+        if (!(layers & kDrawBackground) || !Background || !Background->HidesWholly(mapX, onRing, mapY)) {
+            Platform::BltFx fx;
+            fx.fillColor = 0;
+            surface->Blt(&onRing, nullptr, nullptr, Platform::BLT_COLORFILL | Platform::BLT_WAIT, &fx);
+        }
         PartObjects.clear();
         for (size_t i = 0; i < ViewObjects.size(); ++i)
             if (ViewObjects[i]->Kind == kMapObjectCity || !Platform::IntersectRect(ViewExtents[i], onMap).IsEmpty())
@@ -329,7 +338,7 @@ void TScenario::CopyKeptView(Platform::Surface* target, const TRect& to, Platfor
 void TScenario::DrawPicture(Platform::Surface* surface, int32_t x, uint32_t layers, const TRect& clip, int32_t y) {
     if (!surface) return;
     std::lock_guard<std::recursive_mutex> world(WorldLock);
-    D3DFrame::ClearSurface(surface);
+    if (!GroundHides(Background.get(), *surface, x, layers, clip, y)) D3DFrame::ClearSurface(surface);
     DrawObjects(surface, x, layers, clip, y, std::vector<TMapObject*>(Objects.begin(), Objects.end()));
 }
 

@@ -188,6 +188,63 @@ TEST(Background, RecordChecksAndTilePlacement) {
     }
 }
 
+// Whether the ground hides a clip must agree with what drawing it does: drawn over a surface of a
+// colour no tile holds, a clip said to be hidden keeps none of that colour. A keyed tile is never
+// taken to hide anything, even where the clip misses its holes.
+TEST(Background, HidesTheClipOnlyWhereItsTilesSetEveryPixel) {
+    auto tile = [](int w, int h, bool keyedHole) {
+        std::vector<uint16_t> pixels(size_t(w * h), 0x07E0);
+        auto s = std::make_unique<Gfx::TSprite>(0);
+        SpriteFixtures::Layout(*s, Gfx::encRaw, 0, 16, 0, w, h);
+        if (keyedHole) {
+            s->ColorKey = 0xF81F;
+            pixels[size_t(100 * w + 100)] = 0xF81F;
+        }
+        SpriteFixtures::AddFrame(*s, pixels);
+        return s.release();
+    };
+    struct Case {
+        const char* what;
+        int x, y, w, h;  // the clip's map position and size
+        bool keyedSecond, shortSecond, missingSecond;
+        bool hides, allSet;
+    } cases[] = {
+        {"within plain tiles", 100, 20, 300, 120, false, false, false, true, true},
+        {"to the map's right edge", 180, 0, 300, 160, false, false, false, true, true},
+        {"past the right edge", 200, 0, 300, 160, false, false, false, false, false},
+        {"left of the map", -1, 0, 100, 100, false, false, false, false, false},
+        {"below the map", 0, 100, 100, 100, false, false, false, false, false},
+        {"over a keyed hole", 200, 60, 100, 100, true, false, false, false, false},
+        {"beside a keyed hole", 200, 0, 100, 90, true, false, false, false, true},
+        {"over a short tile's gap", 250, 0, 100, 100, false, true, false, false, false},
+        {"over its short part only", 160, 0, 100, 100, false, true, false, true, true},
+        {"over a missing tile", 150, 0, 20, 20, false, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        TBackground b(0);
+        b.TilesAcross = 3;
+        b.TilesDown = 1;
+        b.Tiles = {tile(160, 160, false), c.missingSecond ? nullptr : tile(c.shortSecond ? 120 : 160, 160, c.keyedSecond),
+                   tile(160, 160, false)};
+        const Platform::TRect clip{0, 0, c.w, c.h};
+        auto surface = Platform::Surface::Create(c.w, c.h, Platform::FormatRGB565);
+        Platform::BltFx fx;
+        fx.fillColor = 0x1234;
+        surface->Blt(&clip, nullptr, nullptr, Platform::BLT_COLORFILL | Platform::BLT_WAIT, &fx);
+        b.Draw(surface.get(), c.x, clip, c.y);
+        bool left = false;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                uint16_t v;
+                std::memcpy(&v, surface->PixelAt(x, y), 2);
+                left = left || v == 0x1234;
+            }
+        EXPECT_EQ(!left, c.allSet) << c.what;
+        EXPECT_EQ(b.HidesWholly(c.x, clip, c.y), c.hides) << c.what;
+        EXPECT_EQ(b.HidesWholly(c.x, clip, c.y), c.hides) << c.what << " (judged before)";
+    }
+}
+
 class Weather : public ::testing::Test {
 protected:
     Weather() : scenario(MapTest::MakeScenario(4, 4)) { std::srand(7); }
