@@ -26,8 +26,23 @@ using Platform::TRect;
 constexpr size_t kMaxDirtyRects = 1000;
 // The overlay picture of weather kind 4 among the interface sprites.
 constexpr int kWeatherOverlaySprite = 1141;
+// How far beyond the farthest reach seen an object must lie from the view to go unasked: the room
+// for a sprite larger than any seen so far, and for what a group's overlay adds round its extent
+// (camp corners, badge, bars, damage numbers rising above it).
+constexpr int32_t kFarSlack = 512;
 
 int64_t Area(const TRect& r) { return r.IsEmpty() ? 0 : int64_t(r.Width()) * r.Height(); }
+
+// Whether (px, py) lies more than reach outside r.
+bool FarFrom(const TRect& r, int32_t reach, int32_t px, int32_t py) {
+    return px < r.left - reach || px >= r.right + reach || py < r.top - reach || py >= r.bottom + reach;
+}
+
+// How far the extent reaches from (px, py) on any side.
+int32_t ReachFrom(const TRect& extent, int32_t px, int32_t py) {
+    if (extent.IsEmpty()) return 0;
+    return std::max(std::max(px - extent.left, extent.right - px), std::max(py - extent.top, extent.bottom - py));
+}
 
 TRect Offset(const TRect& r, int32_t dx, int32_t dy) {
     return TRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
@@ -216,14 +231,23 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
     // rectangles rely on too), a city also its flags: the parts drawn below visit only these.
     // An object away from the view keeps no valid drawn state; when it comes back, whatever of
     // it falls on the kept part of the view is drawn again.
+    // Most objects lie far from the view: one that was not drawn in it last time and stands
+    // farther than any extent has reached, by the margin, is not even asked its extent (which
+    // costs a call and the sprite's memory). Full draws and those after objects came or went ask
+    // all, so that what a new object reaches is seen.
+    const bool skipFar = !full && ObjectReach >= 0 && LastDrawnObjectCount == Objects.Count();
+    const int32_t far = ObjectReach + kFarSlack;
+    int32_t reach = std::max(ObjectReach, 0);
     ViewObjects.clear();
     ViewExtents.clear();
     std::vector<TRect> dirty;
     for (TMapObject* object : Objects) {
-        const TRect extent = object->GetDrawnExtent();
-        const bool inView = !Platform::IntersectRect(extent, view).IsEmpty();
         const bool wasInView = previous != 0 && object->DrawnSerial == previous;
         const bool city = object->Kind == kMapObjectCity;
+        if (skipFar && !wasInView && !city && FarFrom(view, far, object->X, object->Y)) continue;
+        const TRect extent = object->GetDrawnExtent();
+        reach = std::max(reach, ReachFrom(extent, object->X, object->Y));
+        const bool inView = !Platform::IntersectRect(extent, view).IsEmpty();
         if (!inView && !wasInView && !city) continue;
         if (inView || city) {
             ViewObjects.push_back(object);
@@ -239,6 +263,8 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
         object->StoreDrawState(state);
         object->DrawnSerial = inView ? DrawSerial : 0;
     }
+    ObjectReach = reach;
+    LastDrawnObjectCount = Objects.Count();
     const TRect kept = Offset(keptOnMap, toViewX, toViewY);
     if (!full && objectsDrawn) {
         // City flags wave all the time: they are redrawn at every draw.
@@ -375,9 +401,16 @@ void TScenario::DrawGroundMarkers(Platform::Surface* surface, int32_t x, const T
 
 void TScenario::DrawSelectionOverlays(Platform::Surface* surface, int32_t x, const TRect& clip, int32_t y) {
     std::lock_guard<std::recursive_mutex> world(WorldLock);
-    for (TMapObject* object : Objects)
-        if (object->DrawsOverlay() && (!ViewingPlayer || ViewingPlayer->IsObjectDrawn(object)))
-            object->DrawOverlayOnSurface(surface, x, clip, y);
+    // A group's overlay lies round its extent: groups farther away than any extent reached, by
+    // the margin, draw nothing here.
+    const TRect view{x, y, x + clip.Width(), y + clip.Height()};
+    const bool skipFar = ObjectReach >= 0;
+    const int32_t far = ObjectReach + kFarSlack;
+    for (TMapObject* object : Objects) {
+        if (!object->DrawsOverlay()) continue;
+        if (skipFar && object->Kind == kMapObjectGroup && FarFrom(view, far, object->X, object->Y)) continue;
+        if (!ViewingPlayer || ViewingPlayer->IsObjectDrawn(object)) object->DrawOverlayOnSurface(surface, x, clip, y);
+    }
 }
 
 void TScenario::DrawCastingSpell(Platform::Surface* surface, int32_t x, const TRect&, int32_t y) {

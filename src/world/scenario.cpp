@@ -77,6 +77,8 @@ void TScenario::Clear() {
     RangeLayer.clear();
     CostMap.clear();
     Objects.Clear();
+    // Nothing of the objects to come has been seen: the next draw asks them all.
+    ObjectReach = LastDrawnObjectCount = -1;
     ReserveUnits.Clear();
     Units.Clear();
     std::memset(Path, 0, sizeof Path);

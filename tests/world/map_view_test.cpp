@@ -289,6 +289,16 @@ TEST(MapView, ObjectsAwayFromTheViewComeBackRight) {
           {300, 0, moveTo(400, 300)}, {300, 0, {}}}},
         // Animates off view: the band draws the frame it has now.
         {"animates off view", {{0, 0, [](TDrawing& d) { d.Frame = 1; }}, {200, 0, {}}, {260, 0, {}}}},
+        // Far beyond anything that could reach the view, so not asked while the view creeps on;
+        // then it jumps in, or walks in.
+        {"jumps in from far away", {{0, 0, moveTo(6000, 300)}, {4, 0, {}}, {8, 0, moveTo(400, 300)}, {12, 0, {}}}},
+        {"walks in from far away",
+         {{0, 0, moveTo(3000, 300)}, {4, 0, moveTo(2200, 300)}, {8, 0, moveTo(1500, 300)},
+          {12, 0, moveTo(1100, 300)}, {16, 0, moveTo(790, 300)}, {20, 0, moveTo(700, 300)}}},
+        // Grows while far away, then comes near enough to reach in.
+        {"grows far away, then comes near",
+         {{0, 0, moveTo(6000, 300)}, {4, 0, [&](TDrawing& d) { d.Sprite = large.get(); }},
+          {8, 0, moveTo(1000, 300)}, {12, 0, {}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,6 +311,26 @@ TEST(MapView, ObjectsAwayFromTheViewComeBackRight) {
             ASSERT_TRUE(f.KeptMatchesPicture(c.steps[i].viewX, c.steps[i].viewY)) << "step " << i;
         }
     }
+}
+
+// An object whose sprite reaches far from where it stands widens what counts as near: added far
+// off while the view scrolls, it still reaches in, also after it left and came back.
+TEST(MapView, AFarReachingObjectAddedAwayFromTheViewStillShows) {
+    auto small = MakeSprite(30, 30, [](int x, int y) { return uint16_t(0x4000 + x * 7 + y * 131); }, Gfx::NoColorKey);
+    auto wide = MakeSprite(1500, 40, [](int x, int y) { return uint16_t(0x9000 + x * 5 + y * 77); }, Gfx::NoColorKey);
+    wide->HotX = 1450;  // stands at its right end: reaches 1450 pixels to the left
+    MapFixture f;
+    f.AddDrawing(small.get(), 300, 200);
+    ASSERT_TRUE(f.KeptMatchesPicture(0, 0));
+    ASSERT_TRUE(f.KeptMatchesPicture(4, 0));
+    TDrawing* reaching = f.AddDrawing(wide.get(), 2100, 400);
+    const int32_t views[] = {8, 12, 16};
+    for (int32_t x : views) ASSERT_TRUE(f.KeptMatchesPicture(x, 0)) << x;
+    EXPECT_NE(reaching->DrawnSerial, 0u);
+    reaching->X = 9000;
+    ASSERT_TRUE(f.KeptMatchesPicture(20, 0));
+    reaching->X = 2100;
+    for (int32_t x : {24, 28}) ASSERT_TRUE(f.KeptMatchesPicture(x, 0)) << x;
 }
 
 TEST(MapView, WhatIsRedrawnAndHow) {
