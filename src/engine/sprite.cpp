@@ -110,6 +110,7 @@ void TSprite::Clear() {
     ShadowKey = NoColorKey;
     ReleaseSurfaces();
     Frames.clear();
+    ForgetPreparedFrames();
 }
 
 void TSprite::Assign(const Data::TDataObject& source) {
@@ -127,6 +128,7 @@ void TSprite::Assign(const Data::TDataObject& source) {
     ColorKey = other->ColorKey;
     ShadowKey = other->ShadowKey;
     Frames = other->Frames;
+    ForgetPreparedFrames();
 }
 
 void TSprite::LoadFromStream(Platform::Stream& stream) {
@@ -169,6 +171,7 @@ void TSprite::LoadFromStream(Platform::Stream& stream) {
         ColorKey = colorKey;
         ShadowKey = shadowKey;
         Frames.assign(count, TFrame{});
+        ForgetPreparedFrames();
 
         if (encoding >= encSurfaceFirst) {
             ReadSurfaceFrames(stream, count);
@@ -253,6 +256,7 @@ void TSprite::ConvertToDisplay(int displayBits, bool displayIs565) {
     if (bits == 16) {
         if (displayBits != 16) RaiseUnsupportedConversion();
         if (!displayIs565) {
+            ForgetPreparedFrames();  // the rows change in place
             for (TFrame& f : Frames) {
                 uint8_t* p = f.PixelData.data();
                 uint8_t* end = p + f.PixelData.size();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/sprite_spans.h"
 #include "foundation/data_object.h"
 #include "platform/pixel_format.h"
 
@@ -170,6 +171,25 @@ private:
     // CoverOf's answers for the frames on video memory, judged once; emptied with the surfaces.
     mutable std::vector<FrameCover> covers_;
     mutable std::vector<bool> coverJudged_;
+
+    // The spans software drawing makes of a frame's word-run rows and shadow rows at its first
+    // draw. They are made again when the frame's buffers are replaced or the layout changes; code
+    // that rewrites a drawn frame's bytes in place forgets them (ForgetPreparedFrames).
+    struct PreparedFrame {
+        enum State : int8_t { NotMade, Ready, Refused };
+        const uint8_t* pixelSource = nullptr;
+        uint32_t pixelBytes = 0;
+        const uint8_t* shadowSource = nullptr;
+        uint32_t shadowBytes = 0;
+        State pixelState = NotMade, shadowState = NotMade;
+        TSpanRows pixels, shadows;
+    };
+    const TSpanRows* PreparedPixels(int frame) const;
+    const TSpanRows* PreparedShadows(int frame) const;
+    PreparedFrame& PreparedOf(int frame) const;
+    void ForgetPreparedFrames() const;
+    mutable std::vector<PreparedFrame> prepared_;
+    mutable uint64_t preparedLayout_ = 0;
 };
 
 // Sprites that hold surfaces made from the system copy they keep (not owning).

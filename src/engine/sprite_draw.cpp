@@ -54,6 +54,59 @@ void CopyRowKeyed(int bits, const uint8_t* src, uint8_t* dst, int count, uint32_
 
 }  // namespace
 
+void TSprite::ForgetPreparedFrames() const {
+    prepared_.clear();
+    prepared_.shrink_to_fit();
+}
+
+TSprite::PreparedFrame& TSprite::PreparedOf(int index) const {
+    const uint64_t layout = uint64_t(uint16_t(Width)) | uint64_t(uint16_t(Height)) << 16 |
+                            uint64_t(EncodingWord) << 32 | uint64_t(FormatWord) << 48;
+    if (layout != preparedLayout_ || prepared_.size() != Frames.size()) {
+        if (layout != preparedLayout_) prepared_.clear();
+        prepared_.resize(Frames.size());
+        preparedLayout_ = layout;
+    }
+    PreparedFrame& p = prepared_[size_t(index)];
+    const TFrame& f = Frames[size_t(index)];
+    if (p.pixelSource != f.PixelData.data() || p.pixelBytes != f.PixelBytes) {
+        p.pixelSource = f.PixelData.data();
+        p.pixelBytes = f.PixelBytes;
+        p.pixelState = PreparedFrame::NotMade;
+        p.pixels = TSpanRows{};
+    }
+    if (p.shadowSource != f.ShadowData.data() || p.shadowBytes != f.ShadowBytes) {
+        p.shadowSource = f.ShadowData.data();
+        p.shadowBytes = f.ShadowBytes;
+        p.shadowState = PreparedFrame::NotMade;
+        p.shadows = TSpanRows{};
+    }
+    return p;
+}
+
+const TSpanRows* TSprite::PreparedPixels(int index) const {
+    PreparedFrame& p = PreparedOf(index);
+    if (p.pixelState == PreparedFrame::NotMade) {
+        const TFrame& f = Frames[size_t(index)];
+        p.pixelState = PrepareWordRunSpans(f.PixelData.data(), f.PixelData.data() + f.PixelBytes, Width, Height, p.pixels)
+                           ? PreparedFrame::Ready
+                           : PreparedFrame::Refused;
+    }
+    return p.pixelState == PreparedFrame::Ready ? &p.pixels : nullptr;
+}
+
+const TSpanRows* TSprite::PreparedShadows(int index) const {
+    PreparedFrame& p = PreparedOf(index);
+    if (p.shadowState == PreparedFrame::NotMade) {
+        const TFrame& f = Frames[size_t(index)];
+        p.shadowState = PrepareShadowSpans(f.ShadowData.data(), f.ShadowData.data() + f.ShadowBytes, Width, Height,
+                                           p.shadows)
+                            ? PreparedFrame::Ready
+                            : PreparedFrame::Refused;
+    }
+    return p.shadowState == PreparedFrame::Ready ? &p.shadows : nullptr;
+}
+
 void TSprite::DrawFrame(const Target& t, int index, bool shadows, const TRect& visible, const TRect& dest) const {
     const TFrame& f = Frames[size_t(index)];
     if (f.PixelData.size() < f.PixelBytes) return;  // freed after a move to video memory
@@ -87,7 +140,15 @@ void TSprite::DrawFrame(const Target& t, int index, bool shadows, const TRect& v
         return nullptr;
     };
 
-    if (whole) {
+    // Word-run rows are drawn from their spans. Damaged frames have none and go through the row
+    // decoders; so do unkeyed frames drawn whole, whose transparent runs are filled.
+    const TSpanRows* spans = !blended && Encoding() == encWordRun && bits == 16 && (keyed || !whole)
+                                 ? PreparedPixels(index)
+                                 : nullptr;
+    if (spans) {
+        DrawSpans(*spans, t.At(visible.left, visible.top), t.pitch, visible.top - dest.top, visible.Height(),
+                  visible.left - dest.left, visible.Width());
+    } else if (whole) {
         for (int r = 0; r < h && src; ++r) {
             uint8_t* row = t.At(dest.left, dest.top + r);
             if (blended) {
@@ -172,6 +233,11 @@ void TSprite::DrawFrame(const Target& t, int index, bool shadows, const TRect& v
     const uint8_t* m = f.ShadowData.data();
     const uint8_t* mend = m + f.ShadowBytes;
     const uint16_t mask = t.is565 ? ShadowMask565 : ShadowMask555;
+    if (const TSpanRows* shadowSpans = FormatWord == 16 ? PreparedShadows(index) : nullptr) {
+        ShadeSpans(*shadowSpans, t.At(visible.left, visible.top), t.pitch, visible.top - dest.top, visible.Height(),
+                   visible.left - dest.left, visible.Width(), mask);
+        return;
+    }
     auto shade = [&](const uint8_t* p, uint8_t* row, int skip, int count) -> const uint8_t* {
         switch (FormatWord) {
             case 16: return ShadeRowPart16(p, mend, row, skip, count, mask);

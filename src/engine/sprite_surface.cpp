@@ -228,6 +228,7 @@ void TSprite::MoveToSurface(bool freeSystemCopy) {
     if (!IsBlended() && HasShadowKey()) return;
     if (Flags & sfSystemCopyFreed) return;  // nothing left to build from
     CreateSurfaces();
+    ForgetPreparedFrames();  // drawn from the surfaces from now on
     if (!freeSystemCopy) {
         AddOwner(this);
         return;

@@ -7,7 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "row_reference.h"
+
 using namespace Gfx;
+using namespace RowReference;
 
 namespace {
 
@@ -23,55 +26,6 @@ struct Row {
 };
 
 std::vector<uint16_t> Canvas(int n, uint16_t v = 0x1111) { return std::vector<uint16_t>(n, v); }
-
-// A word-run row read one pixel at a time, straight from the format: each pixel it paints (-1 where
-// a transparent run leaves the target), as far as the row reads, and whether it is well formed.
-struct ReferenceRow {
-    std::vector<int> pixels;
-    bool wellFormed = false;
-};
-
-ReferenceRow ReadWordRuns(const std::vector<uint8_t>& b) {
-    ReferenceRow out;
-    if (b.size() < 2) return out;
-    const size_t length = size_t(b[0] | b[1] << 8);
-    if (length < 2 || length > b.size()) return out;
-    auto pixel = [&](size_t at) { return int(b[at] | b[at + 1] << 8); };
-    for (size_t p = 2;;) {
-        if (length == 2) break;
-        if (length - p < 2) return out;
-        const int control[2] = {int8_t(b[p]), int8_t(b[p + 1])};
-        p += 2;
-        for (int half = 0; half < 2; ++half) {
-            const int c = control[half];
-            if (c == 0) {
-                // Padding in the low byte; the end of the row in the high byte.
-                if (half == 0) continue;
-                out.wellFormed = true;
-                return out;
-            }
-            if (c > 0) {
-                if (length - p < size_t(2 * c)) return out;
-                for (int i = 0; i < c; ++i, p += 2) out.pixels.push_back(pixel(p));
-            } else if (c >= -32 || c == -128) {
-                if (length - p < 2) return out;
-                out.pixels.insert(out.pixels.end(), size_t(-c), pixel(p));
-                p += 2;
-            } else {
-                out.pixels.insert(out.pixels.end(), size_t(-c - 32), -1);
-            }
-        }
-    }
-    out.wellFormed = true;
-    return out;
-}
-
-// What decoding pixels skip .. skip + count of the row onto canvas leaves there.
-std::vector<uint16_t> Painted(const ReferenceRow& row, std::vector<uint16_t> canvas, int skip, int count) {
-    for (int i = 0; i < count && skip + i < int(row.pixels.size()); ++i)
-        if (row.pixels[size_t(skip + i)] >= 0) canvas[size_t(i)] = uint16_t(row.pixels[size_t(skip + i)]);
-    return canvas;
-}
 
 }  // namespace
 
@@ -261,46 +215,8 @@ TEST(PixelRows, WholeRowDecodersAgreeWithTheClippedDecoders) {
         const int width = 1 + int(next(60));
         const bool wordRuns = round % 2 == 1;
         Row row;
-        // One run of a random kind: its control byte, the data it needs, the pixels it describes.
-        auto run = [&](std::vector<uint16_t>& data) {
-            const int kind = int(next(3));
-            if (kind == 0) {
-                const int n = 1 + int(next(20));
-                for (int i = 0; i < n; ++i) data.push_back(next(4) == 0 ? key : uint16_t(next(65536)));
-                return std::pair<int, int>(n, n);
-            }
-            if (kind == 1 || !wordRuns) {
-                const int n = wordRuns ? (next(8) == 0 ? 128 : 1 + int(next(32))) : 1 + int(next(128));
-                data.push_back(next(3) == 0 ? key : uint16_t(next(65536)));
-                return std::pair<int, int>(-n, n);
-            }
-            const int n = 1 + int(next(95));
-            return std::pair<int, int>(-n - 32, n);
-        };
-        for (int pos = 0; pos < width + int(next(3)) - 1;) {
-            std::vector<uint16_t> data;
-            if (!wordRuns) {
-                auto [control, n] = run(data);
-                row.c(control);
-                pos += n;
-            } else {
-                // A control word: the low byte may be padding (0), the high byte may not.
-                int controls[2] = {0, 0};
-                for (int half = next(3) == 0 ? 1 : 0; half < 2; ++half) {
-                    auto [control, n] = run(data);
-                    controls[half] = control;
-                    pos += n;
-                }
-                row.c(controls[0]).c(controls[1]);
-            }
-            for (uint16_t v : data) row.p(v);
-        }
-        row.c(0);
-        if (wordRuns) row.c(0).word();
-        // Damage: truncate, flip a byte, or leave it.
-        const int damage = int(next(4));
-        if (damage == 1 && row.b.size() > 1) row.b.resize(row.b.size() - 1 - next(uint32_t(row.b.size() - 1)));
-        if (damage == 2) row.b[next(uint32_t(row.b.size()))] ^= uint8_t(1 + next(255));
+        row.b = RandomRunRow(next, width, key, wordRuns);
+        Damage(next, row.b);
 
         auto whole = Canvas(width + 4, 0x2222), part = Canvas(width + 4, 0x2222);
         const uint8_t *a, *b;
