@@ -308,7 +308,9 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
             }
         }
     }
-    if (!full && fog) AddFogChanges(dirty, *fog, LastDrawnFogCells, x, clip, y, kept);
+    // Compared once: the cells are the size of the map.
+    const bool fogChanged = fog && fog->Cells != LastDrawnFogCells;
+    if (!full && fogChanged) AddFogChanges(dirty, *fog, LastDrawnFogCells, x, clip, y, kept);
     // Past the list's limit one full redraw is cheaper than the rectangles.
     if (dirty.size() > kMaxDirtyRects) full = true;
 
@@ -341,7 +343,7 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
     PartObjects.clear();
     LastDrawnFog = fog;
     if (!fog) LastDrawnFogCells.clear();
-    else if (LastDrawnFogCells != fog->Cells) LastDrawnFogCells = fog->Cells;
+    else if (fogChanged) LastDrawnFogCells = fog->Cells;
     LastScrollX = x;
     LastScrollY = y;
     LastClipRect = clip;
