@@ -13,6 +13,7 @@
 
 namespace Platform {
 class Bitmap;
+class Device3D;
 class Surface;
 }  // namespace Platform
 
@@ -190,6 +191,32 @@ private:
     void ForgetPreparedFrames() const;
     mutable std::vector<PreparedFrame> prepared_;
     mutable uint64_t preparedLayout_ = 0;
+};
+
+// Many frames drawn one after another, each as TSprite::Draw draws it, with what the 3D device
+// needs looked up once instead of once a frame: blended frames on video memory go straight to the
+// rasteriser with the device's target and viewport, everything else through Draw. The device is
+// left with the states, filter and texture the last frame would have left it with. Meant for a
+// single pass (the fog's edge tiles are hundreds a view) in which nothing else uses the device.
+class TBlendedDrawing {
+public:
+    TBlendedDrawing();
+    ~TBlendedDrawing();
+    TBlendedDrawing(const TBlendedDrawing&) = delete;
+    TBlendedDrawing& operator=(const TBlendedDrawing&) = delete;
+
+    void Draw(TSprite& sprite, Platform::Surface* surface, int frame, int x, int y, const Platform::TRect* clip);
+
+private:
+    // The device's states as the frames drawn here since the last Draw through the device left them.
+    void Settle();
+    std::shared_ptr<Platform::Device3D> device_;
+    Platform::Surface* target_ = nullptr;
+    Platform::TRect viewport_{};
+    float pixelCenter_ = 0.5f;
+    const std::shared_ptr<Platform::Surface>* lastTexture_ = nullptr;
+    uint8_t lastBlend_ = 0;
+    uint32_t lastFilter_ = 0;
 };
 
 // Sprites that hold surfaces made from the system copy they keep (not owning).

@@ -17,6 +17,7 @@
 #include "engine/sprite_display.h"
 #include "platform/d3d_device.h"
 #include "platform/display.h"
+#include "platform/rasterizer.h"
 #include "platform/stream.h"
 #include "platform/surface.h"
 
@@ -334,18 +335,22 @@ struct QuadVertex {
 
 Device3DPtr CurrentDevice() { return D3DFramework ? D3DFramework->GetDevice() : nullptr; }
 
+// The source and destination factors of a blend byte.
+struct BlendFactors {
+    uint32_t source, destination;
+};
+
+BlendFactors FactorsOf(uint8_t blend) {
+    if (blend == blendPremultiplied) return {BLEND_ONE, BLEND_INVSRCALPHA};
+    if (blend == blendAdditive) return {BLEND_SRCALPHA, BLEND_ONE};
+    return {BLEND_ONE, BLEND_ONE};
+}
+
 void SetBlendStates(Device3D& device, uint8_t blend) {
+    const BlendFactors f = FactorsOf(blend);
     device.SetRenderState(RS_ALPHABLENDENABLE, 1);
-    if (blend == blendPremultiplied) {
-        device.SetRenderState(RS_SRCBLEND, BLEND_ONE);
-        device.SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
-    } else if (blend == blendAdditive) {
-        device.SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
-        device.SetRenderState(RS_DESTBLEND, BLEND_ONE);
-    } else {
-        device.SetRenderState(RS_SRCBLEND, BLEND_ONE);
-        device.SetRenderState(RS_DESTBLEND, BLEND_ONE);
-    }
+    device.SetRenderState(RS_SRCBLEND, f.source);
+    device.SetRenderState(RS_DESTBLEND, f.destination);
 }
 
 void SetFilter(Device3D& device, uint32_t filter) {
@@ -353,16 +358,36 @@ void SetFilter(Device3D& device, uint32_t filter) {
     device.SetTextureStageState(0, TSS_MAGFILTER, filter);
 }
 
-HResult DrawQuad(Device3D& device, const SurfacePtr& texture, const QuadVertex (&q)[4]) {
-    D3DFramework->SetTexture(texture, 0);
-    TLVertex v[4];
+void ToVertices(const QuadVertex (&q)[4], TLVertex (&v)[4]) {
     for (int i = 0; i < 4; ++i) {
         v[i].x = q[i].x;
         v[i].y = q[i].y;
         v[i].u = q[i].u;
         v[i].v = q[i].v;
     }
+}
+
+HResult DrawQuad(Device3D& device, const SurfacePtr& texture, const QuadVertex (&q)[4]) {
+    D3DFramework->SetTexture(texture, 0);
+    TLVertex v[4];
+    ToVertices(q, v);
     return device.DrawPrimitive(PT_TRIANGLEFAN, FVF_TLVERTEX, v, 4, 0);
+}
+
+// The quad of a blended frame drawn upright at (x, y), cut to visible, and its filter.
+uint32_t UprightQuad(const TSprite& s, const Surface& source, int x, int y, const TRect& visible, QuadVertex (&q)[4]) {
+    const float T = TexelOffset, W = float(source.Width()), H = float(source.Height());
+    const float sx = s.ScaleX, sy = s.ScaleY;
+    // Edges at source pixel p sample (p - T); the left and top edges of the frame sample 0.
+    auto u = [&](int p) { return p == 0 ? 0.0f : (float(p) - T) * sx / W; };
+    auto v = [&](int p) { return p == 0 ? 0.0f : (float(p) - T) * sy / H; };
+    const int sl = visible.left - x, st = visible.top - y, sr = visible.right - x, sb = visible.bottom - y;
+    const float l = float(visible.left), t = float(visible.top), r = float(visible.right), b = float(visible.bottom);
+    q[0] = {l, t, u(sl), v(st)};
+    q[1] = {r, t, u(sr), v(st)};
+    q[2] = {r, b, u(sr), v(sb)};
+    q[3] = {l, b, u(sl), v(sb)};
+    return (sx != 1.0f || sy != 1.0f) ? TFILTER_LINEAR : TFILTER_POINT;
 }
 
 TRect BoundsOf(Surface* surface, const TRect* clip) {
@@ -404,16 +429,62 @@ HResult TSprite::Draw(Surface* surface, int frame, int x, int y, const TRect* cl
     Device3DPtr device = CurrentDevice();
     if (!device) return DDERR_NOTINITIALIZED;
     SetBlendStates(*device, BlendMode());
-    const float T = TexelOffset, W = float(source->Width()), H = float(source->Height());
-    const float sx = ScaleX, sy = ScaleY;
-    // Edges at source pixel p sample (p - T); the left and top edges of the frame sample 0.
-    auto u = [&](int p) { return p == 0 ? 0.0f : (float(p) - T) * sx / W; };
-    auto v = [&](int p) { return p == 0 ? 0.0f : (float(p) - T) * sy / H; };
-    const int sl = visible.left - x, st = visible.top - y, sr = visible.right - x, sb = visible.bottom - y;
-    const float l = float(visible.left), t = float(visible.top), r = float(visible.right), b = float(visible.bottom);
-    QuadVertex q[4] = {{l, t, u(sl), v(st)}, {r, t, u(sr), v(st)}, {r, b, u(sr), v(sb)}, {l, b, u(sl), v(sb)}};
-    SetFilter(*device, (sx != 1.0f || sy != 1.0f) ? TFILTER_LINEAR : TFILTER_POINT);
+    QuadVertex q[4];
+    SetFilter(*device, UprightQuad(*this, *source, x, y, visible, q));
     return DrawQuad(*device, source, q);
+}
+
+TBlendedDrawing::TBlendedDrawing() : device_(CurrentDevice()) {
+    if (!device_) return;
+    const SurfacePtr target = device_->GetRenderTarget();
+    Viewport vp;
+    device_->GetViewport(vp);
+    // A target the device would refuse leaves every frame to Draw, which answers for it.
+    if (!target || target->IsLocked() || Failed(target->IsLost())) return;
+    target_ = target.get();
+    viewport_ = TRect{int32_t(vp.x), int32_t(vp.y), int32_t(vp.x + vp.width), int32_t(vp.y + vp.height)};
+    pixelCenter_ = device_->PixelCenter();
+}
+
+TBlendedDrawing::~TBlendedDrawing() { Settle(); }
+
+void TBlendedDrawing::Settle() {
+    if (!lastTexture_) return;
+    SetBlendStates(*device_, lastBlend_);
+    SetFilter(*device_, lastFilter_);
+    D3DFramework->SetTexture(*lastTexture_, 0);
+    lastTexture_ = nullptr;
+}
+
+void TBlendedDrawing::Draw(TSprite& s, Surface* surface, int frame, int x, int y, const TRect* clip) {
+    const bool direct = target_ && surface && s.Width != 0 && s.Height != 0 && s.IsBlended() && s.OnVideoMemory() &&
+                        frame >= 0 && frame < s.DrawableFrames() && size_t(frame) < s.Surfaces.size() &&
+                        s.Surfaces[size_t(frame)];
+    const Surface* texture = direct ? s.Surfaces[size_t(frame)].get() : nullptr;
+    if (!texture || texture->IsLocked() || Failed(texture->IsLost())) {
+        Settle();
+        s.Draw(surface, frame, x, y, clip);
+        return;
+    }
+    // As Draw and the device would draw it.
+    x = Clamp(x);
+    y = Clamp(y);
+    const TRect visible = IntersectRect(BoundsOf(surface, clip), TRect{x, y, x + s.Width, y + s.Height});
+    if (visible.IsEmpty()) return;
+    QuadVertex q[4];
+    RasterState state;
+    state.minFilter = state.magFilter = UprightQuad(s, *texture, x, y, visible, q);
+    const BlendFactors f = FactorsOf(s.BlendMode());
+    state.alphaBlend = true;
+    state.srcBlend = f.source;
+    state.destBlend = f.destination;
+    state.pixelCenter = pixelCenter_;
+    TLVertex v[4];
+    ToVertices(q, v);
+    RasterizeTriangleFan(*target_, viewport_, v, 4, texture, state);
+    lastTexture_ = &s.Surfaces[size_t(frame)];
+    lastBlend_ = s.BlendMode();
+    lastFilter_ = state.minFilter;
 }
 
 void TSprite::DrawFromSurface(Surface* surface, int frame, int x, int y, const TRect* clip) {

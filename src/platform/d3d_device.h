@@ -87,6 +87,8 @@ public:
 
     HResult SetRenderTarget(SurfacePtr target);
     SurfacePtr GetRenderTarget() const { return target_; }
+    // Where the rasteriser samples inside a pixel.
+    float PixelCenter() const { return info_.pixelCenter; }
     HResult SetViewport(const Viewport& vp);
     HResult GetViewport(Viewport& out) const {
         out = viewport_;

@@ -298,4 +298,37 @@ void TFog::EdgeTiles(int32_t column, int32_t row, Gfx::TSprite*& first, Gfx::TSp
     second = Main::InterfaceSprite(kEdgeTileBase + (kSeenTiles | seen));
 }
 
+void TFog::EdgeTilesOfRow(int32_t row, int32_t firstColumn, int32_t lastColumn, TEdgeTilePlaces* out) const {
+    // The three rows of the block; those beyond the map read as never seen.
+    const uint8_t* rows[3];
+    for (int dr = 0; dr < 3; ++dr) {
+        const int32_t r = row - 1 + dr;
+        rows[dr] = r >= 0 && r < Height ? Cells.data() + size_t(r) * size_t(Width) : nullptr;
+    }
+    // A column of the block as bits 0, 3 and 6 of both masks.
+    auto column = [&](int32_t c, int& visible, int& seen) {
+        visible = seen = 0;
+        if (c < 0 || c >= Width) return;
+        for (int dr = 0; dr < 3; ++dr) {
+            if (!rows[dr]) continue;
+            const uint8_t state = rows[dr][c];
+            if (state == kFogVisible) visible |= 1 << (3 * dr);
+            if (state != kFogUnexplored) seen |= 1 << (3 * dr);
+        }
+    };
+    int visible = 0, seen = 0, v = 0, s = 0;
+    column(firstColumn - 1, v, s);
+    visible = v << 1, seen = s << 1;
+    column(firstColumn, v, s);
+    visible |= v << 2, seen |= s << 2;
+    constexpr int kLeftTwo = 0x1B6;  // the middle and right columns, moved one to the left
+    for (int32_t c = firstColumn; c <= lastColumn; ++c) {
+        column(c + 1, v, s);
+        visible = (visible & kLeftTwo) >> 1 | v << 2;
+        seen = (seen & kLeftTwo) >> 1 | s << 2;
+        out[c - firstColumn] = {int16_t(visible == kAllNeighbours ? -1 : kEdgeTileBase + visible),
+                                int16_t(kEdgeTileBase + (kSeenTiles | seen))};
+    }
+}
+
 }  // namespace GameData

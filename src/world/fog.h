@@ -63,6 +63,13 @@ public:
     bool IsAreaVisible(const TArea& area) const;
     bool IsAreaExplored(const TArea& area) const;
     void EdgeTiles(int32_t column, int32_t row, Gfx::TSprite*& first, Gfx::TSprite*& second) const;
+    // The edge tiles of the cells firstColumn..lastColumn of a row, as EdgeTiles picks them, by
+    // their place among the interface sprites (Shade -1: none). Worked along the row, since each
+    // cell's block of nine shares six cells with the one before.
+    struct TEdgeTilePlaces {
+        int16_t Shade, Black;
+    };
+    void EdgeTilesOfRow(int32_t row, int32_t firstColumn, int32_t lastColumn, TEdgeTilePlaces* out) const;
     void ResetCells();
     void ComputeGroupSight(const TGroup& group);
 

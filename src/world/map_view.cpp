@@ -2,6 +2,7 @@
 // redrawn into, and the layers drawn straight onto the window over it (spell, weather, fog edges,
 // selection overlays); with the scenario's surfaces around display changes.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -498,30 +499,39 @@ void TScenario::DrawFogTiles(Platform::Surface* surface, int32_t x, const TRect&
     const TFog& fog = *ViewingPlayer->Fog;
     const int32_t firstColumn = std::max(0, x / 40), lastColumn = std::min(Width - 1, (x + clip.Width() - 1) / 40);
     const int32_t firstRow = std::max(0, y / 40), lastRow = std::min(Height - 1, (y + clip.Height() - 1) / 40);
+    if (firstColumn > lastColumn || firstRow > lastRow) return;
     // Clear texels leave 565 pixels as they are; on other layouts every texel is drawn.
     const bool clearIsNothing = surface->Format() == Platform::FormatRGB565;
 
-    // What each tile does to what lies beneath it. Blended tiles keep their own answer; the few
-    // plain ones of a view are judged once here.
+    // What each tile does to what lies beneath it, judged once a draw: a view shows a few dozen
+    // of the tiles, hundreds of times.
     struct Judged {
+        Gfx::TSprite* tile = nullptr;
         Gfx::TSprite::FrameCover cover;
         bool solid = false;  // one colour, covering all
         uint16_t colour = 0;
     };
-    std::vector<std::pair<const Gfx::TSprite*, Judged>> plain;
-    auto judge = [&](const Gfx::TSprite* tile) {
-        if (tile->IsBlended()) {
-            Judged j{tile->CoverOf(0)};
-            if (!clearIsNothing) j.cover.Drawn = TRect{0, 0, tile->Width, tile->Height};
-            return j;
-        }
-        for (const auto& [known, answer] : plain)
-            if (known == tile) return answer;
+    std::vector<Judged> judged;
+    std::array<int16_t, 1024 + 10> judgedAt;
+    judgedAt.fill(-1);
+    auto judge = [&](int place) -> const Judged& {
+        int16_t& at = judgedAt[size_t(place)];
+        if (at >= 0) return judged[size_t(at)];
         Judged j;
-        j.solid = tile->IsSolidColour(0, j.colour);
-        j.cover = j.solid ? Gfx::TSprite::FrameCover{TRect{0, 0, tile->Width, tile->Height}, TRect{}} : tile->CoverOf(0);
-        plain.emplace_back(tile, j);
-        return j;
+        j.tile = Main::InterfaceSprite(place);
+        if (Gfx::TSprite* tile = j.tile) {
+            if (tile->IsBlended()) {
+                j.cover = tile->CoverOf(0);
+                if (!clearIsNothing) j.cover.Drawn = TRect{0, 0, tile->Width, tile->Height};
+            } else {
+                j.solid = tile->IsSolidColour(0, j.colour);
+                j.cover = j.solid ? Gfx::TSprite::FrameCover{TRect{0, 0, tile->Width, tile->Height}, TRect{}}
+                                  : tile->CoverOf(0);
+            }
+        }
+        at = int16_t(judged.size());
+        judged.push_back(j);
+        return judged.back();
     };
 
     // Runs of cells whose black is one solid colour are filled at once; a run is finished before
@@ -541,16 +551,21 @@ void TScenario::DrawFogTiles(Platform::Surface* surface, int32_t x, const TRect&
         return Platform::IntersectRect(clip, Offset(part, left, top));
     };
 
+    Gfx::TBlendedDrawing drawing;
+    std::vector<TFog::TEdgeTilePlaces> places(size_t(lastColumn - firstColumn + 1));
     for (int32_t r = firstRow; r <= lastRow; ++r) {
+        fog.EdgeTilesOfRow(r, firstColumn, lastColumn, places.data());
         for (int32_t c = firstColumn; c <= lastColumn; ++c) {
-            Gfx::TSprite *shade = nullptr, *black = nullptr;
-            fog.EdgeTiles(c, r, shade, black);
+            const TFog::TEdgeTilePlaces place = places[size_t(c - firstColumn)];
+            // Copies: judging the next tile may move the list.
+            const Judged b = judge(place.Black);
+            const Judged shaded = place.Shade >= 0 ? judge(place.Shade) : Judged{};
+            Gfx::TSprite *const black = b.tile, *const shade = shaded.tile;
             const int32_t left = c * 40 - x + clip.left, top = r * 40 - y + clip.top;
-            const Judged b = black ? judge(black) : Judged{};
             // The shade shows only where it changes something and the black lets it through.
             TRect shadePart{};
             if (shade) {
-                shadePart = judge(shade).cover.Drawn;
+                shadePart = shaded.cover.Drawn;
                 if (black && black->Width >= shade->Width && black->Height >= shade->Height)
                     shadePart = Platform::IntersectRect(shadePart, b.cover.Open);
             }
@@ -563,9 +578,9 @@ void TScenario::DrawFogTiles(Platform::Surface* surface, int32_t x, const TRect&
             }
             if (!run.IsEmpty()) finishRun();
             const TRect shadeClip = within(shadePart, left, top);
-            if (!shadeClip.IsEmpty()) shade->Draw(surface, 0, left, top, &shadeClip);
+            if (!shadeClip.IsEmpty()) drawing.Draw(*shade, surface, 0, left, top, &shadeClip);
             const TRect blackClip = black ? within(b.cover.Drawn, left, top) : TRect{};
-            if (!blackClip.IsEmpty()) black->Draw(surface, 0, left, top, &blackClip);
+            if (!blackClip.IsEmpty()) drawing.Draw(*black, surface, 0, left, top, &blackClip);
         }
         if (!run.IsEmpty()) finishRun();
     }
