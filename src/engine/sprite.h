@@ -14,6 +14,7 @@
 namespace Platform {
 class Bitmap;
 class Device3D;
+class PreparedTexels565;
 class Surface;
 }  // namespace Platform
 
@@ -191,6 +192,11 @@ private:
     void ForgetPreparedFrames() const;
     mutable std::vector<PreparedFrame> prepared_;
     mutable uint64_t preparedLayout_ = 0;
+    // The texels of blended frames' textures made ready for blending over 565 pixels, made when
+    // first drawn so; emptied with the surfaces.
+    friend class TBlendedDrawing;
+    const Platform::PreparedTexels565& PreparedTexture(int frame) const;
+    mutable std::vector<std::shared_ptr<const Platform::PreparedTexels565>> preparedTextures_;
 };
 
 // Many frames drawn one after another, each as TSprite::Draw draws it, with what the 3D device
@@ -214,6 +220,7 @@ private:
     Platform::Surface* target_ = nullptr;
     Platform::TRect viewport_{};
     float pixelCenter_ = 0.5f;
+    bool target565_ = false;
     const std::shared_ptr<Platform::Surface>* lastTexture_ = nullptr;
     uint8_t lastBlend_ = 0;
     uint32_t lastFilter_ = 0;

@@ -17,6 +17,7 @@
 #include "engine/sprite_display.h"
 #include "platform/d3d_device.h"
 #include "platform/display.h"
+#include "platform/pixel_blend.h"
 #include "platform/rasterizer.h"
 #include "platform/stream.h"
 #include "platform/surface.h"
@@ -203,6 +204,7 @@ void TSprite::CreateSurfaces() {
 void TSprite::DestroySurfaces() {
     covers_.clear();
     coverJudged_.clear();
+    preparedTextures_.clear();
     Surfaces.clear();
     Flags &= ~sfOnVideoMemory;
 }
@@ -305,6 +307,17 @@ TSprite::FrameCover TSprite::CoverOf(int frame) const {
     covers_[size_t(frame)] = cover;
     coverJudged_[size_t(frame)] = true;
     return cover;
+}
+
+const PreparedTexels565& TSprite::PreparedTexture(int frame) const {
+    if (preparedTextures_.size() != Surfaces.size()) preparedTextures_.assign(Surfaces.size(), nullptr);
+    auto& prepared = preparedTextures_[size_t(frame)];
+    if (!prepared) {
+        const Surface& texture = *Surfaces[size_t(frame)];
+        prepared = std::make_shared<const PreparedTexels565>(texture.Pixels(), size_t(texture.Pitch()), texture.Width(),
+                                                            texture.Height());
+    }
+    return *prepared;
 }
 
 bool TSprite::IsSolidColour(int frame, uint16_t& value) const {
@@ -442,6 +455,7 @@ TBlendedDrawing::TBlendedDrawing() : device_(CurrentDevice()) {
     // A target the device would refuse leaves every frame to Draw, which answers for it.
     if (!target || target->IsLocked() || Failed(target->IsLost())) return;
     target_ = target.get();
+    target565_ = target->Format() == FormatRGB565;
     viewport_ = TRect{int32_t(vp.x), int32_t(vp.y), int32_t(vp.x + vp.width), int32_t(vp.y + vp.height)};
     pixelCenter_ = device_->PixelCenter();
 }
@@ -481,7 +495,18 @@ void TBlendedDrawing::Draw(TSprite& s, Surface* surface, int frame, int x, int y
     state.pixelCenter = pixelCenter_;
     TLVertex v[4];
     ToVertices(q, v);
-    RasterizeTriangleFan(*target_, viewport_, v, 4, texture, state);
+    TexelMapping mapping;
+    if (target565_ && s.BlendMode() == blendPremultiplied &&
+        OneTexelAPixelMapping(*target_, viewport_, v, 4, *texture, state, mapping)) {
+        // The rasteriser would blend these texels one a pixel: from the prepared form instead.
+        const size_t pitch = size_t(target_->Pitch());
+        s.PreparedTexture(frame).Blend(
+            mapping.column, mapping.row,
+            target_->Pixels() + size_t(mapping.pixels.top) * pitch + size_t(mapping.pixels.left) * 2, pitch,
+            mapping.pixels.Width(), mapping.pixels.Height());
+    } else {
+        RasterizeTriangleFan(*target_, viewport_, v, 4, texture, state);
+    }
     lastTexture_ = &s.Surfaces[size_t(frame)];
     lastBlend_ = s.BlendMode();
     lastFilter_ = state.minFilter;

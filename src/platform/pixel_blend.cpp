@@ -240,4 +240,123 @@ void BlendPixels16(const void* texels, void* target, int count, PixelBlend blend
     RectBlendOf(blend, is565)(texels, 0, target, 0, count, 1);
 }
 
+namespace {
+
+// The byte lanes of a prepared texel row, in this order, each a row of the picture long.
+enum PreparedLane { kInverse, kRed, kGreen, kBlue, kPreparedLanes };
+
+using PreparedRow = const uint8_t* const (&)[kPreparedLanes];
+
+// One pixel from prepared lanes, by the integer rule of the wide path.
+inline uint16_t PreparedOne(PreparedRow lane, int k, uint16_t p) {
+    const uint32_t inverse = lane[kInverse][k];
+    auto channel = [&](uint32_t s, uint32_t d) {
+        const uint32_t t = d * inverse + 128;
+        return std::min(255u, s + ((t * 257) >> 16));
+    };
+    const uint32_t r = channel(lane[kRed][k], (p >> 11) << 3);
+    const uint32_t g = channel(lane[kGreen][k], ((p >> 5) & 63) << 2);
+    const uint32_t b = channel(lane[kBlue][k], (p & 31) << 3);
+    return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+}
+
+#if defined(__SSE2__)
+
+// Eight pixels from prepared lanes by the premultiplied rule as Premultiplied8 works it, with the
+// destination's channels left at their own width and the inverse alpha scaled instead.
+template <bool WithinAlpha>
+inline __m128i Prepared8(PreparedRow lane, int k, __m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    auto at = [&](int which) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lane[which] + k)), zero);
+    };
+    const __m128i half = _mm_set1_epi16(128), scale = _mm_set1_epi16(257);
+    auto channel = [&](__m128i s, __m128i dc, __m128i inverse) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(dc, inverse), half);
+        const __m128i sum = _mm_add_epi16(_mm_mulhi_epu16(t, scale), s);
+        return WithinAlpha ? sum : _mm_min_epi16(sum, _mm_set1_epi16(255));
+    };
+    const __m128i inverse = at(kInverse);
+    const __m128i i5 = _mm_slli_epi16(inverse, 3), i6 = _mm_slli_epi16(inverse, 2);
+    const __m128i r = channel(at(kRed), _mm_srli_epi16(d, 11), i5);
+    const __m128i g = channel(at(kGreen), _mm_and_si128(_mm_srli_epi16(d, 5), _mm_set1_epi16(63)), i6);
+    const __m128i b = channel(at(kBlue), _mm_and_si128(d, _mm_set1_epi16(31)), i5);
+    return Pack8<true>(r, g, b);
+}
+
+// Eight pixels from prepared lanes into out, with the rule's short cuts: texels that are all
+// solid give their own colour whatever lies beneath; clear ones (inverse 255, and so black when
+// within alpha) leave 565 pixels as they are.
+template <bool WithinAlpha>
+inline void PreparedGroup(PreparedRow lane, int k, __m128i d, __m128i* out) {
+    uint64_t inverse;
+    std::memcpy(&inverse, lane[kInverse] + k, 8);
+    if (WithinAlpha && inverse == ~uint64_t(0)) return;
+    if (inverse == 0) {
+        const __m128i zero = _mm_setzero_si128();
+        auto at = [&](int which) {
+            return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lane[which] + k)), zero);
+        };
+        _mm_storeu_si128(out, Pack8<true>(at(kRed), at(kGreen), at(kBlue)));
+        return;
+    }
+    _mm_storeu_si128(out, Prepared8<WithinAlpha>(lane, k, d));
+}
+
+#endif
+
+template <bool WithinAlpha>
+void BlendPreparedRows(const uint8_t* lanes, int laneWidth, int column, int row, uint8_t* target, size_t pitch,
+                       int width, int height) {
+    for (int y = 0; y < height; ++y, target += pitch) {
+        const uint8_t* base = lanes + (size_t(row) + size_t(y)) * kPreparedLanes * size_t(laneWidth) + size_t(column);
+        const uint8_t* const lane[kPreparedLanes] = {base, base + laneWidth, base + 2 * laneWidth, base + 3 * laneWidth};
+#if defined(__SSE2__)
+        auto pixelsAt = [&](int k) { return reinterpret_cast<__m128i*>(target + 2 * k); };
+        if (width >= 8) {
+            // As in the texel rows: the last group overlaps the one before, read before either is written.
+            const int last = width - 8;
+            const __m128i lastPixels = _mm_loadu_si128(pixelsAt(last));
+            for (int i = 0; i < last; i += 8) PreparedGroup<WithinAlpha>(lane, i, _mm_loadu_si128(pixelsAt(i)), pixelsAt(i));
+            PreparedGroup<WithinAlpha>(lane, last, lastPixels, pixelsAt(last));
+            continue;
+        }
+#endif
+        for (int i = 0; i < width; ++i) {
+            uint16_t p;
+            std::memcpy(&p, target + 2 * i, 2);
+            p = PreparedOne(lane, i, p);
+            std::memcpy(target + 2 * i, &p, 2);
+        }
+    }
+}
+
+}  // namespace
+
+PreparedTexels565::PreparedTexels565(const void* texels, size_t pitch, int width, int height)
+    : width_(std::max(0, width)), height_(std::max(0, height)) {
+    lanes_.resize(size_t(width_) * size_t(height_) * kPreparedLanes);
+    for (int y = 0; y < height_; ++y) {
+        const uint8_t* from = static_cast<const uint8_t*>(texels) + size_t(y) * pitch;
+        uint8_t* lane = lanes_.data() + size_t(y) * kPreparedLanes * size_t(width_);
+        for (int x = 0; x < width_; ++x) {
+            uint32_t t;
+            std::memcpy(&t, from + 4 * size_t(x), 4);
+            const uint32_t a = t >> 24, r = (t >> 16) & 0xFF, g = (t >> 8) & 0xFF, b = t & 0xFF;
+            lane[kInverse * width_ + x] = uint8_t(255 - a);
+            lane[kRed * width_ + x] = uint8_t(r);
+            lane[kGreen * width_ + x] = uint8_t(g);
+            lane[kBlue * width_ + x] = uint8_t(b);
+            withinAlpha_ = withinAlpha_ && r <= a && g <= a && b <= a;
+        }
+    }
+}
+
+void PreparedTexels565::Blend(int column, int row, void* target, size_t pitch, int width, int height) const {
+    if (width <= 0 || height <= 0) return;
+    uint8_t* pixels = static_cast<uint8_t*>(target);
+    if (withinAlpha_) BlendPreparedRows<true>(lanes_.data(), width_, column, row, pixels, pitch, width, height);
+    else BlendPreparedRows<false>(lanes_.data(), width_, column, row, pixels, pitch, width, height);
+}
+
 }  // namespace Platform

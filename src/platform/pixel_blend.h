@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Platform {
 
@@ -27,5 +28,29 @@ void BlendPixels16(const void* texels, void* target, int count, PixelBlend blend
 // over as many rows of pixels, the rows texelPitch and pitch bytes apart.
 using RectBlend16 = void (*)(const void* texels, size_t texelPitch, void* target, size_t pitch, int width, int height);
 RectBlend16 RectBlendOf(PixelBlend blend, bool is565);
+
+// A picture of premultiplied texels made ready once for blending over 565 pixels many times: each
+// texel row is kept as four rows of bytes (the inverse alpha, red, green, blue), which the blend
+// widens as they are instead of taking every texel apart; no larger than the texels, so that a
+// view's worth of tiles stays in the cache as well. Blending from it gives the pixels of
+// RectBlendOf(Premultiplied, true).
+class PreparedTexels565 {
+public:
+    PreparedTexels565() = default;
+    // width x height texels (32-bit 0xAARRGGBB), rows pitch bytes apart.
+    PreparedTexels565(const void* texels, size_t pitch, int width, int height);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Blends the texels from (column, row) on over height rows of width pixels of target, rows
+    // pitch bytes apart; the texels must lie within the picture.
+    void Blend(int column, int row, void* target, size_t pitch, int width, int height) const;
+
+private:
+    int width_ = 0, height_ = 0;
+    // No channel above its alpha, as premultiplied colours are: a channel's sum cannot pass 255.
+    bool withinAlpha_ = true;
+    std::vector<uint8_t> lanes_;
+};
 
 }  // namespace Platform

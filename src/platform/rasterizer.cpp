@@ -312,22 +312,45 @@ int OneTexelAPixel(double start, double slope, double offset, int n, int size) {
     return int(first);
 }
 
-// The rectangle drawn as its two triangles would be, with what is the same along a row or a column
-// worked out once: the pixels whose centres lie inside by the top-left rule, each row's texel row
-// and each column's texel.
+// What is the same along each row and column of an upright rectangle drawn as its two triangles
+// would be: the pixels whose centres lie inside by the top-left rule, the texture's planes and
+// filter, and, when it takes texels side by side in rows side by side, the first of them.
+struct UprightRectangle {
+    int x0, x1, y0, y1;  // x0 > x1 or y0 > y1: nothing
+    Planes pl;
+    uint32_t filter;
+    int firstColumn = -1, firstRow = -1;
+
+    UprightRectangle(const TRect& clip, const TLVertex* v, const Surface* texture, const RasterState& st) {
+        const double c = st.pixelCenter;
+        const double left = v[0].x, top = v[0].y, right = v[1].x, bottom = v[2].y;
+        x0 = std::max(clip.left, int(std::ceil(left - c)));
+        x1 = std::min(clip.right, int(std::ceil(right - c))) - 1;
+        y0 = std::max(clip.top, int(std::ceil(top - c)));
+        y1 = std::min(clip.bottom, int(std::ceil(bottom - c))) - 1;
+        // The planes of the first triangle, which the second shares.
+        const double area = (right - left) * (bottom - top);
+        const double du1 = double(v[1].u) - v[0].u, dv2 = double(v[2].v) - v[0].v;
+        pl = Planes{du1 * (bottom - top) / area, 0.0, 0.0, dv2 * (right - left) / area};
+        filter = FilterFor(st, texture, pl);
+        if (IsEmpty() || !texture || filter == TFILTER_LINEAR || texture->Format() != FormatA8R8G8B8) return;
+        firstColumn = OneTexelAPixel(v[0].u, pl.dudx, x0 + c - left, x1 - x0 + 1, texture->Width());
+        if (firstColumn >= 0) firstRow = OneTexelAPixel(v[0].v, pl.dvdy, y0 + c - top, y1 - y0 + 1, texture->Height());
+        if (firstRow < 0) firstColumn = -1;
+    }
+    bool IsEmpty() const { return x0 > x1 || y0 > y1; }
+    bool SideBySide() const { return firstRow >= 0; }
+};
+
 void DrawUprightRectangle(Surface& target, const TRect& clip, const TLVertex* v, const Surface* texture,
                           const RasterState& st, const SpanTarget& t) {
+    const UprightRectangle rect(clip, v, texture, st);
+    if (rect.IsEmpty()) return;
     const double c = st.pixelCenter;
-    const double left = v[0].x, top = v[0].y, right = v[1].x, bottom = v[2].y;
-    const int x0 = std::max(clip.left, int(std::ceil(left - c))), x1 = std::min(clip.right, int(std::ceil(right - c))) - 1;
-    const int y0 = std::max(clip.top, int(std::ceil(top - c))), y1 = std::min(clip.bottom, int(std::ceil(bottom - c))) - 1;
-    if (x0 > x1 || y0 > y1) return;
-
-    // The planes of the first triangle, which the second shares.
-    const double area = (right - left) * (bottom - top);
-    const double du1 = double(v[1].u) - v[0].u, dv2 = double(v[2].v) - v[0].v;
-    const Planes pl{du1 * (bottom - top) / area, 0.0, 0.0, dv2 * (right - left) / area};
-    const Sampler sampler(texture ? *texture : target, FilterFor(st, texture, pl));
+    const double left = v[0].x, top = v[0].y;
+    const int x0 = rect.x0, x1 = rect.x1, y0 = rect.y0, y1 = rect.y1;
+    const Planes& pl = rect.pl;
+    const Sampler sampler(texture ? *texture : target, rect.filter);
     const uint32_t diffuse = v[0].diffuse;
     const bool modulate = texture && (diffuse & 0x00FFFFFF) != 0x00FFFFFF;
     const bool point = texture && sampler.PointARGB();
@@ -335,13 +358,11 @@ void DrawUprightRectangle(Surface& target, const TRect& clip, const TLVertex* v,
     // An unscaled rectangle point sampled takes texels side by side in rows side by side: whole
     // rows are blended straight from the texture.
     PixelBlend blend;
-    const int firstColumn = point ? OneTexelAPixel(v[0].u, pl.dudx, x0 + c - left, x1 - x0 + 1, texture->Width()) : -1;
-    const int firstRow = firstColumn >= 0 ? OneTexelAPixel(v[0].v, pl.dvdy, y0 + c - top, y1 - y0 + 1, texture->Height()) : -1;
-    if (firstRow >= 0 && !modulate && t.bpp == 2 && t.format->kind != 2 && RowBlendFor(t.mode, blend)) {
+    if (rect.SideBySide() && !modulate && t.bpp == 2 && t.format->kind != 2 && RowBlendFor(t.mode, blend)) {
         const size_t pitch = size_t(target.Pitch()), texPitch = size_t(texture->Pitch());
-        RectBlendOf(blend, t.format->kind == 0)(texture->Pixels() + size_t(firstRow) * texPitch + size_t(firstColumn) * 4,
-                                                 texPitch, target.Pixels() + size_t(y0) * pitch + size_t(x0) * 2, pitch,
-                                                 x1 - x0 + 1, y1 - y0 + 1);
+        RectBlendOf(blend, t.format->kind == 0)(
+            texture->Pixels() + size_t(rect.firstRow) * texPitch + size_t(rect.firstColumn) * 4, texPitch,
+            target.Pixels() + size_t(y0) * pitch + size_t(x0) * 2, pitch, x1 - x0 + 1, y1 - y0 + 1);
         return;
     }
 
@@ -398,6 +419,17 @@ uint32_t BlendChannel(uint32_t s, uint32_t d, uint32_t alpha, uint32_t srcBlend,
     if (srcBlend == BLEND_SRCALPHA && destBlend == BLEND_INVSRCALPHA) return uint32_t(Trunc255(fd * (1.0f - a) + fs * a));
     if (srcBlend == BLEND_ONE && destBlend == BLEND_ZERO) return s;
     return uint32_t(Trunc255(fs * Factor(srcBlend, fs, a) + fd * Factor(destBlend, fs, a)));
+}
+
+bool OneTexelAPixelMapping(const Surface& target, const TRect& clip, const TLVertex* v, int count,
+                           const Surface& texture, const RasterState& st, TexelMapping& out) {
+    if (count != 4 || !IsUprightRectangle(v)) return false;
+    if (target.BytesPerPixel() != 2 && target.BytesPerPixel() != 4) return false;
+    if ((v[0].diffuse & 0x00FFFFFF) != 0x00FFFFFF) return false;  // modulated
+    const UprightRectangle rect(IntersectRect(clip, target.Bounds()), v, &texture, st);
+    if (!rect.SideBySide()) return false;
+    out = TexelMapping{TRect{rect.x0, rect.y0, rect.x1 + 1, rect.y1 + 1}, rect.firstColumn, rect.firstRow};
+    return true;
 }
 
 HResult RasterizeTriangleFan(Surface& target, const TRect& clipIn, const TLVertex* v, int count,

@@ -25,6 +25,17 @@ struct RasterState {
 HResult RasterizeTriangleFan(Surface& target, const TRect& clip, const TLVertex* v, int count,
                              const Surface* texture, const RasterState& state);
 
+// Where a fan drawn by RasterizeTriangleFan takes one texel a pixel: an upright rectangle of
+// unmodulated texels point sampled from a 32-bit ARGB texture at their own size, whose pixels
+// (never empty) take the texels from (column, row) on, side by side in rows side by side. False
+// for any other fan (and for one that draws nothing).
+struct TexelMapping {
+    TRect pixels;
+    int column, row;
+};
+bool OneTexelAPixelMapping(const Surface& target, const TRect& clip, const TLVertex* v, int count,
+                           const Surface& texture, const RasterState& st, TexelMapping& out);
+
 // One channel of the blend, exposed for tests: source s and destination d in 0..255, alpha 0..255.
 uint32_t BlendChannel(uint32_t s, uint32_t d, uint32_t alpha, uint32_t srcBlend, uint32_t destBlend);
 

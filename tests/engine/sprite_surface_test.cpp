@@ -121,6 +121,73 @@ TEST_F(SpriteSurfaceTest, MixedBlendAddsOnTheDeviceButMixesInSoftware) {
     EXPECT_EQ(At(Back(), 0, 0), PackRGB565(0xF80000));  // 200 + 96, saturated
 }
 
+// A run of draws through TBlendedDrawing leaves the pixels and the device's states that drawing
+// each frame alone leaves: blended frames of every rule, within their alpha and not, whole and cut
+// by the view or a clip, on 565 and 555 displays and from textures scaled down to fit, among
+// frames blitted or drawn in software.
+TEST_F(SpriteSurfaceTest, ARunOfDrawsGivesWhatDrawingEachAloneGives) {
+    struct Display {
+        const char* what;
+        const PixelFormat& format;
+        int maxTexture;
+    };
+    const Display displays[] = {{"565", FormatRGB565, 0}, {"555", FormatRGB555, 0}, {"565, small textures", FormatRGB565, 8}};
+    for (const Display& d : displays) {
+        auto drivers = DisplayDriversWithFormat(d.format);
+        if (d.maxTexture) drivers[0].devices[0].desc.maxTextureWidth = drivers[0].devices[0].desc.maxTextureHeight = d.maxTexture;
+        Start(drivers);
+        const int w = 13, h = 9;
+        std::vector<std::unique_ptr<TSprite>> sprites;
+        auto add = [&](int blend, bool premultiplied, bool onVideoMemory) {
+            auto& s = *sprites.emplace_back(std::make_unique<TSprite>());
+            Layout(s, 0, 0, blend ? 32 : 16, blend, w, h, blend ? NoColorKey : Key);
+            if (blend) AddFrame(s, Glow(w, h, premultiplied));
+            else AddFrame(s, Keyed(w, h));
+            if (onVideoMemory) s.MoveToSurface(false);
+        };
+        add(0, false, true);
+        add(0xFF, true, false);
+        add(0xFF, true, true);
+        add(0xFF, false, true);
+        add(0xFE, false, true);
+        add(0x80, false, true);
+        struct Place {
+            int x, y;
+            TRect clip;
+        };
+        const Place places[] = {{20, 30, {0, 0, 800, 600}}, {25, 33, {0, 0, 800, 600}}, {-4, 30, {0, 0, 800, 600}},
+                                {795, 596, {0, 0, 800, 600}}, {22, 31, {24, 32, 30, 36}}, {40, 30, {0, 0, 43, 600}}};
+        auto drawAll = [&](const std::function<void(TSprite&, int, int, const TRect*)>& draw) {
+            Fill(Back(), 0x4321);
+            InScene([&] {
+                for (const Place& p : places)
+                    for (auto& s : sprites) draw(*s, p.x, p.y, &p.clip);
+                draw(*sprites[2], 100, 100, nullptr);  // another blend last
+            });
+        };
+        drawAll([&](TSprite& s, int x, int y, const TRect* clip) { s.Draw(&Back(), 0, x, y, clip); });
+        const auto want = Grab(0, 0, 800, 600);
+        Device3D& device = *framework_->GetDevice();
+        auto states = [&] {
+            return std::vector<uint32_t>{device.GetRenderState(RS_ALPHABLENDENABLE), device.GetRenderState(RS_SRCBLEND),
+                                         device.GetRenderState(RS_DESTBLEND), device.GetTextureStageState(0, TSS_MINFILTER),
+                                         device.GetTextureStageState(0, TSS_MAGFILTER)};
+        };
+        const auto wantStates = states();
+        const SurfacePtr wantTexture = device.GetTexture(0);
+        // Other states between, so that the run must set those it leaves.
+        sprites[4]->Draw(&Back(), 0, 0, 0, nullptr);
+        device.SetTextureStageState(0, TSS_MINFILTER, TFILTER_LINEAR);
+        {
+            TBlendedDrawing run;
+            drawAll([&](TSprite& s, int x, int y, const TRect* clip) { run.Draw(s, &Back(), 0, x, y, clip); });
+        }
+        EXPECT_EQ(Grab(0, 0, 800, 600), want) << d.what;
+        EXPECT_EQ(states(), wantStates) << d.what;
+        EXPECT_EQ(device.GetTexture(0), wantTexture) << d.what;
+    }
+}
+
 TEST_F(SpriteSurfaceTest, MovingToVideoMemory) {
     // Composition 2 of five frames: four surfaces.
     TSprite base;

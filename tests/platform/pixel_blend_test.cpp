@@ -43,6 +43,16 @@ void ExpectRow(const std::vector<uint32_t>& texels, const std::vector<uint16_t>&
     }
 }
 
+// The prepared form of a row of texels (a picture one row high) blended over pixels, against the rule.
+void ExpectPrepared(const std::vector<uint32_t>& texels, const std::vector<uint16_t>& pixels, const Rule& rule) {
+    const PreparedTexels565 prepared(texels.data(), texels.size() * 4, int(texels.size()), 1);
+    std::vector<uint16_t> row = pixels;
+    prepared.Blend(0, 0, row.data(), row.size() * 2, int(row.size()), 1);
+    for (size_t i = 0; i < row.size(); ++i)
+        ASSERT_EQ(row[i], Expected(texels[i], pixels[i], rule, true))
+            << "prepared texel " << std::hex << texels[i] << " over " << pixels[i] << " at " << std::dec << i;
+}
+
 }  // namespace
 
 // The rows follow the channel rule for every destination pixel and every alpha, with runs of clear
@@ -80,8 +90,9 @@ TEST(PixelBlend, RowsFollowTheChannelRule) {
         }
 }
 
-// The premultiplied rule works in integers; it must give the pixels of the single-precision rule
-// for every alpha, every source value and every destination value of each channel.
+// The premultiplied rule works in integers, on texels and on their prepared form; both must give
+// the pixels of the single-precision rule for every alpha, every source value and every
+// destination value of each channel.
 TEST(PixelBlend, PremultipliedRowsEqualTheFloatRuleInEveryCase) {
     const Rule& rule = kRules[1];
     ASSERT_EQ(rule.blend, PixelBlend::Premultiplied);
@@ -101,7 +112,50 @@ TEST(PixelBlend, PremultipliedRowsEqualTheFloatRuleInEveryCase) {
                 for (uint32_t i = 0; i < 64; ++i)
                     texels[i] = ((alpha + 128 * (i % 2)) & 255) << 24 | s << 16 | (s ^ 0x55) << 8 | (255 - s);
                 ExpectRow(texels, pixels, 0, rule, is565);
+                if (is565) ExpectPrepared(texels, pixels, rule);
                 if (HasFailure()) return;
+            }
+        if (!is565) continue;
+        // Colours within their alpha, as premultiplied pictures hold them, take the prepared
+        // form's path without the limit to 255.
+        for (uint32_t alpha = 0; alpha < 256; ++alpha)
+            for (uint32_t s = 0; s <= alpha; ++s) {
+                for (uint32_t i = 0; i < 64; ++i) texels[i] = alpha << 24 | s << 16 | (alpha - s) << 8 | s / 2;
+                ExpectPrepared(texels, pixels, rule);
+                if (HasFailure()) return;
+            }
+    }
+}
+
+// The prepared form of a picture blends as its texels do, from any texel on, over rows of any
+// width, also where its short cuts (solid and clear groups) meet mixed texels.
+TEST(PixelBlend, PreparedTexelsBlendAsTheTexelsThemselves) {
+    std::mt19937 rng(17);
+    const int w = 45, h = 6;
+    for (bool withinAlpha : {true, false}) {
+        std::vector<uint32_t> texels(size_t(w) * h);
+        for (size_t i = 0; i < texels.size(); ++i) {
+            const uint32_t kind = uint32_t(i / 5 % 4), colour = rng() & 0xFFFFFF;
+            const uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : rng() % 256;
+            uint32_t t = alpha << 24 | colour;
+            if (withinAlpha) {
+                auto within = [&](int sh) { return ((colour >> sh) & 0xFF) * alpha / 255 << sh; };
+                t = alpha << 24 | within(16) | within(8) | within(0);
+            }
+            texels[i] = t;
+        }
+        const PreparedTexels565 prepared(texels.data(), size_t(w) * 4, w, h);
+        for (int width = 1; width <= w; ++width)
+            for (int column : {0, 3, w - width}) {
+                if (column + width > w) continue;
+                std::vector<uint16_t> pixels(size_t(w) * h);
+                for (uint16_t& p : pixels) p = uint16_t(rng());
+                std::vector<uint16_t> want = pixels, got = pixels;
+                const int row = width % 3, rows = h - row;
+                RectBlendOf(PixelBlend::Premultiplied, true)(texels.data() + size_t(row) * w + column, size_t(w) * 4,
+                                                             want.data() + 1, size_t(w) * 2, width, rows);
+                prepared.Blend(column, row, got.data() + 1, size_t(w) * 2, width, rows);
+                ASSERT_EQ(got, want) << withinAlpha << " width " << width << " from " << column << "," << row;
             }
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/d3d_device.h"
+#include "platform/pixel_blend.h"
 #include "platform/rasterizer.h"
 
 using namespace Platform;
@@ -235,7 +236,8 @@ TEST(Rasterizer, EveryAlphaFollowsTheChannelRule) {
 
 // Sprites are drawn as upright rectangles, which take a shorter way than other fans: the pixels
 // must be those of the rectangle's two triangles drawn one by one, for every layout, pair,
-// filter, tint, clip and placement, whole or fractional, plain or mirrored.
+// filter, tint, clip and placement, whole or fractional, plain or mirrored. Where it is found to take
+// one texel a pixel, those texels blended straight give the same pixels.
 TEST(Rasterizer, AnUprightRectangleGivesThePixelsOfItsTwoTriangles) {
     std::mt19937 rng(11);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
@@ -252,6 +254,7 @@ TEST(Rasterizer, AnUprightRectangleGivesThePixelsOfItsTwoTriangles) {
                                                    {BLEND_SRCALPHA, BLEND_INVSRCALPHA}, {BLEND_SRCALPHA, BLEND_ONE},
                                                    {BLEND_ONE, BLEND_ONE},          {BLEND_SRCCOLOR, BLEND_INVSRCCOLOR}};
     const PixelFormat* formats[] = {&FormatRGB565, &FormatRGB555, &FormatX8R8G8B8};
+    int mapped = 0;
     for (int trial = 0; trial < 600; ++trial) {
         const PixelFormat& f = *formats[trial % 3];
         auto [src, dest] = pairs[size_t(trial / 3) % 6];
@@ -284,8 +287,9 @@ TEST(Rasterizer, AnUprightRectangleGivesThePixelsOfItsTwoTriangles) {
         auto fan = Surface::Create(80, 50, f, TargetCaps);
         for (int y = 0; y < 50; ++y)
             for (int x = 0; x < 80; ++x) Put(*fan, x, y, rng());
-        auto triangles = Surface::Create(80, 50, f, TargetCaps);
+        auto triangles = Surface::Create(80, 50, f, TargetCaps), before = Surface::Create(80, 50, f, TargetCaps);
         std::memcpy(triangles->Pixels(), fan->Pixels(), size_t(fan->Pitch()) * 50);
+        std::memcpy(before->Pixels(), fan->Pixels(), size_t(fan->Pitch()) * 50);
         ASSERT_EQ(RasterizeTriangleFan(*fan, clip, q.data(), 4, texture, st), DD_OK);
         const TLVertex first[3] = {q[0], q[1], q[2]}, second[3] = {q[0], q[2], q[3]};
         ASSERT_EQ(RasterizeTriangleFan(*triangles, clip, first, 3, texture, st), DD_OK);
@@ -293,7 +297,29 @@ TEST(Rasterizer, AnUprightRectangleGivesThePixelsOfItsTwoTriangles) {
         for (int y = 0; y < 50; ++y)
             for (int x = 0; x < 80; ++x)
                 ASSERT_EQ(Get(*fan, x, y), Get(*triangles, x, y)) << "trial " << trial << " at " << x << "," << y;
+
+        // Where the rectangle is said to take one texel a pixel, those texels blended straight
+        // over the pixels it names give the fan's pixels.
+        TexelMapping mapping;
+        const PixelBlend rowBlends[] = {PixelBlend::Opaque, PixelBlend::Premultiplied, PixelBlend::Mix,
+                                        PixelBlend::AlphaAdd, PixelBlend::Add};
+        const size_t pair = size_t(trial / 3) % 6;
+        if (!texture || f.rgbBitCount != 16 || pair == 5 ||
+            !OneTexelAPixelMapping(*triangles, clip, q.data(), 4, *texture, st, mapping))
+            continue;
+        ++mapped;
+        ASSERT_FALSE(mapping.pixels.IsEmpty());
+        std::memcpy(triangles->Pixels(), before->Pixels(), size_t(before->Pitch()) * 50);
+        const size_t pitch = size_t(triangles->Pitch()), texPitch = size_t(texture->Pitch());
+        RectBlendOf(rowBlends[pair], &f == &FormatRGB565)(
+            texture->Pixels() + size_t(mapping.row) * texPitch + size_t(mapping.column) * 4, texPitch,
+            triangles->Pixels() + size_t(mapping.pixels.top) * pitch + size_t(mapping.pixels.left) * 2, pitch,
+            mapping.pixels.Width(), mapping.pixels.Height());
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 80; ++x)
+                ASSERT_EQ(Get(*fan, x, y), Get(*triangles, x, y)) << "mapped, trial " << trial << " at " << x << "," << y;
     }
+    EXPECT_GT(mapped, 20);
 }
 
 TEST(Rasterizer, BilinearFilteringBlendsBetweenTexelCentresAndClampsAtEdges) {
