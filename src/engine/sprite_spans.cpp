@@ -57,6 +57,14 @@ private:
     TSpanRows& out_;
 };
 
+// The end of the row at p by its length word, which must be at least minLength and fit before
+// end; null when it does not.
+const uint8_t* RowEnd(const uint8_t* p, const uint8_t* end, int minLength) {
+    if (!p || end - p < 2) return nullptr;
+    const uint16_t length = Load16(p);
+    return length >= minLength && end - p >= length ? p + length : nullptr;
+}
+
 template <bool Clip, typename Paint>
 void WalkSpans(const TSpanRows& spans, uint8_t* target, ptrdiff_t pitch, int firstRow, int rowCount, int skip,
                int count, Paint paint) {
@@ -102,13 +110,11 @@ bool PrepareWordRunSpans(const uint8_t* rows, const uint8_t* end, int width, int
     const uint8_t* p = rows;
     for (int r = 0; r < height; ++r) {
         writer.StartRow();
-        if (!p || end - p < 2) return writer.Fail();
-        const uint16_t length = Load16(p);
-        if (length < 2 || end - p < length) return writer.Fail();
-        const uint8_t* rowEnd = p + length;
+        const uint8_t* rowEnd = RowEnd(p, end, 2);
+        if (!rowEnd) return writer.Fail();
         const uint8_t* q = p + 2;
         int pos = 0;
-        for (bool open = length > 2; open;) {
+        for (bool open = rowEnd - p > 2; open;) {
             if (rowEnd - q < 2) return writer.Fail();
             const int8_t control[2] = {int8_t(q[0]), int8_t(q[1])};
             q += 2;
@@ -145,18 +151,17 @@ bool PrepareShadowSpans(const uint8_t* rows, const uint8_t* end, int width, int 
     const uint8_t* p = rows;
     for (int r = 0; r < height; ++r) {
         writer.StartRow();
-        if (!p || end - p < 2) return writer.Fail();
-        const uint16_t length = Load16(p);
-        if (length < 3 || end - p < length) return writer.Fail();
+        const uint8_t* rowEnd = RowEnd(p, end, 3);
+        if (!rowEnd) return writer.Fail();
         int pos = 0;
-        for (const uint8_t* q = p + 2; q < p + length && pos < width; ++q) {
+        for (const uint8_t* q = p + 2; q < rowEnd && pos < width; ++q) {
             const int c = int8_t(*q);
             const int n = c < 0 ? -c : c;
             // Halving never reaches past the frame's width.
             if (c < 0) writer.Add(pos, std::min(n, width - pos), nullptr, false);
             pos += n;
         }
-        p += length;
+        p = rowEnd;
     }
     return writer.Finish();
 }
