@@ -17,14 +17,17 @@ using Gfx::TSprite;
 constexpr int ScreenW = 800, ScreenH = 600;
 constexpr uint16_t Key = 0xF81F;
 
-std::unique_ptr<TSprite> MakeSprite(int encoding, int bits, int blend, int w, int h, bool keyed) {
+// shadowed: a mask that halves a band of the transparent pixels below the figure's middle.
+std::unique_ptr<TSprite> MakeSprite(int encoding, int bits, int blend, int w, int h, bool keyed,
+                                    bool shadowed = false) {
     auto s = std::make_unique<TSprite>(0);
     s->EncodingWord = uint16_t(encoding);
     s->FormatWord = uint16_t(bits | blend << 8);
     s->Width = int16_t(w);
     s->Height = int16_t(h);
     s->ColorKey = keyed ? Key : Gfx::NoColorKey;
-    std::vector<uint8_t> px;
+    if (shadowed) s->ShadowKey = 0;
+    std::vector<uint8_t> px, dark;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int dx = x - w / 2, dy = y - h / 2;
@@ -37,8 +40,9 @@ std::unique_ptr<TSprite> MakeSprite(int encoding, int bits, int blend, int w, in
                 px.push_back(uint8_t(v));
                 px.push_back(uint8_t(v >> 8));
             }
+            dark.push_back(!inside && y > h / 2 && dx > -w / 3 && dx < w / 3);
         }
-    s->Frames.push_back(Gfx::EncodeFrame(*s, px.data()));
+    s->Frames.push_back(Gfx::EncodeFrame(*s, px.data(), shadowed ? dark.data() : nullptr));
     return s;
 }
 
@@ -71,5 +75,18 @@ void BM_DrawMapFrame(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_DrawMapFrame)->Unit(benchmark::kMicrosecond);
+
+// The map's figures: keyed word-run frames with shadow masks, most drawn whole, some cut by the
+// screen's edges.
+void BM_DrawWordRunFigures(benchmark::State& state) {
+    const std::unique_ptr<TSprite> figure = MakeSprite(Gfx::encWordRun, 16, 0, 48, 48, true, true);
+    Platform::Bitmap screen(ScreenW, ScreenH);
+    BenchSupport::AgainstFrameCopy(state, [&] {
+        for (int k = 0; k < 200; ++k)
+            figure->DrawToBitmap(screen, 0, (k * 137) % 820 - 20, (k * 71) % 620 - 20, nullptr);
+        benchmark::DoNotOptimize(screen.Bits());
+    });
+}
+BENCHMARK(BM_DrawWordRunFigures)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
