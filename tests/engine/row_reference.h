@@ -65,7 +65,7 @@ inline std::vector<uint16_t> Painted(const ReferenceRow& row, std::vector<uint16
 // Which pixels a shadow-mask row halves (u16 length L >= 3, then c < 0 halves -c pixels, c >= 0
 // steps over c), and whether the row fits.
 struct ShadowRow {
-    std::vector<bool> halved;
+    std::vector<uint8_t> halved;
     bool wellFormed = false;
     size_t length = 0;
 };
@@ -77,7 +77,7 @@ inline ShadowRow ReadShadowRow(const uint8_t* b, size_t size) {
     if (out.length < 3 || out.length > size) return out;
     for (size_t p = 2; p < out.length; ++p) {
         const int c = int8_t(b[p]);
-        out.halved.insert(out.halved.end(), size_t(c < 0 ? -c : c), c < 0);
+        out.halved.insert(out.halved.end(), size_t(c < 0 ? -c : c), uint8_t(c < 0));
     }
     out.wellFormed = true;
     return out;

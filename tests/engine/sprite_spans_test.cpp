@@ -163,13 +163,13 @@ namespace {
 constexpr int Untouched = -1, Open = -2;
 struct ReferencePicture {
     std::vector<int> pixels;
-    std::vector<bool> halved;
+    std::vector<uint8_t> halved;
 };
 
 ReferencePicture ReadFrame(const TSprite& s, int index) {
     const TFrame& f = s.Frames[size_t(index)];
     const size_t w = size_t(s.Width);
-    ReferencePicture out{std::vector<int>(w * size_t(s.Height), Untouched), std::vector<bool>(w * size_t(s.Height))};
+    ReferencePicture out{std::vector<int>(w * size_t(s.Height), Untouched), std::vector<uint8_t>(w * size_t(s.Height))};
     size_t at = 0;
     for (size_t r = 0; r < size_t(s.Height); ++r) {
         int* line = out.pixels.data() + r * w;
@@ -198,18 +198,21 @@ ReferencePicture ReadFrame(const TSprite& s, int index) {
     return out;
 }
 
-// The picture drawn at (x, y) within visible. Unkeyed rows drawn whole fill what they leave open
-// with white.
+// The picture drawn at (x, y) within visible onto a 16-bit target. Unkeyed rows drawn whole fill
+// what they leave open with white.
 void Paint(const TSprite& s, const ReferencePicture& picture, Bitmap& target, int x, int y, const TRect& visible,
            bool whole) {
-    for (int r = visible.top; r < visible.bottom; ++r)
+    const bool fillOpen = whole && !s.HasColorKey();
+    for (int r = visible.top; r < visible.bottom; ++r) {
+        uint16_t* line = reinterpret_cast<uint16_t*>(target.ScanLine(r));
+        const size_t first = size_t(r - y) * size_t(s.Width) - size_t(x);
         for (int c = visible.left; c < visible.right; ++c) {
-            const size_t i = size_t(r - y) * size_t(s.Width) + size_t(c - x);
-            const int v = picture.pixels[i];
-            if (v >= 0) target.SetPixel(c, r, uint32_t(v));
-            if (v == Open && whole && !s.HasColorKey()) target.SetPixel(c, r, 0xFFFF);
-            if (picture.halved[i]) target.SetPixel(c, r, (target.GetPixel(c, r) & ShadowMask565) >> 1);
+            const int v = picture.pixels[first + size_t(c)];
+            if (v >= 0) line[c] = uint16_t(v);
+            if (v == Open && fillOpen) line[c] = 0xFFFF;
+            if (picture.halved[first + size_t(c)]) line[c] = uint16_t((line[c] & ShadowMask565) >> 1);
         }
+    }
 }
 
 // Draws the frame through the sprite and through the reference at the same places and clips.
