@@ -148,7 +148,7 @@ TEST(PixelBlend, PreparedTexelsBlendAsTheTexelsThemselves) {
         for (int width = 1; width <= w; ++width)
             for (int column : {0, 3, w - width}) {
                 if (column + width > w) continue;
-                std::vector<uint16_t> pixels(size_t(w) * h);
+                std::vector<uint16_t> pixels(size_t(w) * h + 1);  // rows from the second pixel on
                 for (uint16_t& p : pixels) p = uint16_t(rng());
                 std::vector<uint16_t> want = pixels, got = pixels;
                 const int row = width % 3, rows = h - row;
