@@ -3,11 +3,14 @@
 // players, and at every change of turn both machines hold the same state.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "foundation/random.h"
@@ -25,6 +28,8 @@ using namespace Main;
 using namespace GameData;
 
 constexpr int kTurns = 12;
+// Set in the environment of the other machine's process: its read and write ends.
+constexpr const char* kClientPipes = "THORNVALE_NETWORK_TEST_CLIENT";
 
 Platform::NetConfig Loopback() {
     Platform::NetConfig c;
@@ -63,13 +68,43 @@ uint64_t StateHash(const TScenario& s) {
 class NetworkGame : public SessionTest::GameSession {};
 
 TEST_F(NetworkGame, ComputerPlayersOnTwoMachinesEndEveryTurnInTheSameState) {
-    int toClient[2], toHost[2];
-    ASSERT_EQ(pipe(toClient), 0);
-    ASSERT_EQ(pipe(toHost), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    const bool host = child != 0;
-    if (!host) alarm(120);
+    // The other machine is this test run again in a fresh process, told the ends of its pipes by
+    // the environment. A plain fork would copy this process with its threads stopped wherever
+    // they were, some holding locks the copy's first allocation then waits on for ever.
+    int toClient[2] = {-1, -1}, toHost[2] = {-1, -1};
+    pid_t child = 0;
+    const char* clientPipes = std::getenv(kClientPipes);
+    const bool host = clientPipes == nullptr;
+    if (host) {
+        ASSERT_EQ(pipe(toClient), 0);
+        ASSERT_EQ(pipe(toHost), 0);
+        const std::string pipes = std::string(kClientPipes) + "=" + std::to_string(toClient[0]) + " " +
+                                  std::to_string(toHost[1]);
+        const std::string filter = std::string("--gtest_filter=") +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::vector<char*> env;
+        for (char** e = environ; *e; ++e) env.push_back(*e);
+        env.push_back(const_cast<char*>(pipes.c_str()));
+        env.push_back(nullptr);
+        char self[] = "/proc/self/exe";
+        char* argv[] = {self, const_cast<char*>(filter.c_str()), nullptr};
+        child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Only calls safe after a fork until the new program runs; its report is the exit status.
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
+            execve(self, argv, env.data());
+            _exit(9);
+        }
+        // Only the other machine holds these ends: when it goes, the reads below end.
+        close(toClient[0]);
+        close(toHost[1]);
+    } else {
+        ASSERT_EQ(std::sscanf(clientPipes, "%d %d", &toClient[0], &toHost[1]), 2);
+        alarm(120);
+    }
     // The child reports by its exit status and its hashes through the pipe.
     auto fail = [&](int code) {
         if (!host) _exit(code);
