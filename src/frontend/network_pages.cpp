@@ -299,7 +299,13 @@ void TMainMenu::JoinSelected() {
     DPFrame::TDPFramework* framework = DPFrame::DPFramework;
     const int row = SessionListBox->Selected;
     if (!framework || row < 0 || size_t(row) >= SessionList.size()) return;
-    const int index = framework->FindSession(SessionList[size_t(row)]);
+    int index = framework->FindSession(SessionList[size_t(row)]);
+    // The click cuts short the enumeration running at the time, which may not have heard the
+    // chosen host again yet: the session the player saw and chose is joined all the same.
+    if (index < 0) {
+        framework->Sessions.push_back(SessionList[size_t(row)]);
+        index = int(framework->Sessions.size()) - 1;
+    }
     CopySessions();
     SessionListBox->ItemCount = int32_t(SessionList.size());
     SessionListBox->UpdateLayout();

@@ -190,6 +190,9 @@ TEST_F(NetworkMenu, TheBrowserJoinsTheSelectedSessionEvenAmongSessionsOfTheSameN
     EXPECT_FALSE(Enabled(menu->JoinButton));
     SelectRow(menu->SessionListBox, smallRow);
     ASSERT_TRUE(Enabled(menu->JoinButton));
+    // The click may cut short a new enumeration that has not heard the hosts again yet.
+    menu->StopSessionEnumeration();
+    DPFrame::DPFramework->Sessions.clear();
     Click(menu->JoinButton);
     ASSERT_EQ(menu->Page, mpLobby);
     EXPECT_EQ(menu->ScenarioList[size_t(menu->ChosenScenario)]->ScenarioID, kStandAloneMap);
