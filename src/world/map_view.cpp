@@ -195,11 +195,16 @@ private:
     Platform::Device3DPtr device_;
 };
 
+// Whether the ground drawn next sets every pixel of clip, the map seen from (x, y).
+bool GroundCovers(const TBackground* ground, uint32_t layers, int32_t x, const TRect& clip, int32_t y) {
+    return ground && (layers & kDrawBackground) && ground->HidesWholly(x, clip, y);
+}
+
 // A drawing of the whole view clears the surface first, unless the ground drawn next hides all of it.
 bool GroundHides(const TBackground* ground, const Platform::Surface& surface, int32_t x, uint32_t layers,
                  const TRect& clip, int32_t y) {
     const TRect whole{0, 0, int32_t(surface.Width()), int32_t(surface.Height())};
-    return ground && (layers & kDrawBackground) && clip == whole && ground->HidesWholly(x, clip, y);
+    return clip == whole && GroundCovers(ground, layers, x, clip, y);
 }
 
 }  // namespace
@@ -363,7 +368,7 @@ void TScenario::DrawPart(Platform::Surface* surface, int32_t x, uint32_t layers,
         // matches it also where nothing covers the ground (beyond the map's edge, or without the
         // background).
         const TRect onMap{mapX, mapY, mapX + onRing.Width(), mapY + onRing.Height()};
-        if (!(layers & kDrawBackground) || !Background || !Background->HidesWholly(mapX, onRing, mapY)) {
+        if (!GroundCovers(Background.get(), layers, mapX, onRing, mapY)) {
             Platform::BltFx fx;
             fx.fillColor = 0;
             surface->Blt(&onRing, nullptr, nullptr, Platform::BLT_COLORFILL | Platform::BLT_WAIT, &fx);
