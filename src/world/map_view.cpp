@@ -270,9 +270,10 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
     // it falls on the kept part of the view is drawn again.
     // Most objects lie far from the view: one that was not drawn in it last time and stands
     // farther than any extent has reached, by the margin, is not even asked its extent (which
-    // costs a call and the sprite's memory). Full draws and those after objects came or went ask
-    // all, so that what a new object reaches is seen.
-    const bool skipFar = !full && ObjectReach >= 0 && LastDrawnObjectCount == Objects.Count();
+    // costs a call and the sprite's memory). The first draw and those after objects came or went
+    // ask all, so that what a new object reaches is seen; a full draw asks no more than a partial
+    // one, since it changes nothing of what the objects reach.
+    const bool skipFar = ObjectReach >= 0 && LastDrawnObjectCount == Objects.Count();
     const int32_t far = ObjectReach + kFarSlack;
     int32_t reach = std::max(ObjectReach, 0);
     ViewObjects.clear();
