@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/unaligned_words.h"
 #include "platform/pixel_copy.h"
 
 namespace Gfx {
 
 namespace {
 
-inline uint16_t Load16(const void* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-inline void Store16(void* p, uint16_t v) { std::memcpy(p, &v, 2); }
 inline uint32_t Load24(const void* p) {
     const uint8_t* b = static_cast<const uint8_t*>(p);
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16;

@@ -5,6 +5,7 @@
 #include "engine/lzrw1kh.h"
 #include "engine/pixel_rows.h"
 #include "engine/sprite_display.h"
+#include "engine/unaligned_words.h"
 #include "platform/stream.h"
 
 namespace Gfx {
@@ -12,8 +13,6 @@ namespace Gfx {
 using Data::CheckData;
 
 namespace {
-
-uint16_t Load16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // A chunk sequence cannot expand by more than a run item does (4 bytes and two control bits
 // for 4111 bytes); a claim beyond that is refused before anything is allocated for it.

@@ -6,6 +6,7 @@
 #include "engine/pixel_rows.h"
 #include "engine/sprite.h"
 #include "engine/sprite_display.h"
+#include "engine/unaligned_words.h"
 #include "platform/bitmap.h"
 #include "platform/pixel_blend.h"
 
@@ -24,8 +25,6 @@ struct TSprite::Target {
 };
 
 namespace {
-
-inline uint16_t Load16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 enum class BlendRule { Premultiplied, Additive, Mix };
 

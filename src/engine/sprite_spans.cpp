@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/unaligned_words.h"
 #include "platform/pixel_copy.h"
 
 namespace Gfx {
 
 namespace {
-
-inline uint16_t Load16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
 
 // Collects the spans of one row after another; a span that starts where the row's last one ends
 // joins it.
