@@ -161,6 +161,10 @@ public:
 
     int Count() const { return count_; }
     int Capacity() const { return capacity_; }
+    // Counts the changes of the list's members or order, so that what is worked out from the
+    // list can tell when to work it out again. Writes through Items() or begin() must Touch().
+    uint64_t Changes() const { return changes_; }
+    void Touch() { ++changes_; }
     bool OwnsObjects() const { return owns_; }
     void SetOwnsObjects(bool owns) { owns_ = owns; }
     T** Items() { return items_; }
@@ -189,17 +193,20 @@ public:
     int Add(T* item) {
         if (count_ == capacity_) SetCapacity(count_ + 1);
         items_[count_] = item;
+        ++changes_;
         return count_++;
     }
 
     void Insert(T* item, int index) {
         if (count_ == capacity_) SetCapacity(count_ + 1);
+        ++changes_;
         std::memmove(items_ + index + 1, items_ + index, sizeof(T*) * size_t(count_ - index));
         items_[index] = item;
         ++count_;
     }
 
     void Delete(int index) {
+        ++changes_;
         if (owns_ && items_[index]) {
             T* item = items_[index];
             items_[index] = nullptr;
@@ -211,6 +218,7 @@ public:
 
     // Takes the item out without deleting it, even from an owning list.
     T* Extract(int index) {
+        ++changes_;
         T* item = items_[index];
         std::memmove(items_ + index, items_ + index + 1, sizeof(T*) * size_t(count_ - 1 - index));
         --count_;
@@ -229,6 +237,7 @@ public:
     }
 
     void Clear() {
+        ++changes_;
         if (owns_)
             for (int i = 0; i < count_; ++i)
                 if (items_[i]) {
@@ -244,7 +253,13 @@ public:
     // compare(const T* a, const T* b) -> int.
     template <typename Compare>
     void Sort(Compare compare) {
+        ++changes_;
         SortPointers(items_, count_, compare);
+    }
+
+    void Exchange(int i, int j) {
+        ++changes_;
+        std::swap(items_[i], items_[j]);
     }
 
     // compare(const T* item, const Key& key) -> int.
@@ -270,6 +285,7 @@ private:
     T** items_ = nullptr;
     int count_ = 0;
     int capacity_ = 0;
+    uint64_t changes_ = 0;
     bool owns_;
 };
 

@@ -447,8 +447,14 @@ void TScenario::DrawSelectionOverlays(Platform::Surface* surface, int32_t x, con
     const TRect view{x, y, x + clip.Width(), y + clip.Height()};
     const bool skipFar = ObjectReach >= 0;
     const int32_t far = ObjectReach + kFarSlack;
-    for (TMapObject* object : Objects) {
-        if (!object->DrawsOverlay()) continue;
+    // Few of the objects are groups or cities: they are picked out again only when the list changes.
+    if (OverlayObjectsTakenAt != Objects.Changes()) {
+        OverlayObjects.clear();
+        for (TMapObject* object : Objects)
+            if (object->DrawsOverlay()) OverlayObjects.push_back(object);
+        OverlayObjectsTakenAt = Objects.Changes();
+    }
+    for (TMapObject* object : OverlayObjects) {
         if (skipFar && object->Kind == kMapObjectGroup && FarFrom(view, far, object->X, object->Y)) continue;
         if (!ViewingPlayer || ViewingPlayer->IsObjectDrawn(object)) object->DrawOverlayOnSurface(surface, x, clip, y);
     }

@@ -78,13 +78,12 @@ void TScenario::MoveObject(int index, int32_t x, int32_t y) {
     TMapObject* object = Objects[index];
     object->X = static_cast<int16_t>(x);
     object->Y = static_cast<int16_t>(y);
-    TMapObject** items = Objects.Items();
-    while (index > 0 && CompareDrawOrder(items[index], items[index - 1]) < 0) {
-        std::swap(items[index], items[index - 1]);
+    while (index > 0 && CompareDrawOrder(Objects[index], Objects[index - 1]) < 0) {
+        Objects.Exchange(index, index - 1);
         --index;
     }
-    while (index < Objects.Count() - 1 && CompareDrawOrder(items[index], items[index + 1]) > 0) {
-        std::swap(items[index], items[index + 1]);
+    while (index < Objects.Count() - 1 && CompareDrawOrder(Objects[index], Objects[index + 1]) > 0) {
+        Objects.Exchange(index, index + 1);
         ++index;
     }
     RebuildOccupancy();

@@ -110,11 +110,15 @@ public:
     // Counts the draws; an object drawn within the view stores the count (TMapObject::DrawnSerial).
     uint32_t DrawSerial = 0;
     // The farthest any drawn extent asked by Draw reached from its object's position (none yet:
-    // -1), and how many objects the list held at the last draw. A partial draw does not ask
-    // objects lying farther than this and a wide margin from the view; a draw after objects came
-    // or went, and every full one, asks them all.
+    // -1), and how many objects the list held at the last draw. A draw does not ask objects lying
+    // farther than this and a wide margin from the view; the first draw and one after objects
+    // came or went ask them all.
     int32_t ObjectReach = -1;
     int LastDrawnObjectCount = -1;
+    // The objects that draw a selection overlay, in draw order, as they were at the list's
+    // change count OverlayObjectsTakenAt.
+    std::vector<TMapObject*> OverlayObjects;
+    uint64_t OverlayObjectsTakenAt = ~uint64_t(0);
     // Work lists of Draw: the objects that may draw in the view, in drawing order, with their
     // drawn extents.
     std::vector<TMapObject*> ViewObjects;

@@ -333,6 +333,48 @@ TEST(MapView, AFarReachingObjectAddedAwayFromTheViewStillShows) {
     for (int32_t x : {24, 28}) ASSERT_TRUE(f.KeptMatchesPicture(x, 0)) << x;
 }
 
+// Groups draw their overlays in draw order, whatever came, went or moved in the list since the
+// last time; other objects draw none.
+TEST(MapView, SelectionOverlaysFollowTheListOfObjects) {
+    struct OverlayProbe : TGroup {
+        OverlayProbe(TScenario* s, std::vector<OverlayProbe*>* log) : TGroup(s), log(log) {}
+        void DrawOverlayOnSurface(Platform::Surface*, int32_t, const TRect&, int32_t) override { log->push_back(this); }
+        std::vector<OverlayProbe*>* log;
+    };
+    MapFixture f;
+    TScenario& s = f.world.Scenario();
+    auto surface = f.NewSurface();
+    std::vector<OverlayProbe*> drawn;
+    auto add = [&](int x, int y) {
+        auto* group = new OverlayProbe(&s, &drawn);
+        group->X = int16_t(x);
+        group->Y = int16_t(y);
+        s.AddObject(group);
+        return group;
+    };
+    auto overlays = [&] {
+        drawn.clear();
+        s.DrawSelectionOverlays(surface.get(), 0, View, 0);
+        return drawn;
+    };
+    auto small = MakeSprite(30, 30, [](int, int) { return uint16_t(0x4000); });
+    f.AddDrawing(small.get(), 100, 100);
+    OverlayProbe* a = add(300, 300);
+    EXPECT_EQ(overlays(), (std::vector<OverlayProbe*>{a}));
+    OverlayProbe* b = add(200, 100);  // above a: drawn before it
+    EXPECT_EQ(overlays(), (std::vector<OverlayProbe*>{b, a}));
+    s.MoveObject(s.Objects.IndexOf(b), 200, 500);  // now below a
+    EXPECT_EQ(overlays(), (std::vector<OverlayProbe*>{a, b}));
+    s.DeleteObject(a, false);
+    EXPECT_EQ(overlays(), (std::vector<OverlayProbe*>{b}));
+    // Taken out and put back at the end: the count is as it was.
+    s.Objects.Extract(s.Objects.IndexOf(b));
+    OverlayProbe* c = add(100, 50);
+    EXPECT_EQ(overlays(), (std::vector<OverlayProbe*>{c}));
+    s.Objects.Add(b);
+    EXPECT_EQ(overlays(), (std::vector<OverlayProbe*>{c, b}));
+}
+
 TEST(MapView, WhatIsRedrawnAndHow) {
     MapFixture f;
     TScenario& s = f.world.Scenario();
