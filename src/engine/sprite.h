@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/sprite_spans.h"
+#include "engine/upright_quad.h"
 #include "foundation/data_object.h"
 #include "platform/pixel_format.h"
 
@@ -220,6 +221,7 @@ private:
     Platform::Surface* target_ = nullptr;
     Platform::TRect viewport_{};
     float pixelCenter_ = 0.5f;
+    TUprightMappings mappings_;
     bool target565_ = false;
     const std::shared_ptr<Platform::Surface>* lastTexture_ = nullptr;
     uint8_t lastBlend_ = 0;

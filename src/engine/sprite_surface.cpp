@@ -15,6 +15,7 @@
 #include "engine/pixel_rows.h"
 #include "engine/sprite.h"
 #include "engine/sprite_display.h"
+#include "engine/upright_quad.h"
 #include "platform/d3d_device.h"
 #include "platform/display.h"
 #include "platform/pixel_blend.h"
@@ -342,10 +343,6 @@ bool TSprite::IsSolidColour(int frame, uint16_t& value) const {
 
 namespace {
 
-struct QuadVertex {
-    float x, y, u, v;
-};
-
 Device3DPtr CurrentDevice() { return D3DFramework ? D3DFramework->GetDevice() : nullptr; }
 
 // The source and destination factors of a blend byte.
@@ -371,36 +368,11 @@ void SetFilter(Device3D& device, uint32_t filter) {
     device.SetTextureStageState(0, TSS_MAGFILTER, filter);
 }
 
-void ToVertices(const QuadVertex (&q)[4], TLVertex (&v)[4]) {
-    for (int i = 0; i < 4; ++i) {
-        v[i].x = q[i].x;
-        v[i].y = q[i].y;
-        v[i].u = q[i].u;
-        v[i].v = q[i].v;
-    }
-}
-
 HResult DrawQuad(Device3D& device, const SurfacePtr& texture, const QuadVertex (&q)[4]) {
     D3DFramework->SetTexture(texture, 0);
     TLVertex v[4];
     ToVertices(q, v);
     return device.DrawPrimitive(PT_TRIANGLEFAN, FVF_TLVERTEX, v, 4, 0);
-}
-
-// The quad of a blended frame drawn upright at (x, y), cut to visible, and its filter.
-uint32_t UprightQuad(const TSprite& s, const Surface& source, int x, int y, const TRect& visible, QuadVertex (&q)[4]) {
-    const float T = TexelOffset, W = float(source.Width()), H = float(source.Height());
-    const float sx = s.ScaleX, sy = s.ScaleY;
-    // Edges at source pixel p sample (p - T); the left and top edges of the frame sample 0.
-    auto u = [&](int p) { return p == 0 ? 0.0f : (float(p) - T) * sx / W; };
-    auto v = [&](int p) { return p == 0 ? 0.0f : (float(p) - T) * sy / H; };
-    const int sl = visible.left - x, st = visible.top - y, sr = visible.right - x, sb = visible.bottom - y;
-    const float l = float(visible.left), t = float(visible.top), r = float(visible.right), b = float(visible.bottom);
-    q[0] = {l, t, u(sl), v(st)};
-    q[1] = {r, t, u(sr), v(st)};
-    q[2] = {r, b, u(sr), v(sb)};
-    q[3] = {l, b, u(sl), v(sb)};
-    return (sx != 1.0f || sy != 1.0f) ? TFILTER_LINEAR : TFILTER_POINT;
 }
 
 TRect BoundsOf(Surface* surface, const TRect* clip) {
@@ -458,6 +430,7 @@ TBlendedDrawing::TBlendedDrawing() : device_(CurrentDevice()) {
     target565_ = target->Format() == FormatRGB565;
     viewport_ = TRect{int32_t(vp.x), int32_t(vp.y), int32_t(vp.x + vp.width), int32_t(vp.y + vp.height)};
     pixelCenter_ = device_->PixelCenter();
+    mappings_.Reset(*target, viewport_, pixelCenter_);
 }
 
 TBlendedDrawing::~TBlendedDrawing() { Settle(); }
@@ -485,19 +458,9 @@ void TBlendedDrawing::Draw(TSprite& s, Surface* surface, int frame, int x, int y
     y = Clamp(y);
     const TRect visible = IntersectRect(BoundsOf(surface, clip), TRect{x, y, x + s.Width, y + s.Height});
     if (visible.IsEmpty()) return;
-    QuadVertex q[4];
-    RasterState state;
-    state.minFilter = state.magFilter = UprightQuad(s, *texture, x, y, visible, q);
-    const BlendFactors f = FactorsOf(s.BlendMode());
-    state.alphaBlend = true;
-    state.srcBlend = f.source;
-    state.destBlend = f.destination;
-    state.pixelCenter = pixelCenter_;
-    TLVertex v[4];
-    ToVertices(q, v);
     TexelMapping mapping;
-    if (target565_ && s.BlendMode() == blendPremultiplied &&
-        OneTexelAPixelMapping(*target_, viewport_, v, 4, *texture, state, mapping)) {
+    uint32_t filter = 0;
+    if (target565_ && s.BlendMode() == blendPremultiplied && mappings_.Find(s, *texture, x, y, visible, mapping, filter)) {
         // The rasteriser would blend these texels one a pixel: from the prepared form instead.
         const size_t pitch = size_t(target_->Pitch());
         s.PreparedTexture(frame).Blend(
@@ -505,11 +468,21 @@ void TBlendedDrawing::Draw(TSprite& s, Surface* surface, int frame, int x, int y
             target_->Pixels() + size_t(mapping.pixels.top) * pitch + size_t(mapping.pixels.left) * 2, pitch,
             mapping.pixels.Width(), mapping.pixels.Height());
     } else {
+        QuadVertex q[4];
+        RasterState state;
+        state.minFilter = state.magFilter = filter = UprightQuad(s, *texture, x, y, visible, q);
+        const BlendFactors f = FactorsOf(s.BlendMode());
+        state.alphaBlend = true;
+        state.srcBlend = f.source;
+        state.destBlend = f.destination;
+        state.pixelCenter = pixelCenter_;
+        TLVertex v[4];
+        ToVertices(q, v);
         RasterizeTriangleFan(*target_, viewport_, v, 4, texture, state);
     }
     lastTexture_ = &s.Surfaces[size_t(frame)];
     lastBlend_ = s.BlendMode();
-    lastFilter_ = state.minFilter;
+    lastFilter_ = filter;
 }
 
 void TSprite::DrawFromSurface(Surface* surface, int frame, int x, int y, const TRect* clip) {
