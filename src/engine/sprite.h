@@ -213,8 +213,14 @@ public:
     TBlendedDrawing& operator=(const TBlendedDrawing&) = delete;
 
     void Draw(TSprite& sprite, Platform::Surface* surface, int frame, int x, int y, const Platform::TRect* clip);
+    // under and then over, frames of one size, at (x, y) and both cut to clip, as two Draws would
+    // draw them; in one pass over the pixels where both take one texel a pixel.
+    void DrawLayered(TSprite& under, TSprite& over, Platform::Surface* surface, int frame, int x, int y,
+                     const Platform::TRect* clip);
 
 private:
+    // The frame's texture when it can be drawn straight into the target.
+    const Platform::Surface* DirectTexture(const TSprite& sprite, const Platform::Surface* surface, int frame) const;
     // The device's states as the frames drawn here since the last Draw through the device left them.
     void Settle();
     std::shared_ptr<Platform::Device3D> device_;

@@ -443,12 +443,45 @@ void TBlendedDrawing::Settle() {
     lastTexture_ = nullptr;
 }
 
-void TBlendedDrawing::Draw(TSprite& s, Surface* surface, int frame, int x, int y, const TRect* clip) {
+const Surface* TBlendedDrawing::DirectTexture(const TSprite& s, const Surface* surface, int frame) const {
     const bool direct = target_ && surface && s.Width != 0 && s.Height != 0 && s.IsBlended() && s.OnVideoMemory() &&
                         frame >= 0 && frame < s.DrawableFrames() && size_t(frame) < s.Surfaces.size() &&
                         s.Surfaces[size_t(frame)];
     const Surface* texture = direct ? s.Surfaces[size_t(frame)].get() : nullptr;
-    if (!texture || texture->IsLocked() || Failed(texture->IsLost())) {
+    return texture && !texture->IsLocked() && !Failed(texture->IsLost()) ? texture : nullptr;
+}
+
+void TBlendedDrawing::DrawLayered(TSprite& under, TSprite& over, Surface* surface, int frame, int x, int y,
+                                  const TRect* clip) {
+    const Surface* lowerTexture = DirectTexture(under, surface, frame);
+    const Surface* upperTexture = DirectTexture(over, surface, frame);
+    if (lowerTexture && upperTexture && target565_ && under.BlendMode() == blendPremultiplied &&
+        over.BlendMode() == blendPremultiplied && under.Width == over.Width && under.Height == over.Height) {
+        const int cx = Clamp(x), cy = Clamp(y);
+        const TRect visible = IntersectRect(BoundsOf(surface, clip), TRect{cx, cy, cx + under.Width, cy + under.Height});
+        if (visible.IsEmpty()) return;
+        TexelMapping lower, upper;
+        uint32_t lowerFilter = 0, upperFilter = 0;
+        if (mappings_.Find(under, *lowerTexture, cx, cy, visible, lower, lowerFilter) &&
+            mappings_.Find(over, *upperTexture, cx, cy, visible, upper, upperFilter) && lower.pixels == upper.pixels) {
+            const size_t pitch = size_t(target_->Pitch());
+            PreparedTexels565::BlendLayered(
+                under.PreparedTexture(frame), lower.column, lower.row, over.PreparedTexture(frame), upper.column,
+                upper.row, target_->Pixels() + size_t(upper.pixels.top) * pitch + size_t(upper.pixels.left) * 2, pitch,
+                upper.pixels.Width(), upper.pixels.Height());
+            lastTexture_ = &over.Surfaces[size_t(frame)];
+            lastBlend_ = over.BlendMode();
+            lastFilter_ = upperFilter;
+            return;
+        }
+    }
+    Draw(under, surface, frame, x, y, clip);
+    Draw(over, surface, frame, x, y, clip);
+}
+
+void TBlendedDrawing::Draw(TSprite& s, Surface* surface, int frame, int x, int y, const TRect* clip) {
+    const Surface* texture = DirectTexture(s, surface, frame);
+    if (!texture) {
         Settle();
         s.Draw(surface, frame, x, y, clip);
         return;

@@ -284,51 +284,119 @@ inline __m128i Prepared8(PreparedRow lane, int k, __m128i d) {
     return Pack8<true>(r, g, b);
 }
 
-// Eight pixels from prepared lanes into out, with the rule's short cuts: texels that are all
-// solid give their own colour whatever lies beneath; clear ones (inverse 255, and so black when
-// within alpha) leave 565 pixels as they are.
-template <bool WithinAlpha>
-inline void PreparedGroup(PreparedRow lane, int k, __m128i d, __m128i* out) {
+#endif
+
+// Rows of a prepared picture from one texel on.
+struct PreparedAt {
+    const uint8_t* lanes;
+    const uint16_t* solid;
+    int laneWidth, column, row;
+};
+
+// A row's lanes and packed colours, from the place's first texel on.
+struct PreparedRowAt {
+    const uint8_t* lane[kPreparedLanes];
+    const uint16_t* colours;
+};
+
+inline PreparedRowAt RowAt(const PreparedAt& p, int y) {
+    const size_t r = size_t(p.row) + size_t(y), w = size_t(p.laneWidth);
+    const uint8_t* base = p.lanes + r * kPreparedLanes * w + size_t(p.column);
+    return {{base, base + w, base + 2 * w, base + 3 * w}, p.solid + r * w + size_t(p.column)};
+}
+
+#if defined(__SSE2__)
+
+inline uint64_t InversesAt(const PreparedRowAt& r, int k) {
     uint64_t inverse;
-    std::memcpy(&inverse, lane[kInverse] + k, 8);
-    if (WithinAlpha && inverse == ~uint64_t(0)) return;
-    if (inverse == 0) {
-        const __m128i zero = _mm_setzero_si128();
-        auto at = [&](int which) {
-            return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lane[which] + k)), zero);
-        };
-        _mm_storeu_si128(out, Pack8<true>(at(kRed), at(kGreen), at(kBlue)));
-        return;
-    }
-    _mm_storeu_si128(out, Prepared8<WithinAlpha>(lane, k, d));
+    std::memcpy(&inverse, r.lane[kInverse] + k, 8);
+    return inverse;
+}
+
+inline __m128i ColoursAt(const PreparedRowAt& r, int k) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.colours + k));
+}
+
+// Eight pixels d under one prepared layer, with the rule's short cuts: texels that are all solid
+// give their own colour (kept packed) whatever lies beneath; clear ones (inverse 255, and so black
+// when within alpha) leave 565 pixels as they are. False when nothing changes.
+template <bool WithinAlpha>
+inline bool PreparedGroup(const PreparedRowAt& r, int k, __m128i& d) {
+    const uint64_t inverse = InversesAt(r, k);
+    if (WithinAlpha && inverse == ~uint64_t(0)) return false;
+    d = inverse == 0 ? ColoursAt(r, k) : Prepared8<WithinAlpha>(r.lane, k, d);
+    return true;
 }
 
 #endif
 
-template <bool WithinAlpha>
-void BlendPreparedRows(const uint8_t* lanes, int laneWidth, int column, int row, uint8_t* target, size_t pitch,
-                       int width, int height) {
+// Rows of width pixels, each with what rowAt(y) gives of it, eight at a time by group(row, k,
+// pixels) (true when it changed them) and one at a time by one(row, k, pixel) in rows shorter than eight.
+template <typename RowOf, typename Group, typename One>
+inline void PreparedRows(uint8_t* target, size_t pitch, int width, int height, RowOf rowAt, Group group, One one) {
     for (int y = 0; y < height; ++y, target += pitch) {
-        const uint8_t* base = lanes + (size_t(row) + size_t(y)) * kPreparedLanes * size_t(laneWidth) + size_t(column);
-        const uint8_t* const lane[kPreparedLanes] = {base, base + laneWidth, base + 2 * laneWidth, base + 3 * laneWidth};
+        const auto row = rowAt(y);
 #if defined(__SSE2__)
         auto pixelsAt = [&](int k) { return reinterpret_cast<__m128i*>(target + 2 * k); };
         if (width >= 8) {
             // As in the texel rows: the last group overlaps the one before, read before either is written.
             const int last = width - 8;
-            const __m128i lastPixels = _mm_loadu_si128(pixelsAt(last));
-            for (int i = 0; i < last; i += 8) PreparedGroup<WithinAlpha>(lane, i, _mm_loadu_si128(pixelsAt(i)), pixelsAt(i));
-            PreparedGroup<WithinAlpha>(lane, last, lastPixels, pixelsAt(last));
+            __m128i lastPixels = _mm_loadu_si128(pixelsAt(last));
+            for (int i = 0; i < last; i += 8) {
+                __m128i d = _mm_loadu_si128(pixelsAt(i));
+                if (group(row, i, d)) _mm_storeu_si128(pixelsAt(i), d);
+            }
+            if (group(row, last, lastPixels)) _mm_storeu_si128(pixelsAt(last), lastPixels);
             continue;
         }
 #endif
         for (int i = 0; i < width; ++i) {
             uint16_t p;
             std::memcpy(&p, target + 2 * i, 2);
-            p = PreparedOne(lane, i, p);
+            p = one(row, i, p);
             std::memcpy(target + 2 * i, &p, 2);
         }
     }
+}
+
+template <bool WithinAlpha>
+void BlendPreparedRows(const PreparedAt& at, uint8_t* target, size_t pitch, int width, int height) {
+    PreparedRows(
+        target, pitch, width, height, [&](int y) { return RowAt(at, y); },
+        [&](const PreparedRowAt& r, int k, auto& d) {
+#if defined(__SSE2__)
+            return PreparedGroup<WithinAlpha>(r, k, d);
+#else
+            (void)r, (void)k, (void)d;
+            return false;
+#endif
+        },
+        [&](const PreparedRowAt& r, int k, uint16_t p) { return PreparedOne(r.lane, k, p); });
+}
+
+// The upper layer first: where it is solid, the lower one is not worked out at all.
+template <bool UnderWithinAlpha, bool OverWithinAlpha>
+void BlendLayeredRows(const PreparedAt& under, const PreparedAt& over, uint8_t* target, size_t pitch, int width,
+                      int height) {
+    struct Rows {
+        PreparedRowAt lower, upper;
+    };
+    PreparedRows(
+        target, pitch, width, height, [&](int y) { return Rows{RowAt(under, y), RowAt(over, y)}; },
+        [&](const Rows& r, int k, auto& d) {
+#if defined(__SSE2__)
+            if (InversesAt(r.upper, k) == 0) {
+                d = ColoursAt(r.upper, k);
+                return true;
+            }
+            const bool lower = PreparedGroup<UnderWithinAlpha>(r.lower, k, d);
+            return PreparedGroup<OverWithinAlpha>(r.upper, k, d) || lower;
+#else
+            (void)r, (void)k, (void)d;
+            return false;
+#endif
+        },
+        [&](const Rows& r, int k, uint16_t p) { return PreparedOne(r.upper.lane, k, PreparedOne(r.lower.lane, k, p)); });
 }
 
 }  // namespace
@@ -336,6 +404,7 @@ void BlendPreparedRows(const uint8_t* lanes, int laneWidth, int column, int row,
 PreparedTexels565::PreparedTexels565(const void* texels, size_t pitch, int width, int height)
     : width_(std::max(0, width)), height_(std::max(0, height)) {
     lanes_.resize(size_t(width_) * size_t(height_) * kPreparedLanes);
+    solid_.resize(size_t(width_) * size_t(height_));
     for (int y = 0; y < height_; ++y) {
         const uint8_t* from = static_cast<const uint8_t*>(texels) + size_t(y) * pitch;
         uint8_t* lane = lanes_.data() + size_t(y) * kPreparedLanes * size_t(width_);
@@ -347,6 +416,7 @@ PreparedTexels565::PreparedTexels565(const void* texels, size_t pitch, int width
             lane[kRed * width_ + x] = uint8_t(r);
             lane[kGreen * width_ + x] = uint8_t(g);
             lane[kBlue * width_ + x] = uint8_t(b);
+            solid_[size_t(y) * size_t(width_) + size_t(x)] = uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
             withinAlpha_ = withinAlpha_ && r <= a && g <= a && b <= a;
         }
     }
@@ -355,8 +425,22 @@ PreparedTexels565::PreparedTexels565(const void* texels, size_t pitch, int width
 void PreparedTexels565::Blend(int column, int row, void* target, size_t pitch, int width, int height) const {
     if (width <= 0 || height <= 0) return;
     uint8_t* pixels = static_cast<uint8_t*>(target);
-    if (withinAlpha_) BlendPreparedRows<true>(lanes_.data(), width_, column, row, pixels, pitch, width, height);
-    else BlendPreparedRows<false>(lanes_.data(), width_, column, row, pixels, pitch, width, height);
+    const PreparedAt at{lanes_.data(), solid_.data(), width_, column, row};
+    if (withinAlpha_) BlendPreparedRows<true>(at, pixels, pitch, width, height);
+    else BlendPreparedRows<false>(at, pixels, pitch, width, height);
+}
+
+void PreparedTexels565::BlendLayered(const PreparedTexels565& under, int underColumn, int underRow,
+                                     const PreparedTexels565& over, int overColumn, int overRow, void* target,
+                                     size_t pitch, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    uint8_t* pixels = static_cast<uint8_t*>(target);
+    const PreparedAt lower{under.lanes_.data(), under.solid_.data(), under.width_, underColumn, underRow};
+    const PreparedAt upper{over.lanes_.data(), over.solid_.data(), over.width_, overColumn, overRow};
+    if (under.withinAlpha_ && over.withinAlpha_) BlendLayeredRows<true, true>(lower, upper, pixels, pitch, width, height);
+    else if (under.withinAlpha_) BlendLayeredRows<true, false>(lower, upper, pixels, pitch, width, height);
+    else if (over.withinAlpha_) BlendLayeredRows<false, true>(lower, upper, pixels, pitch, width, height);
+    else BlendLayeredRows<false, false>(lower, upper, pixels, pitch, width, height);
 }
 
 }  // namespace Platform

@@ -31,8 +31,8 @@ RectBlend16 RectBlendOf(PixelBlend blend, bool is565);
 
 // A picture of premultiplied texels made ready once for blending over 565 pixels many times: each
 // texel row is kept as four rows of bytes (the inverse alpha, red, green, blue), which the blend
-// widens as they are instead of taking every texel apart; no larger than the texels, so that a
-// view's worth of tiles stays in the cache as well. Blending from it gives the pixels of
+// widens as they are instead of taking every texel apart, and as the 565 pixel of its colour;
+// no larger than the texels and their pixels, so that a view's worth of tiles stays in the cache. Blending from it gives the pixels of
 // RectBlendOf(Premultiplied, true).
 class PreparedTexels565 {
 public:
@@ -45,12 +45,18 @@ public:
     // Blends the texels from (column, row) on over height rows of width pixels of target, rows
     // pitch bytes apart; the texels must lie within the picture.
     void Blend(int column, int row, void* target, size_t pitch, int width, int height) const;
+    // under's texels from (underColumn, underRow) on and then over's from (overColumn, overRow) on,
+    // blended over the same pixels in one pass: the pixels of blending under and then over.
+    static void BlendLayered(const PreparedTexels565& under, int underColumn, int underRow, const PreparedTexels565& over,
+                             int overColumn, int overRow, void* target, size_t pitch, int width, int height);
 
 private:
     int width_ = 0, height_ = 0;
     // No channel above its alpha, as premultiplied colours are: a channel's sum cannot pass 255.
     bool withinAlpha_ = true;
     std::vector<uint8_t> lanes_;
+    // Each texel's colour as a 565 pixel, which it gives where it and its neighbours are solid.
+    std::vector<uint16_t> solid_;
 };
 
 }  // namespace Platform

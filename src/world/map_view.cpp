@@ -590,8 +590,16 @@ void TScenario::DrawFogTiles(Platform::Surface* surface, int32_t x, const TRect&
             }
             if (!run.IsEmpty()) finishRun();
             const TRect shadeClip = within(shadePart, left, top);
-            if (!shadeClip.IsEmpty()) drawing.Draw(*shade, surface, 0, left, top, &shadeClip);
             const TRect blackClip = black ? within(b.cover.Drawn, left, top) : TRect{};
+            if (clearIsNothing && !shadeClip.IsEmpty() && !blackClip.IsEmpty() && shade->IsBlended() && black->IsBlended() &&
+                shade->Width == black->Width && shade->Height == black->Height) {
+                // Both in one pass over the parts of either: the shade changes nothing where it is
+                // clear and is hidden where the black is solid; the black changes nothing where it is clear.
+                const TRect both = within(Union(shadePart, b.cover.Drawn), left, top);
+                drawing.DrawLayered(*shade, *black, surface, 0, left, top, &both);
+                continue;
+            }
+            if (!shadeClip.IsEmpty()) drawing.Draw(*shade, surface, 0, left, top, &shadeClip);
             if (!blackClip.IsEmpty()) drawing.Draw(*black, surface, 0, left, top, &blackClip);
         }
         if (!run.IsEmpty()) finishRun();

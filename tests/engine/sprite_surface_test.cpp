@@ -121,8 +121,8 @@ TEST_F(SpriteSurfaceTest, MixedBlendAddsOnTheDeviceButMixesInSoftware) {
     EXPECT_EQ(At(Back(), 0, 0), PackRGB565(0xF80000));  // 200 + 96, saturated
 }
 
-// A run of draws through TBlendedDrawing leaves the pixels and the device's states that drawing
-// each frame alone leaves: blended frames of every rule, within their alpha and not, whole and cut
+// A run of draws through TBlendedDrawing, some of them layered pairs, leaves the pixels and the
+// device's states that drawing each frame alone leaves: blended frames of every rule, within their alpha and not, whole and cut
 // by the view or a clip, on 565 and 555 displays and from textures scaled down to fit, among
 // frames blitted or drawn in software.
 TEST_F(SpriteSurfaceTest, ARunOfDrawsGivesWhatDrawingEachAloneGives) {
@@ -136,7 +136,8 @@ TEST_F(SpriteSurfaceTest, ARunOfDrawsGivesWhatDrawingEachAloneGives) {
         auto drivers = DisplayDriversWithFormat(d.format);
         if (d.maxTexture) drivers[0].devices[0].desc.maxTextureWidth = drivers[0].devices[0].desc.maxTextureHeight = d.maxTexture;
         Start(drivers);
-        const int w = 13, h = 9;
+        // Frames taller and wider than ten pixels take one texel a pixel at every texel offset.
+        const int w = 13, h = 11;
         std::vector<std::unique_ptr<TSprite>> sprites;
         auto add = [&](int blend, bool premultiplied, bool onVideoMemory) {
             auto& s = *sprites.emplace_back(std::make_unique<TSprite>());
@@ -157,15 +158,25 @@ TEST_F(SpriteSurfaceTest, ARunOfDrawsGivesWhatDrawingEachAloneGives) {
         };
         const Place places[] = {{20, 30, {0, 0, 800, 600}}, {25, 33, {0, 0, 800, 600}}, {-4, 30, {0, 0, 800, 600}},
                                 {795, 596, {0, 0, 800, 600}}, {22, 31, {24, 32, 30, 36}}, {40, 30, {0, 0, 43, 600}}};
-        auto drawAll = [&](const std::function<void(TSprite&, int, int, const TRect*)>& draw) {
+        // Layered pairs: premultiplied over premultiplied, within alpha or not, and over or under
+        // frames of other rules or drawn in software.
+        const std::pair<int, int> layers[] = {{2, 2}, {2, 3}, {3, 2}, {4, 2}, {2, 5}, {0, 2}, {2, 1}};
+        using Layered = std::function<void(TSprite&, TSprite&, int, int, const TRect*)>;
+        auto drawAll = [&](const std::function<void(TSprite&, int, int, const TRect*)>& draw, const Layered& layered) {
             Fill(Back(), 0x4321);
             InScene([&] {
                 for (const Place& p : places)
                     for (auto& s : sprites) draw(*s, p.x, p.y, &p.clip);
+                for (const Place& p : places)
+                    for (auto [under, over] : layers) layered(*sprites[size_t(under)], *sprites[size_t(over)], p.x + 3, p.y + 2, &p.clip);
                 draw(*sprites[2], 100, 100, nullptr);  // another blend last
             });
         };
-        drawAll([&](TSprite& s, int x, int y, const TRect* clip) { s.Draw(&Back(), 0, x, y, clip); });
+        drawAll([&](TSprite& s, int x, int y, const TRect* clip) { s.Draw(&Back(), 0, x, y, clip); },
+                [&](TSprite& under, TSprite& over, int x, int y, const TRect* clip) {
+                    under.Draw(&Back(), 0, x, y, clip);
+                    over.Draw(&Back(), 0, x, y, clip);
+                });
         const auto want = Grab(0, 0, 800, 600);
         Device3D& device = *framework_->GetDevice();
         auto states = [&] {
@@ -180,7 +191,10 @@ TEST_F(SpriteSurfaceTest, ARunOfDrawsGivesWhatDrawingEachAloneGives) {
         device.SetTextureStageState(0, TSS_MINFILTER, TFILTER_LINEAR);
         {
             TBlendedDrawing run;
-            drawAll([&](TSprite& s, int x, int y, const TRect* clip) { run.Draw(s, &Back(), 0, x, y, clip); });
+            drawAll([&](TSprite& s, int x, int y, const TRect* clip) { run.Draw(s, &Back(), 0, x, y, clip); },
+                    [&](TSprite& under, TSprite& over, int x, int y, const TRect* clip) {
+                        run.DrawLayered(under, over, &Back(), 0, x, y, clip);
+                    });
         }
         EXPECT_EQ(Grab(0, 0, 800, 600), want) << d.what;
         EXPECT_EQ(states(), wantStates) << d.what;

@@ -127,23 +127,34 @@ TEST(PixelBlend, PremultipliedRowsEqualTheFloatRuleInEveryCase) {
     }
 }
 
+namespace {
+
+// A premultiplied picture (or one with channels above their alpha) in runs of run clear, solid
+// and mixed texels.
+std::vector<uint32_t> RunsOfTexels(std::mt19937& rng, int count, int run, bool withinAlpha) {
+    std::vector<uint32_t> texels(static_cast<size_t>(count));
+    for (size_t i = 0; i < texels.size(); ++i) {
+        const uint32_t kind = uint32_t(i / size_t(run) % 4), colour = rng() & 0xFFFFFF;
+        const uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : rng() % 256;
+        uint32_t t = alpha << 24 | colour;
+        if (withinAlpha) {
+            auto within = [&](int sh) { return ((colour >> sh) & 0xFF) * alpha / 255 << sh; };
+            t = alpha << 24 | within(16) | within(8) | within(0);
+        }
+        texels[i] = t;
+    }
+    return texels;
+}
+
+}  // namespace
+
 // The prepared form of a picture blends as its texels do, from any texel on, over rows of any
 // width, also where its short cuts (solid and clear groups) meet mixed texels.
 TEST(PixelBlend, PreparedTexelsBlendAsTheTexelsThemselves) {
     std::mt19937 rng(17);
     const int w = 45, h = 6;
     for (bool withinAlpha : {true, false}) {
-        std::vector<uint32_t> texels(size_t(w) * h);
-        for (size_t i = 0; i < texels.size(); ++i) {
-            const uint32_t kind = uint32_t(i / 5 % 4), colour = rng() & 0xFFFFFF;
-            const uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : rng() % 256;
-            uint32_t t = alpha << 24 | colour;
-            if (withinAlpha) {
-                auto within = [&](int sh) { return ((colour >> sh) & 0xFF) * alpha / 255 << sh; };
-                t = alpha << 24 | within(16) | within(8) | within(0);
-            }
-            texels[i] = t;
-        }
+        const std::vector<uint32_t> texels = RunsOfTexels(rng, w * h, 5, withinAlpha);
         const PreparedTexels565 prepared(texels.data(), size_t(w) * 4, w, h);
         for (int width = 1; width <= w; ++width)
             for (int column : {0, 3, w - width}) {
@@ -158,4 +169,33 @@ TEST(PixelBlend, PreparedTexelsBlendAsTheTexelsThemselves) {
                 ASSERT_EQ(got, want) << withinAlpha << " width " << width << " from " << column << "," << row;
             }
     }
+}
+
+// Two prepared pictures blended in one pass give what blending one and then the other gives, from
+// any texels on in each, over rows of any width, where either is clear, solid or mixed for a whole
+// group of eight or in part (the runs of the two pictures fall apart), within alpha or not.
+TEST(PixelBlend, LayeredPreparedTexelsBlendAsOneAfterTheOther) {
+    std::mt19937 rng(29);
+    const int w = 45, h = 6;
+    for (bool underWithin : {true, false})
+        for (bool overWithin : {true, false}) {
+            const std::vector<uint32_t> under = RunsOfTexels(rng, w * h, 11, underWithin);
+            const std::vector<uint32_t> over = RunsOfTexels(rng, w * h, 9, overWithin);
+            const PreparedTexels565 lower(under.data(), size_t(w) * 4, w, h), upper(over.data(), size_t(w) * 4, w, h);
+            for (int width = 1; width <= w; ++width)
+                for (int column : {0, 2, w - width}) {
+                    if (column + width > w) continue;
+                    const int overColumn = (column + width * 7) % (w - width + 1);
+                    std::vector<uint16_t> pixels(size_t(w) * h + 1);  // rows from the second pixel on
+                    for (uint16_t& p : pixels) p = uint16_t(rng());
+                    std::vector<uint16_t> want = pixels, got = pixels;
+                    const int row = width % 3, overRow = width % 2, rows = h - std::max(row, overRow);
+                    lower.Blend(column, row, want.data() + 1, size_t(w) * 2, width, rows);
+                    upper.Blend(overColumn, overRow, want.data() + 1, size_t(w) * 2, width, rows);
+                    PreparedTexels565::BlendLayered(lower, column, row, upper, overColumn, overRow, got.data() + 1,
+                                                    size_t(w) * 2, width, rows);
+                    ASSERT_EQ(got, want) << underWithin << overWithin << " width " << width << " from " << column
+                                         << "," << row << " and " << overColumn << "," << overRow;
+                }
+        }
 }
