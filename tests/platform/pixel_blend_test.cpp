@@ -149,12 +149,14 @@ std::vector<uint32_t> RunsOfTexels(std::mt19937& rng, int count, int run, bool w
 }  // namespace
 
 // The prepared form of a picture blends as its texels do, from any texel on, over rows of any
-// width, also where its short cuts (solid and clear groups) meet mixed texels.
+// width, also where its short cuts (solid and clear groups) meet mixed texels and where whole
+// groups are clear or solid.
 TEST(PixelBlend, PreparedTexelsBlendAsTheTexelsThemselves) {
     std::mt19937 rng(17);
     const int w = 45, h = 6;
-    for (bool withinAlpha : {true, false}) {
-        const std::vector<uint32_t> texels = RunsOfTexels(rng, w * h, 5, withinAlpha);
+    const std::pair<int, bool> cases[] = {{5, true}, {5, false}, {9, true}, {9, false}};  // runs, within alpha
+    for (auto [run, withinAlpha] : cases) {
+        const std::vector<uint32_t> texels = RunsOfTexels(rng, w * h, run, withinAlpha);
         const PreparedTexels565 prepared(texels.data(), size_t(w) * 4, w, h);
         for (int width = 1; width <= w; ++width)
             for (int column : {0, 3, w - width}) {
@@ -166,7 +168,8 @@ TEST(PixelBlend, PreparedTexelsBlendAsTheTexelsThemselves) {
                 RectBlendOf(PixelBlend::Premultiplied, true)(texels.data() + size_t(row) * w + column, size_t(w) * 4,
                                                              want.data() + 1, size_t(w) * 2, width, rows);
                 prepared.Blend(column, row, got.data() + 1, size_t(w) * 2, width, rows);
-                ASSERT_EQ(got, want) << withinAlpha << " width " << width << " from " << column << "," << row;
+                ASSERT_EQ(got, want) << withinAlpha << " runs of " << run << " width " << width << " from " << column
+                                     << "," << row;
             }
     }
 }
