@@ -10,9 +10,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "foundation/random.h"
 #include "frontend/dp_framework.h"
 #include "platform/codepage.h"
@@ -75,7 +78,11 @@ TEST_F(NetworkGame, ComputerPlayersOnTwoMachinesEndEveryTurnInTheSameState) {
     pid_t child = 0;
     const char* clientPipes = std::getenv(kClientPipes);
     const bool host = clientPipes == nullptr;
+    // The other machine ends without cleaning up after itself: its temporary folders go in one
+    // of this machine's, removed with it.
+    std::optional<TestSupport::TempFolder> clientTemp;
     if (host) {
+        clientTemp.emplace();
         ASSERT_EQ(pipe(toClient), 0);
         ASSERT_EQ(pipe(toHost), 0);
         const std::string pipes = std::string(kClientPipes) + "=" + std::to_string(toClient[0]) + " " +
@@ -84,8 +91,11 @@ TEST_F(NetworkGame, ComputerPlayersOnTwoMachinesEndEveryTurnInTheSameState) {
                                    ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
                                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::vector<char*> env;
-        for (char** e = environ; *e; ++e) env.push_back(*e);
+        const std::string temp = "TMPDIR=" + clientTemp->Path();
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.push_back(*e);
         env.push_back(const_cast<char*>(pipes.c_str()));
+        env.push_back(const_cast<char*>(temp.c_str()));
         env.push_back(nullptr);
         char self[] = "/proc/self/exe";
         char* argv[] = {self, const_cast<char*>(filter.c_str()), nullptr};
