@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/pixel_format.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -416,7 +418,7 @@ PreparedTexels565::PreparedTexels565(const void* texels, size_t pitch, int width
             lane[kRed * width_ + x] = uint8_t(r);
             lane[kGreen * width_ + x] = uint8_t(g);
             lane[kBlue * width_ + x] = uint8_t(b);
-            solid_[size_t(y) * size_t(width_) + size_t(x)] = uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+            solid_[size_t(y) * size_t(width_) + size_t(x)] = PackRGB565Pixel(t);
             withinAlpha_ = withinAlpha_ && r <= a && g <= a && b <= a;
         }
     }

@@ -31,9 +31,9 @@ RectBlend16 RectBlendOf(PixelBlend blend, bool is565);
 
 // A picture of premultiplied texels made ready once for blending over 565 pixels many times: each
 // texel row is kept as four rows of bytes (the inverse alpha, red, green, blue), which the blend
-// widens as they are instead of taking every texel apart, and as the 565 pixel of its colour;
-// no larger than the texels and their pixels, so that a view's worth of tiles stays in the cache. Blending from it gives the pixels of
-// RectBlendOf(Premultiplied, true).
+// widens as they are instead of taking every texel apart, and as the 565 pixels of its colours;
+// no larger than the texels and their pixels, so that a view's worth of tiles stays in the cache.
+// Blending from it gives the pixels of RectBlendOf(Premultiplied, true).
 class PreparedTexels565 {
 public:
     PreparedTexels565() = default;
