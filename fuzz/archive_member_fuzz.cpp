@@ -2,8 +2,6 @@
 // reader) becomes a member of a scrambled ".dat" file, which is opened as an archive; the member
 // is then read as the game reads its kind: a sprite list lazily or in full, a font, or an audio
 // list preloaded or streamed, whose sounds are read through sub-streams of the member.
-#include <unistd.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +11,7 @@
 #include "engine/sprite_list.h"
 #include "foundation/archive.h"
 #include "foundation/archive_writer.h"
+#include "fuzz_temp_folder.h"
 #include "platform/surface.h"
 #include "sound/audio_list.h"
 
@@ -36,11 +35,8 @@ void ReadSounds(Astreams::TAudioList& list, bool preload) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/thornvale-fuzz-member-XXXXXX";
-        char* made = ::mkdtemp(pattern);
-        return std::string(made ? made : "/tmp") + "/";
-    }();
+    static const FuzzSupport::TempFolder temp("member");
+    static const std::string folder = temp.Path();
     Data::DataPath = folder;
     const Data::TMemberBytes member(data + 1, data + size);
     Data::WriteDatArchive(folder + "fuzz.dat", {{"before.bin", {1, 2, 3}}, {"member.bin", member}});

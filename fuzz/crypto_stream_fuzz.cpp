@@ -1,7 +1,5 @@
 // Sub-ranges, nested sub-streams and seeks of the scrambling stream with hostile offsets and
 // sizes. Input: three int64 words (offset, size, inner offset) and an inner size, then the file.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -10,13 +8,11 @@
 
 #include "foundation/archive_writer.h"
 #include "foundation/sub_stream.h"
+#include "fuzz_temp_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/thornvale-fuzz-crypto-XXXXXX";
-        char* made = ::mkdtemp(pattern);
-        return std::string(made ? made : "/tmp") + "/member.bin";
-    }();
+    static const FuzzSupport::TempFolder temp("crypto");
+    static const std::string path = temp.Path() + "member.bin";
     int64_t words[4] = {};
     size_t head = std::min(size, sizeof words);
     std::memcpy(words, data, head);

@@ -1,7 +1,5 @@
 // The ".dat" table reader on hostile images: the input is the plain image, scrambled into a
 // file the way the packer writes it, then opened and every member read.
-#include <unistd.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,13 +7,11 @@
 
 #include "foundation/archive.h"
 #include "foundation/archive_writer.h"
+#include "fuzz_temp_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/thornvale-fuzz-dat-XXXXXX";
-        char* made = ::mkdtemp(pattern);
-        return std::string(made ? made : "/tmp") + "/";
-    }();
+    static const FuzzSupport::TempFolder temp("dat");
+    static const std::string folder = temp.Path();
     Data::DataPath = folder;
     Data::WriteLooseFile(folder + "fuzz.dat", std::vector<uint8_t>(data, data + size));
     try {

@@ -7,16 +7,14 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_temp_folder.h"
 #include "platform/display.h"
 #include "platform/exceptions.h"
 #include "platform/ini.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/thornvale-fuzz-ini-XXXXXX";
-        char* made = ::mkdtemp(pattern);
-        return std::string(made ? made : "/tmp") + "/thornvale.ini";
-    }();
+    static const FuzzSupport::TempFolder temp("ini");
+    static const std::string path = temp.Path() + "thornvale.ini";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));

@@ -1,23 +1,19 @@
 // The settings file as a player or another program may leave it: any bytes, read as the game
 // reads them at start-up, then written back; the limits must hold and the file must read again.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "foundation/base.h"
+#include "fuzz_temp_folder.h"
 #include "platform/exceptions.h"
 #include "platform/ini.h"
 #include "session/game_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/thornvale-fuzz-settings-XXXXXX";
-        char* made = ::mkdtemp(pattern);
-        return std::string(made ? made : "/tmp") + "/";
-    }();
+    static const FuzzSupport::TempFolder temp("settings");
+    static const std::string folder = temp.Path();
     Base::ProgramFolder = folder;
     const std::string path = Main::SettingsFilePath();
     if (FILE* f = std::fopen(path.c_str(), "wb")) {

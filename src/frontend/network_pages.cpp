@@ -54,7 +54,7 @@ std::string LocalComputerName() { return Platform::Utf8ToCp1250(Platform::Comput
 std::string LocalUserName() { return Platform::Utf8ToCp1250(Platform::UserName()).substr(0, 255); }
 
 void TMainMenu::CreateNetworkPages() {
-    auto makeList = [this](DXWin::TDXGroup* group, int rows, int rowHeight, TSpriteScrollBar** bar) {
+    auto makeList = [](DXWin::TDXGroup* group, int rows, int rowHeight, TSpriteScrollBar** bar) {
         TSpriteScrollBar* scroll = nullptr;
         if (bar) {
             scroll = new TSpriteScrollBar(group, true, 26, 52);
