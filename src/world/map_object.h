@@ -3,6 +3,7 @@
 // scenario draws, ticks, hit-tests and stamps every object without knowing its kind.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,29 @@ namespace GameData {
 
 class TScenario;
 
+// A coordinate of an object's place, read as the number it holds. Every write is counted, so that
+// what is kept by place (the map view's index of the objects) can tell when to look again.
+class TPlaceCoordinate {
+public:
+    constexpr TPlaceCoordinate() = default;
+    constexpr TPlaceCoordinate(int16_t value) : value_(value) {}
+    TPlaceCoordinate(const TPlaceCoordinate&) = default;
+    TPlaceCoordinate& operator=(const TPlaceCoordinate& other) { return *this = other.value_; }
+    TPlaceCoordinate& operator=(int16_t value) {
+        value_ = value;
+        writes_.fetch_add(1, std::memory_order_relaxed);
+        return *this;
+    }
+    constexpr operator int16_t() const { return value_; }
+
+    // The writes of every object's coordinates so far.
+    static uint64_t Writes() { return writes_.load(std::memory_order_relaxed); }
+
+private:
+    int16_t value_ = 0;
+    static inline std::atomic<uint64_t> writes_{0};
+};
+
 class TMapObject : public Data::TDataObject {
 public:
     explicit TMapObject(TScenario* scenario);
@@ -28,8 +52,8 @@ public:
     TMapObject& operator=(const TMapObject&) = delete;
 
     int16_t Kind = kMapObjectNone;
-    int16_t X = 0;
-    int16_t Y = 0;
+    TPlaceCoordinate X = 0;
+    TPlaceCoordinate Y = 0;
     uint8_t Selected = 0;
     uint8_t ForceRedraw = 0;
     // The map view's draw count when the object was last drawn within the view; the stored draw

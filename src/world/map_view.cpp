@@ -3,6 +3,7 @@
 // selection overlays); with the scenario's surfaces around display changes.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -270,27 +271,31 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
     // it falls on the kept part of the view is drawn again.
     // Most objects lie far from the view: one that was not drawn in it last time and stands
     // farther than any extent has reached, by the margin, is not even asked its extent (which
-    // costs a call and the sprite's memory). The first draw and those after objects came or went
-    // ask all, so that what a new object reaches is seen; a full draw asks no more than a partial
-    // one, since it changes nothing of what the objects reach.
-    const bool skipFar = ObjectReach >= 0 && LastDrawnObjectCount == Objects.Count();
+    // costs a call and the sprite's memory), nor visited: the objects standing nearer are found
+    // by their places. The first draw and those after the list changed visit all, so that what a
+    // new object reaches is seen; a full draw visits no more than a partial one, since it
+    // changes nothing of what the objects reach.
+    const bool skipFar = ObjectReach >= 0 && LastDrawnObjectChanges == Objects.Changes();
     const int32_t far = ObjectReach + kFarSlack;
     int32_t reach = std::max(ObjectReach, 0);
     ViewObjects.clear();
     ViewExtents.clear();
+    InView.clear();
     std::vector<TRect> dirty;
-    for (TMapObject* object : Objects) {
+    auto visit = [&](uint32_t index) {
+        TMapObject* object = Objects[int(index)];
         const bool wasInView = previous != 0 && object->DrawnSerial == previous;
         const bool city = object->Kind == kMapObjectCity;
-        if (skipFar && !wasInView && !city && FarFrom(view, far, object->X, object->Y)) continue;
+        if (skipFar && !wasInView && !city && FarFrom(view, far, object->X, object->Y)) return;
         const TRect extent = object->GetDrawnExtent();
         reach = std::max(reach, ReachFrom(extent, object->X, object->Y));
         const bool inView = !Platform::IntersectRect(extent, view).IsEmpty();
-        if (!inView && !wasInView && !city) continue;
+        if (!inView && !wasInView && !city) return;
         if (inView || city) {
             ViewObjects.push_back(object);
             ViewExtents.push_back(extent);
         }
+        if (inView) InView.push_back(index);
         const TMapObject::TDrawState state{extent, object->GetFrame(), object->GetSprite()};
         if (!full && objectsDrawn) {
             TRect changed = extent;
@@ -300,9 +305,26 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
         }
         object->StoreDrawState(state);
         object->DrawnSerial = inView ? DrawSerial : 0;
+    };
+    const uint32_t count = uint32_t(Objects.Count());
+    if (skipFar) {
+        // In list order, which is the order of drawing: those standing near the view, the
+        // cities and those drawn in it last time (the list is the same, so are their indices).
+        if (!ObjectPlaces.IsCurrent(Objects)) ObjectPlaces.Take(Objects);
+        VisitMarks.assign((count + 63) / 64, 0);
+        auto mark = [&](uint32_t i) { VisitMarks[i / 64] |= uint64_t(1) << (i % 64); };
+        ObjectPlaces.MarkWithin(TRect{view.left - far, view.top - far, view.right + far, view.bottom + far}, VisitMarks);
+        for (uint32_t i : ObjectPlaces.Cities()) mark(i);
+        for (uint32_t i : LastInView) mark(i);
+        for (size_t w = 0; w < VisitMarks.size(); ++w)
+            for (uint64_t bits = VisitMarks[w]; bits != 0; bits &= bits - 1)
+                visit(uint32_t(w * 64) + uint32_t(std::countr_zero(bits)));
+    } else {
+        for (uint32_t i = 0; i < count; ++i) visit(i);
     }
+    LastInView.swap(InView);
     ObjectReach = reach;
-    LastDrawnObjectCount = Objects.Count();
+    LastDrawnObjectChanges = Objects.Changes();
     const TRect kept = Offset(keptOnMap, toViewX, toViewY);
     if (!full && objectsDrawn) {
         // City flags wave all the time: they are redrawn at every draw.

@@ -78,7 +78,9 @@ void TScenario::Clear() {
     CostMap.clear();
     Objects.Clear();
     // Nothing of the objects to come has been seen: the next draw asks them all.
-    ObjectReach = LastDrawnObjectCount = -1;
+    ObjectReach = -1;
+    LastDrawnObjectChanges = ~uint64_t(0);
+    LastInView.clear();
     ReserveUnits.Clear();
     Units.Clear();
     std::memset(Path, 0, sizeof Path);

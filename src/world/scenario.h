@@ -26,6 +26,7 @@
 #include "world/background.h"
 #include "world/doodle.h"
 #include "world/map_object.h"
+#include "world/object_places.h"
 #include "world/player.h"
 #include "world/unit.h"
 #include "world/weather.h"
@@ -110,11 +111,16 @@ public:
     // Counts the draws; an object drawn within the view stores the count (TMapObject::DrawnSerial).
     uint32_t DrawSerial = 0;
     // The farthest any drawn extent asked by Draw reached from its object's position (none yet:
-    // -1), and how many objects the list held at the last draw. A draw does not ask objects lying
-    // farther than this and a wide margin from the view; the first draw and one after objects
-    // came or went ask them all.
+    // -1), and the list's change count at the last draw. A draw does not visit objects standing
+    // farther than this and a wide margin from the view, found by their places; the first draw
+    // and one after the list changed visit them all.
     int32_t ObjectReach = -1;
-    int LastDrawnObjectCount = -1;
+    uint64_t LastDrawnObjectChanges = ~uint64_t(0);
+    TObjectPlaces ObjectPlaces;
+    // The indices in the list of the objects drawn within the view by the last draw and by the
+    // one under way, and the bits of those a draw visits.
+    std::vector<uint32_t> LastInView, InView;
+    std::vector<uint64_t> VisitMarks;
     // The objects that draw a selection overlay, in draw order, as they were at the list's
     // change count OverlayObjectsTakenAt.
     std::vector<TMapObject*> OverlayObjects;

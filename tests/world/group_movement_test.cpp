@@ -95,8 +95,8 @@ TEST_F(Movement, EachCellIsPaidOnceWhateverTheWalkSpritesFrameCount) {
 
 TEST_F(Movement, AGroupOffTheLatticeStillArrives) {
     TGroup* group = NewGroup(2, 2, kHuman);
-    group->X += 3;
-    group->Y -= 2;
+    group->X = int16_t(group->X + 3);
+    group->Y = int16_t(group->Y - 2);
     group->MoveTo(5, 3, true, 0);
     ASSERT_GT(TickUntilAnswered(kHuman, 5000), 0);
     EXPECT_EQ(PostedResult(kHuman), arDone);

@@ -273,6 +273,10 @@ TEST(MapView, ObjectsAwayFromTheViewComeBackRight) {
         std::vector<Step> steps;
     };
     auto moveTo = [](int16_t px, int16_t py) { return [px, py](TDrawing& d) { d.X = px, d.Y = py; }; };
+    // Placed before any draw: taking its place is the only write of the step.
+    TDrawing offMap(nullptr);
+    offMap.X = 420;
+    offMap.Y = 250;
     const std::vector<Case> cases = {
         // Grows from just beyond the view into it, then the view creeps up on it.
         {"grows into the view, then scrolls in",
@@ -295,6 +299,13 @@ TEST(MapView, ObjectsAwayFromTheViewComeBackRight) {
         {"walks in from far away",
          {{0, 0, moveTo(3000, 300)}, {4, 0, moveTo(2200, 300)}, {8, 0, moveTo(1500, 300)},
           {12, 0, moveTo(1100, 300)}, {16, 0, moveTo(790, 300)}, {20, 0, moveTo(700, 300)}}},
+        // Takes, from far away, the place of an object not on the map (a copy of coordinates).
+        {"takes another's place from far away",
+         {{0, 0, moveTo(6000, 300)}, {4, 0, {}}, {8, 0, [&](TDrawing& d) {
+              d.X = offMap.X;
+              d.Y = offMap.Y;
+          }},
+          {12, 0, {}}}},
         // Grows while far away, then comes near enough to reach in.
         {"grows far away, then comes near",
          {{0, 0, moveTo(6000, 300)}, {4, 0, [&](TDrawing& d) { d.Sprite = large.get(); }},
@@ -331,6 +342,19 @@ TEST(MapView, AFarReachingObjectAddedAwayFromTheViewStillShows) {
     ASSERT_TRUE(f.KeptMatchesPicture(20, 0));
     reaching->X = 2100;
     for (int32_t x : {24, 28}) ASSERT_TRUE(f.KeptMatchesPicture(x, 0)) << x;
+    // One goes as another comes: the count stays, but the list has changed.
+    TScenario& s = f.world.Scenario();
+    s.DeleteObject(reaching, false);
+    ASSERT_TRUE(f.KeptMatchesPicture(32, 0));
+    ASSERT_TRUE(f.KeptMatchesPicture(36, 0));
+    // It reaches farther than anything seen before: asked only because the list changed.
+    auto wider = MakeSprite(3200, 40, [](int x, int y) { return uint16_t(0x6000 + x * 3 + y * 77); }, Gfx::NoColorKey);
+    wider->HotX = 3150;
+    const int count = s.Objects.Count();
+    s.DeleteObject(s.Objects[0], false);
+    f.AddDrawing(wider.get(), 3700, 420);
+    ASSERT_EQ(s.Objects.Count(), count);
+    for (int32_t x : {40, 44}) ASSERT_TRUE(f.KeptMatchesPicture(x, 0)) << x;
 }
 
 // Groups draw their overlays in draw order, whatever came, went or moved in the list since the
