@@ -307,7 +307,12 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
         object->DrawnSerial = inView ? DrawSerial : 0;
     };
     const uint32_t count = uint32_t(Objects.Count());
-    if (skipFar) {
+    // While objects move, the places would have to be taken again at every draw, which costs as
+    // much as visiting all: they are taken once the objects have stood still since the last draw.
+    const uint64_t writes = TPlaceCoordinate::Writes();
+    const bool byPlaces = skipFar && (ObjectPlaces.IsCurrent(Objects) || writes == WritesAtLastDraw);
+    WritesAtLastDraw = writes;
+    if (byPlaces) {
         // In list order, which is the order of drawing: those standing near the view, the
         // cities and those drawn in it last time (the list is the same, so are their indices).
         if (!ObjectPlaces.IsCurrent(Objects)) ObjectPlaces.Take(Objects);

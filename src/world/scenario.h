@@ -116,7 +116,9 @@ public:
     // and one after the list changed visit them all.
     int32_t ObjectReach = -1;
     uint64_t LastDrawnObjectChanges = ~uint64_t(0);
+    // The objects by place, and the count of coordinate writes at the last draw.
     TObjectPlaces ObjectPlaces;
+    uint64_t WritesAtLastDraw = ~uint64_t(0);
     // The indices in the list of the objects drawn within the view by the last draw and by the
     // one under way, and the bits of those a draw visits.
     std::vector<uint32_t> LastInView, InView;
