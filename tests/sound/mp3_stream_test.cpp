@@ -19,10 +19,10 @@ using Mp3::TMP3Stream;
 
 namespace {
 
+// The encoder's files, in one folder for the whole run, removed when it ends.
 std::string TempPath(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("thornvale_mp3_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    static const TestSupport::TempFolder folder;
+    return folder / name;
 }
 
 // Encodes frames of a signal at the rate into an MP3 file and returns its bytes.
