@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "../tests/common/temp_folder.h"
 #include "engine/font.h"
 #include "engine/sprite_list.h"
 #include "foundation/archive.h"
 #include "foundation/archive_writer.h"
-#include "fuzz_temp_folder.h"
 #include "platform/surface.h"
 #include "sound/audio_list.h"
 
@@ -35,7 +35,7 @@ void ReadSounds(Astreams::TAudioList& list, bool preload) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    static const FuzzSupport::TempFolder temp("member");
+    static const TestSupport::TempFolder temp;
     static const std::string folder = temp.Path();
     Data::DataPath = folder;
     const Data::TMemberBytes member(data + 1, data + size);

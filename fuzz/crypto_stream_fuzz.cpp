@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "../tests/common/temp_folder.h"
 #include "foundation/archive_writer.h"
 #include "foundation/sub_stream.h"
-#include "fuzz_temp_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const FuzzSupport::TempFolder temp("crypto");
+    static const TestSupport::TempFolder temp;
     static const std::string path = temp.Path() + "member.bin";
     int64_t words[4] = {};
     size_t head = std::min(size, sizeof words);

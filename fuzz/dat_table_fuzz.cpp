@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "../tests/common/temp_folder.h"
 #include "foundation/archive.h"
 #include "foundation/archive_writer.h"
-#include "fuzz_temp_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const FuzzSupport::TempFolder temp("dat");
+    static const TestSupport::TempFolder temp;
     static const std::string folder = temp.Path();
     Data::DataPath = folder;
     Data::WriteLooseFile(folder + "fuzz.dat", std::vector<uint8_t>(data, data + size));

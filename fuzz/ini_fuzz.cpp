@@ -7,13 +7,13 @@
 #include <fstream>
 #include <string>
 
-#include "fuzz_temp_folder.h"
+#include "../tests/common/temp_folder.h"
 #include "platform/display.h"
 #include "platform/exceptions.h"
 #include "platform/ini.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const FuzzSupport::TempFolder temp("ini");
+    static const TestSupport::TempFolder temp;
     static const std::string path = temp.Path() + "thornvale.ini";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);

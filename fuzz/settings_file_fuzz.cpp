@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "../tests/common/temp_folder.h"
 #include "foundation/base.h"
-#include "fuzz_temp_folder.h"
 #include "platform/exceptions.h"
 #include "platform/ini.h"
 #include "session/game_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const FuzzSupport::TempFolder temp("settings");
+    static const TestSupport::TempFolder temp;
     static const std::string folder = temp.Path();
     Base::ProgramFolder = folder;
     const std::string path = Main::SettingsFilePath();

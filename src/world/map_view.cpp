@@ -317,10 +317,9 @@ void TScenario::Draw(Platform::Surface* surface, int32_t x, bool force, uint32_t
         // cities and those drawn in it last time (the list is the same, so are their indices).
         if (!ObjectPlaces.IsCurrent(Objects)) ObjectPlaces.Take(Objects);
         VisitMarks.assign((count + 63) / 64, 0);
-        auto mark = [&](uint32_t i) { VisitMarks[i / 64] |= uint64_t(1) << (i % 64); };
         ObjectPlaces.MarkWithin(TRect{view.left - far, view.top - far, view.right + far, view.bottom + far}, VisitMarks);
-        for (uint32_t i : ObjectPlaces.Cities()) mark(i);
-        for (uint32_t i : LastInView) mark(i);
+        for (uint32_t i : ObjectPlaces.Cities()) TObjectPlaces::Mark(VisitMarks, i);
+        for (uint32_t i : LastInView) TObjectPlaces::Mark(VisitMarks, i);
         for (size_t w = 0; w < VisitMarks.size(); ++w)
             for (uint64_t bits = VisitMarks[w]; bits != 0; bits &= bits - 1)
                 visit(uint32_t(w * 64) + uint32_t(std::countr_zero(bits)));

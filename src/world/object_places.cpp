@@ -71,7 +71,7 @@ void TObjectPlaces::MarkWithin(const Platform::TRect& r, std::vector<uint64_t>& 
         for (uint32_t k = starts_[square + size_t(firstColumn)]; k < starts_[square + size_t(lastColumn) + 1]; ++k) {
             const Member& m = members_[k];
             if (m.X >= r.left && m.X < r.right && m.Y >= r.top && m.Y < r.bottom)
-                marks[m.Index / 64] |= uint64_t(1) << (m.Index % 64);
+                Mark(marks, m.Index);
         }
     }
 }

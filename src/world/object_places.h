@@ -21,6 +21,8 @@ public:
     // Sets the bit of the index in the list of every object standing within r; marks holds a
     // bit for every object of the list taken.
     void MarkWithin(const Platform::TRect& r, std::vector<uint64_t>& marks) const;
+    // Sets the bit of index in marks.
+    static void Mark(std::vector<uint64_t>& marks, uint32_t index) { marks[index / 64] |= uint64_t(1) << (index % 64); }
     // The indices of the cities, in list order.
     const std::vector<uint32_t>& Cities() const { return cities_; }
 
