@@ -490,7 +490,8 @@ void CheckEngagement(TGroup& group) {
     } else {
         group.InFight = target->InFight = 0;
         if (owner) {
-            group.FireUnitEvents(group.PlayerIndex, kTriggerMeeting);
+            // The talks belong to the group that was met (its characters speak), not the walker.
+            target->FireUnitEvents(group.PlayerIndex, kTriggerMeeting);
             owner->PostResult(arDone);
         }
     }

@@ -2,6 +2,7 @@
 // that the points to spend decide before the walk begins.
 #include <gtest/gtest.h>
 
+#include "script/conversation.h"
 #include "support/group_world.h"
 #include "world/city.h"
 #include "world/location.h"
@@ -180,6 +181,37 @@ TEST_F(Orders, MeetingFiresWhenBothFaceAndAnswersDone) {
     EXPECT_EQ(group->Column(), 4);
     EXPECT_EQ(group->InFight, 0);
     EXPECT_EQ(other->Facing, kDirWest);
+}
+
+// The meeting opens the talks of the group that was met, its leader's first; the walker's own
+// units open nothing, or every meeting would start their talks again.
+TEST_F(Orders, MeetingQueuesTheMetGroupsTalksLeaderFirst) {
+    TUnit* walker = NewUnit(100, true);
+    TGroup* group = NewGroup(2, 5, kHuman, {walker});
+    TUnit* follower = NewUnit();
+    TUnit* hero = NewUnit(100, true);
+    TGroup* other = NewGroup(5, 5, kEnemy, {follower, hero});
+    other->SeenMark = 1;
+    scenario->RebuildOccupancy();
+    auto talk = [&](int32_t id, int32_t key) {
+        auto* c = new TConversation();
+        c->ID = id;
+        c->OwnerType = 2;  // a group met to talk
+        c->OwnerID = key;
+        c->TargetPlayers = 1u << kHuman;
+        scenario->Conversations.Add(c);
+        return c;
+    };
+    TConversation* walkers = talk(1, walker->ID);
+    TConversation* followers = talk(2, follower->ID);
+    TConversation* heroes = talk(3, hero->ID);
+    group->MoveToGroup(other, kArrivalMeet, true, 0);
+    TickUntilAnswered(kHuman);
+    ASSERT_EQ(PostedResult(kHuman), arDone);
+    ASSERT_EQ(scenario->ConversationQueue.Count(), 2);
+    EXPECT_EQ(scenario->ConversationQueue[0], heroes);
+    EXPECT_EQ(scenario->ConversationQueue[1], followers);
+    EXPECT_LT(scenario->ConversationQueue.IndexOf(walkers), 0);
 }
 
 TEST_F(Orders, CampOrdersTakeSixPointsRoundRobinAndAnswerInEveryState) {
