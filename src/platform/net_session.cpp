@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -60,6 +61,27 @@ uint16_t BoundPort(int fd) {
     socklen_t n = sizeof a;
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
     return ntohs(a.sin_port);
+}
+
+// Set in the tests' environment: nothing may leave this machine. A datagram, a connection or a
+// listening socket beyond 127.0.0.0/8 ends the program there, so that the test that asked for it
+// fails instead of reaching other machines.
+bool LoopbackOnly() {
+    static const bool only = [] {
+        const char* value = std::getenv("THORNVALE_NET_LOOPBACK_ONLY");
+        return value && *value && std::strcmp(value, "0") != 0;
+    }();
+    return only;
+}
+
+bool IsLoopback(uint32_t address) { return (address >> 24) == 127; }
+
+void CheckReachable(uint32_t address, const char* what) {
+    if (!LoopbackOnly() || IsLoopback(address)) return;
+    std::fprintf(stderr, "network: %s %u.%u.%u.%u refused: only this machine (127.0.0.0/8) may be reached here\n",
+                 what, unsigned(address >> 24), unsigned(address >> 16 & 0xFF), unsigned(address >> 8 & 0xFF),
+                 unsigned(address & 0xFF));
+    std::abort();
 }
 
 void CloseFd(int& fd) {
@@ -155,6 +177,7 @@ std::vector<NetSessionDesc> NetSession::EnumSessions(uint32_t timeoutMs, const s
     std::vector<NetEndpoint> to = targets.empty() ? config_.DiscoveryTargets : targets;
     const bool broadcast = to.empty();
     if (broadcast) to.push_back(NetEndpoint{INADDR_BROADCAST, config_.DiscoveryPort});
+    for (const NetEndpoint& e : to) CheckReachable(e.Address, broadcast ? "a discovery broadcast to" : "a discovery probe to");
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw NetError(DPERR_NOCONNECTION);
     if (broadcast) {
@@ -218,6 +241,8 @@ void NetSession::AnswerProbes() {
         if (!DecodeProbe(buffer, size_t(got), probe) || probe.Version != kNetProtocolVersion ||
             probe.Application != application_)
             continue;
+        // A probe from beyond this machine cannot come from a test: it goes unanswered there.
+        if (LoopbackOnly() && !IsLoopback(ntohl(from.sin_addr.s_addr))) continue;
         NetProbeReply reply;
         reply.Nonce = probe.Nonce;
         reply.Session = session_;
@@ -231,6 +256,7 @@ void NetSession::AnswerProbes() {
 
 void NetSession::Host(const NetSessionDesc& desc) {
     if (IsOpen()) throw NetError(DPERR_ALREADYINITIALIZED);
+    CheckReachable(config_.BindAddress, "a host listening on");
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     udpFd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -279,6 +305,7 @@ void NetSession::Host(const NetSessionDesc& desc) {
 
 void NetSession::Join(const NetSessionDesc& desc) {
     if (IsOpen()) throw NetError(DPERR_ALREADYINITIALIZED);
+    CheckReachable(desc.Address, "joining a session at");
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw NetError(DPERR_NOCONNECTION);
     SetNonBlocking(fd);

@@ -5,6 +5,8 @@
 // is checked before use, and a peer that breaks the protocol, floods or falls silent is dropped:
 // its players are announced as destroyed, or, when the host is lost, the session as lost.
 // All operations may be called from several threads at once; none waits without a time limit.
+// With THORNVALE_NET_LOOPBACK_ONLY set (the tests' environment) nothing may leave this machine:
+// a broadcast, a probe, a join or a listening socket beyond 127.0.0.0/8 ends the program.
 #pragma once
 
 #include <atomic>

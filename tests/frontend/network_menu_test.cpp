@@ -5,6 +5,11 @@
 // build/frontend-shots.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -35,6 +40,34 @@ Platform::NetConfig Loopback() {
 }
 
 std::vector<uint8_t> State(int32_t side, uint8_t ready) { return WriteLobbyState(TLobbyState{side, ready}); }
+
+// A discovery target on loopback where nobody hosts: the browser's probes go here, never to the
+// local network, and it counts them.
+class SilentTarget {
+public:
+    SilentTarget() {
+        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(kLoopback);
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t n = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+        port_ = ntohs(a.sin_port);
+    }
+    ~SilentTarget() { close(fd_); }
+    Platform::NetEndpoint Endpoint() const { return {kLoopback, port_}; }
+    int Probes() {
+        uint8_t buffer[2048];
+        while (recv(fd_, buffer, sizeof buffer, 0) > 0) ++probes_;
+        return probes_;
+    }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    int probes_ = 0;
+};
 
 // Another machine, played by the test.
 struct Peer {
@@ -126,7 +159,8 @@ protected:
     }
     bool Enabled(DXWin::TDXControl* c) { return c->IsEnabled(); }
 
-    std::vector<Platform::NetEndpoint> targets;
+    SilentTarget silent;
+    std::vector<Platform::NetEndpoint> targets{silent.Endpoint()};
     TGameParams params;
 };
 
@@ -162,6 +196,7 @@ TEST_F(NetworkMenu, IpxIsNotInstalledAndTcpIpOpensTheBrowser) {
         ASSERT_TRUE(TickUntil([&] { return menu->EnumThread == nullptr; }));
     }
     EXPECT_EQ(menu->SessionListBox->ItemCount, 0);
+    EXPECT_GE(silent.Probes(), 2) << "every enumeration asks the loopback target";
     EXPECT_FALSE(Enabled(menu->JoinButton));
     Click(menu->SessionCancelButton);
     EXPECT_EQ(menu->Page, mpNetworkConnection);
@@ -173,6 +208,7 @@ TEST_F(NetworkMenu, TheBrowserJoinsTheSelectedSessionEvenAmongSessionsOfTheSameN
     big.Host("STOL", 100, kNetworkMap, 4);
     small.Host("STOL", 100, kStandAloneMap, 2);
     old.Host("STARY", 99, kNetworkMap, 4);
+    targets.clear();
     for (Peer* p : {&big, &small, &old}) targets.push_back({kLoopback, p->Port()});
     OpenBrowser();
     ASSERT_TRUE(TickUntil([&] { return menu->SessionListBox->ItemCount == 3 && !menu->EnumThread; }));

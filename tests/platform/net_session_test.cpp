@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -498,4 +499,24 @@ TEST(NetDiscovery, OnlyTheGamesSessionsAnswerAndNoneWithoutAHost) {
     finder.EnumSessions(5000, {{kLoopback, 9}});
     cancel.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+}
+
+// Tests may reach this machine only: a broadcast, a probe, a join or a host beyond 127.0.0.0/8
+// ends the test program instead of leaving the machine.
+TEST(NetDiscovery, TheTestEnvironmentRefusesEveryAddressBeyondThisMachine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_NE(std::getenv("THORNVALE_NET_LOOPBACK_ONLY"), nullptr);
+    const char* refused = "only this machine \\(127.0.0.0/8\\) may be reached";
+    NetConfig config = TestConfig();
+    EXPECT_DEATH(NetSession(config, kApp).EnumSessions(50), refused) << "no target: the local broadcast";
+    EXPECT_DEATH(NetSession(config, kApp).EnumSessions(50, {{0x0A000001, 9}}), refused);
+    NetSessionDesc far = HostDesc("FAR");
+    far.Address = 0xC0A80001;
+    far.Port = 9;
+    EXPECT_DEATH(NetSession(config, kApp).Join(far), refused);
+    NetConfig anywhere = TestConfig();
+    anywhere.BindAddress = 0;
+    EXPECT_DEATH(NetSession(anywhere, kApp).Host(HostDesc("ANY")), refused) << "listening on every address";
+    // Loopback beyond 127.0.0.1 is still this machine.
+    EXPECT_TRUE(NetSession(config, kApp).EnumSessions(30, {{0x7F000002, 9}}).empty());
 }
