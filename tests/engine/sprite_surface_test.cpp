@@ -464,6 +464,55 @@ TEST_F(SpriteSurfaceTest, UploadClearsThePaddingAndPacksByMask) {
     EXPECT_EQ(v, 0x80FC4020u);
 }
 
+// The exact bytes of uploads into every kind of target: both byte orders, channels narrower and
+// wider than eight bits, no alpha, 16- and 24-bit pixels; pictures smaller than the target
+// (the rest is cleared, though it held other bytes) and larger (cut to it). Digests of the bytes
+// each upload left, as they were before uploads were sped up.
+TEST_F(SpriteSurfaceTest, UploadsGiveTheSameBytesInEveryFormat) {
+    struct Target { const char* name; PixelFormat format; };
+    const Target targets[] = {
+        {"A8R8G8B8", FormatA8R8G8B8},
+        {"X8R8G8B8", FormatX8R8G8B8},
+        {"A8B8G8R8", MakeRGBFormat(32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000)},
+        {"B8G8R8A8", MakeRGBFormat(32, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF)},
+        {"narrow 32", MakeRGBFormat(32, 0x00FC0000, 0x0000FC00, 0x000000FC, 0xFC000000)},
+        {"A2R10G10B10", MakeRGBFormat(32, 0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000)},
+        {"A4R4G4B4", FormatA4R4G4B4},
+        {"A1R5G5B5", FormatA1R5G5B5},
+        {"R5G6B5", FormatRGB565},
+        {"R8G8B8", FormatR8G8B8},
+    };
+    struct Size { int surfaceW, surfaceH, w, h; };
+    const Size sizes[] = {{64, 64, 40, 30}, {16, 8, 21, 11}, {33, 5, 33, 5}};
+    const uint64_t expected[std::size(targets)][std::size(sizes)] = {
+        {13628613356000515607u, 60655667854166649u, 11568072757848749362u},
+        {13283818067752234391u, 10658032001251691235u, 10896946257838908619u},
+        {1765577110839103717u, 8141295830832339157u, 1744127235807582836u},
+        {1469633436413360246u, 226450502962389937u, 15615723322720951692u},
+        {7550024768456745165u, 6878229016087676689u, 12511403417608504717u},
+        {15714877676083704567u, 12776167052836851978u, 9034181352651039338u},
+        {6544130478233050469u, 17396337712705331122u, 1840795882094321822u},
+        {13323477956803688201u, 11059053331023736668u, 13885478368579369497u},
+        {15989624494609741490u, 12423756718792599150u, 6142441731576230906u},
+        {17093713810891379803u, 18296652612177658509u, 5571252484650587776u},
+    };
+    uint32_t seed = 7;
+    for (size_t t = 0; t < std::size(targets); ++t)
+        for (size_t k = 0; k < std::size(sizes); ++k) {
+            const Size& z = sizes[k];
+            std::vector<uint32_t> px(size_t(z.w) * size_t(z.h));
+            for (uint32_t& v : px) v = seed = seed * 1664525u + 1013904223u;
+            SurfacePtr tex = Surface::Create(z.surfaceW, z.surfaceH, targets[t].format);
+            std::memset(tex->Pixels(), 0x77, size_t(tex->Pitch()) * size_t(z.surfaceH));
+            UploadARGB(*tex, px.data(), z.w, z.h);
+            uint64_t hash = 0xCBF29CE484222325ull;
+            const size_t row = size_t(z.surfaceW) * (targets[t].format.rgbBitCount / 8);
+            for (int y = 0; y < z.surfaceH; ++y)
+                for (size_t i = 0; i < row; ++i) hash = (hash ^ tex->Pixels()[size_t(y) * size_t(tex->Pitch()) + i]) * 0x100000001B3ull;
+            EXPECT_EQ(hash, expected[t][k]) << targets[t].name << " " << z.w << "x" << z.h;
+        }
+}
+
 TEST_F(SpriteSurfaceTest, WorkersMoveSpritesWhileTheMainThreadDraws) {
     constexpr int PerThread = 40;
     std::vector<std::unique_ptr<TSprite>> sprites;

@@ -48,21 +48,33 @@ TEST(ScramblingFormat, GoldenFilesStillReadBack) {
     EXPECT_EQ(std::vector<uint8_t>(image.begin() + 111, image.end()), Pattern(1000));
 }
 
+// Every byte follows the formula, whatever the key's length, the position (where the key and the
+// table wrap, and beyond 32 bits) and the length of the piece.
 TEST(ScrambleBuffer, FollowsTheByteFormula) {
-    const std::string key = "units.txt";
-    const uint32_t h = HashFileName(key);
-    std::vector<uint8_t> plain = Pattern(600), bytes = plain;
-    ScrambleBuffer(bytes.data(), bytes.size(), key, h, 1234);
-    for (size_t i = 0; i < plain.size(); ++i) {
-        uint64_t p = 1234 + i;
-        uint8_t k = uint8_t(~uint8_t(key[p % key.size()]));
-        uint8_t t = ScrambleTable[(p + h) % ScramblePrime];
-        ASSERT_EQ(bytes[i], uint8_t((plain[i] ^ t) + k)) << i;
+    struct Case { std::string key; int64_t position; size_t length; };
+    const Case cases[] = {
+        {"units.txt", 1234, 600},       {"a", 0, 5000},
+        {"ab", 1019, 3},                {"globals.dat", 1020, 1},
+        {"globals.dat", 0, 0},          {"scenario.dat", 4093, 70000},
+        {std::string(40, 'q'), 77, 2049}, {std::string(300, 'z') + ".sav", 5, 4000},
+        {"sounds.dat", (int64_t(1) << 31) - 7, 1030}, {"map1.scn", (int64_t(1) << 32) + 3, 333},
+    };
+    for (const Case& c : cases) {
+        const uint32_t h = HashFileName(c.key);
+        std::vector<uint8_t> plain = Pattern(c.length), bytes = plain;
+        ScrambleBuffer(bytes.data(), bytes.size(), c.key, h, c.position);
+        for (size_t i = 0; i < plain.size(); ++i) {
+            uint64_t p = uint64_t(c.position) + i;
+            uint8_t k = uint8_t(~uint8_t(c.key[p % c.key.size()]));
+            uint8_t t = ScrambleTable[(p + h) % ScramblePrime];
+            ASSERT_EQ(bytes[i], uint8_t((plain[i] ^ t) + k)) << c.key << " at " << c.position << " byte " << i;
+        }
+        UnscrambleBuffer(bytes.data(), bytes.size(), c.key, h, c.position);
+        ASSERT_EQ(bytes, plain) << c.key << " at " << c.position;
     }
-    UnscrambleBuffer(bytes.data(), bytes.size(), key, h, 1234);
-    EXPECT_EQ(bytes, plain);
+    const std::string key = "units.txt";
     std::vector<uint8_t> run(64, 'A');
-    ScrambleBuffer(run.data(), run.size(), key, h, 0);
+    ScrambleBuffer(run.data(), run.size(), key, HashFileName(key), 0);
     EXPECT_NE(run, std::vector<uint8_t>(64, run[0]));  // a repeated byte does not stay a run
 }
 

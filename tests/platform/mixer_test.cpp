@@ -149,3 +149,64 @@ TEST(Mixer, WritingTheRingWhileItPlaysIsRaceFree) {
     EXPECT_EQ(b->Unlock(p1, n1 + 4, nullptr, 0), DSERR_INVALIDPARAM);
     EXPECT_EQ(b->Unlock(p1, 0, nullptr, 0), DS_OK);
 }
+
+// One fixed scene of every kind of voice: both widths, mono and stereo, rates below, at and above
+// the output's (and one that divides nothing), looping and ending, one-frame rings, volumes from
+// full to silent, a voice heard only with the focus, enough full-scale voices to clip; rendered
+// in pieces of many sizes while cursors, volumes, play state and focus change. The digest of the
+// output and cursors is as it was before mixing was sped up.
+TEST(Mixer, FixedSceneMixesToTheSameSamples) {
+    auto m = std::make_shared<Mixer>(44100);
+    struct Voice { PcmFormat format; uint32_t frames; bool loop; int32_t volume; BufferFocus focus; };
+    const Voice voices[] = {
+        {{44100, 16, 2}, 5000, true, 0, BufferFocus::Normal},
+        {{11025, 8, 1}, 3001, true, -600, BufferFocus::Normal},
+        {{22050, 16, 1}, 9000, false, -1000, BufferFocus::Global},
+        {{48000, 8, 2}, 2000, true, -2500, BufferFocus::Sticky},
+        {{96000, 16, 2}, 30000, false, -300, BufferFocus::Normal},
+        {{7919, 16, 1}, 777, true, 0, BufferFocus::Global},
+        {{8000, 16, 2}, 1, true, -100, BufferFocus::Normal},
+        {{1, 16, 1}, 3, false, 0, BufferFocus::Normal},
+        {{44100, 16, 1}, 4410, true, -10000, BufferFocus::Normal},
+        {{32000, 16, 2}, 6000, true, 0, BufferFocus::Normal},
+        {{32000, 16, 2}, 6001, true, 0, BufferFocus::Global},
+        {{44100, 8, 1}, 100, false, 0, BufferFocus::Normal},
+    };
+    std::vector<std::unique_ptr<SoundBuffer>> buffers;
+    uint32_t seed = 5;
+    for (const Voice& v : voices) {
+        std::unique_ptr<SoundBuffer> b;
+        ASSERT_EQ(m->CreateBuffer(v.format, v.frames * v.format.BytesPerFrame(), b, v.focus), DS_OK);
+        buffers.push_back(std::move(b));
+        // Full-scale noise: the sum clips often, and not always.
+        std::vector<uint8_t> bytes(v.frames * v.format.BytesPerFrame());
+        for (uint8_t& x : bytes) x = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+        Fill(*buffers.back(), bytes.data(), uint32_t(bytes.size()));
+        buffers.back()->SetVolume(v.volume);
+        buffers.back()->Play(v.loop);
+    }
+    uint64_t hash = 0xCBF29CE484222325ull;
+    auto add = [&hash](uint32_t v) { hash = (hash ^ v) * 0x100000001B3ull; };
+    const int pieces[] = {1, 7, 2205, 512, 4096, 3, 1000};
+    std::vector<int16_t> out;
+    for (int step = 0; step < 60; ++step) {
+        const int n = pieces[step % 7];
+        if (step == 10) buffers[0]->SetCurrentPosition(4 * 4321);
+        if (step == 15) buffers[3]->SetVolume(-50);
+        if (step == 20) SetApplicationFocus(false);
+        if (step == 25) SetApplicationFocus(true);
+        if (step == 30) buffers[1]->Stop();
+        if (step == 33) buffers[1]->Play(false);
+        if (step == 40) buffers[2]->Play(true);
+        out.assign(size_t(n) * 2, 0);
+        m->Mix(out.data(), n);
+        for (int16_t s : out) add(uint16_t(s));
+        for (auto& b : buffers) {
+            uint32_t play = 0;
+            b->GetCurrentPosition(&play, nullptr);
+            add(play);
+            add(b->IsPlaying());
+        }
+    }
+    EXPECT_EQ(hash, 14092557421160086164u);
+}

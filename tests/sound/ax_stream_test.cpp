@@ -301,3 +301,79 @@ TEST(AXStream, EmptyStreamOpensAndEnds) {
     int16_t x[2];
     EXPECT_THROW(s.Read(x, 1), EAudioStreamError);
 }
+
+namespace {
+
+// An "AUDX" ADPCM file written byte by byte: runs of random codes (which drive the predictor into
+// both clamps and the step index to the top) and of small codes (which bring the index down), and a
+// second seek-table entry that decoding through the first block does not reach, so that seeking
+// past it and reading through it give other samples.
+std::vector<uint8_t> FixedAdpcmFile(uint32_t channels, int32_t frames) {
+    std::vector<uint8_t> file;
+    auto put32 = [&file](uint32_t v) {
+        for (int i = 0; i < 4; ++i) file.push_back(uint8_t(v >> (8 * i)));
+    };
+    const int64_t dataBytes = ADPCMBytes(frames, channels);
+    for (uint32_t v : {0x58445541u, axCodecADPCM, 22050u, channels, 16u, uint32_t(frames), uint32_t(dataBytes), 0u})
+        put32(v);
+    file.resize(64, 0);
+    uint32_t seed = 99 + channels;
+    for (int64_t i = 0; i < dataBytes; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const uint8_t b = uint8_t(seed >> 24);
+        file.push_back((i / 3000) % 3 == 2 ? uint8_t(b & 0x33) : b);
+    }
+    if (channels == 1 && (frames & 1)) file.back() &= 0x0F;
+    const int16_t entries[2][4] = {{0, 0, 0, 0}, {-1234, 40, 32000, 88}};
+    for (int e = 0; e < (frames - 1) / axSeekBlock + 1; ++e)
+        for (int16_t v : entries[std::min(e, 1)]) {
+            file.push_back(uint8_t(v));
+            file.push_back(uint8_t(uint16_t(v) >> 8));
+        }
+    return file;
+}
+
+}  // namespace
+
+// The samples that fixed data decodes to, through reads of every size, seeks in both directions and
+// across the seek table's block, and states saved and put back, in each way of holding the data.
+// Digests of them as they were before decoding was sped up.
+TEST(AXStream, FixedDataDecodesToTheSameSamples) {
+    struct Case { uint32_t channels; int32_t frames; uint32_t flags; uint64_t digest; };
+    const Case cases[] = {
+        {1, 70001, afRead, 12300430413135715017u},
+        {1, 70001, afRead | axWholeData, 12300430413135715017u},
+        {1, 70001, afRead | axNoSeekTable, 11245031330251595150u},
+        {2, 70000, afRead, 3264921849241516884u},
+        {2, 70000, afRead | axWholeData, 3264921849241516884u},
+        {2, 70000, afRead | axNoSeekTable, 12437582549856810032u},
+        {1, 5001, afRead, 9948472779336788919u},
+        {2, 4095, afRead, 13465251418906589195u},
+    };
+    for (const Case& c : cases) {
+        TAXStream s;
+        s.Open(Copy(FixedAdpcmFile(c.channels, c.frames)), c.flags, {});
+        uint64_t hash = 0xCBF29CE484222325ull;
+        std::vector<int16_t> buffer;
+        auto read = [&](int32_t n) {
+            n = std::min(n, s.Length() - s.Position());
+            buffer.assign(size_t(n) * c.channels, 0);
+            s.Read(buffer.data(), n);
+            for (int16_t v : buffer) hash = (hash ^ uint16_t(v)) * 0x100000001B3ull;
+        };
+        const int32_t sizes[] = {1, 2, 7, 4095, 4096, 4097, 333, 10000};
+        for (int i = 0; s.Position() < std::min(30000, c.frames); ++i) read(sizes[i % 8]);
+        for (int32_t at : {65530, 65540, 10, c.frames - 5, 3}) {
+            if (at < 0 || at > c.frames) continue;
+            s.Seek(at);
+            read(20);
+        }
+        TAudioStreamState state;
+        s.SaveState(state);
+        read(100);
+        s.RestoreState(state);
+        read(100);
+        s.Seek(s.Length());
+        EXPECT_EQ(hash, c.digest) << c.channels << " channels, " << c.frames << " frames, flags " << c.flags;
+    }
+}

@@ -476,3 +476,67 @@ TEST_F(Framework, WithoutGlobalFocusTracksAreMutedWhileTheWindowIsInactive) {
         fw->StopAllTracksLocked();
     }
 }
+
+namespace {
+
+std::shared_ptr<std::vector<uint8_t>> EncodedSignal(int frames, uint32_t channels, uint32_t rate, bool adpcm,
+                                                    double freq) {
+    auto bytes = SoundTest::NewBytes();
+    Astreams::TAXStream w;
+    w.Open(SoundTest::Over(bytes), Astreams::axWrite | (adpcm ? 0 : Astreams::axWritePCM),
+           TAudioFormat{rate, 16, channels});
+    auto samples = SoundTest::Signal(frames, int(channels), freq, rate, 20000);
+    w.Write(samples.data(), frames);
+    w.Close();
+    return bytes;
+}
+
+}  // namespace
+
+// A fixed scene as the game plays one: music and ambience streamed in pieces, speech that ends,
+// one short effect started on seven tracks at once and on more later, others shared by several
+// tracks, a one-shot that ends, a fade-in, a fade-out and volume changes. The digest of the output
+// is as it was before mixing and decoding were sped up: sharing a stream between tracks, however
+// it is decoded, must give every track its own samples.
+TEST_F(Framework, FixedSceneMixesToTheSameSamples) {
+    auto music = EncodedSignal(3 * 44100, 2, 44100, true, 220);
+    auto ambience = EncodedSignal(2 * 22050 + 17, 2, 22050, true, 90);
+    auto speech = EncodedSignal(22050 + 5, 1, 22050, true, 300);
+    auto effectPcm = EncodedSignal(22050, 1, 22050, false, 700);
+    auto effectStereo = EncodedSignal(11025, 2, 11025, true, 500);
+    auto effectShort = EncodedSignal(3001, 1, 16000, true, 1200);
+    std::vector<std::unique_ptr<Astreams::TAXStream>> streamed;
+    auto open = [&](const std::shared_ptr<std::vector<uint8_t>>& bytes, uint32_t flags) {
+        streamed.push_back(std::make_unique<Astreams::TAXStream>());
+        streamed.back()->Open(SoundTest::Over(bytes), flags, {});
+        return streamed.back().get();
+    };
+    fw->PlayStream(0, open(music, Astreams::afRead), 80, 0, false, true);
+    fw->PlayStream(1, open(ambience, Astreams::afRead), 70, 1000, true, true);
+    fw->PlayStream(2, open(speech, Astreams::afRead), 100, 0, false, false);
+    auto* pcm = open(effectPcm, Astreams::afRead | Astreams::axWholeData);
+    auto* stereo = open(effectStereo, Astreams::afRead | Astreams::axWholeData);
+    auto* shortOne = open(effectShort, Astreams::afRead);
+    ASSERT_TRUE(shortOne->HoldsWholeData());
+    for (int i = 0; i < 7; ++i) fw->PlaySound(stereo, tfLoop, 60, false, false);
+    for (int i = 0; i < 3; ++i) fw->PlaySound(pcm, tfLoop, 50 + 10 * i, false, false);
+    fw->PlaySound(shortOne, 0, 90, false, false);
+    uint64_t hash = 0xCBF29CE484222325ull;
+    int peak = 0;
+    for (int step = 0; step < 120; ++step) {
+        if (step == 13) fw->PlaySound(stereo, 0, 100, false, false);
+        if (step == 21) fw->PlaySound(shortOne, tfLoop, 40, false, false);
+        if (step == 40) fw->FadeOut(3);
+        if (step == 55) fw->SetVolume(0, 30);
+        if (step == 70) fw->StopTrack(5);
+        if (step == 71) fw->PlaySound(stereo, tfLoop, 75, false, false);
+        for (int16_t s : Step(2205)) {
+            hash = (hash ^ uint16_t(s)) * 0x100000001B3ull;
+            peak = std::max(peak, std::abs(int(s)));
+        }
+        now += 50;
+    }
+    EXPECT_GT(peak, 20000);
+    EXPECT_EQ(hash, 9945195191481036237u);
+    fw->StopAllTracks();
+}
