@@ -22,6 +22,13 @@ struct TFightPlanScore {
 
 bool IsBetterScore(TFightPlanScore candidate, TFightPlanScore best);
 
+class TPlayer;
+
+// The full search for one side: writes the side's orders into the fight, as
+// TPlayer::SearchAttackerOrders and SearchDefenderOrders do, and returns the best plan it found
+// (a zero plan when none gains).
+TFightPlanScore SearchPlan(TPlayer& player, TFightState& fight, bool attacker);
+
 // Two new groups of copies of the real fight's units, slot for slot, outside the scenario: no
 // unit list entry, no new ID, no word to the computer players, no wounds. Deleted with it.
 class TScratchFight {

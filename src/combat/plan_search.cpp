@@ -52,7 +52,7 @@ double LostShare(int32_t before, int32_t now, double maximum, double share) {
     return std::trunc(double(before - now) / maximum * share);
 }
 
-void Search(TPlayer& player, TFightState& real, bool attacker) {
+TFightPlanScore Search(TPlayer& player, TFightState& real, bool attacker) {
     TScratchFight scratch(real);
     TFightState& fight = scratch.Fight;
     if (attacker)
@@ -93,7 +93,7 @@ void Search(TPlayer& player, TFightState& real, bool attacker) {
         }
         if (stopped) break;
     }
-    if (stopped) return;
+    if (stopped) return best;
 
     if (attacker)
         real.ClearOrders();
@@ -113,10 +113,11 @@ void Search(TPlayer& player, TFightState& real, bool attacker) {
         if (real.IsUnitAlive(slot) &&
             (weakest < 0 || real.GetUnit(slot)->Stats.Defence.Value < real.GetUnit(weakest)->Stats.Defence.Value))
             weakest = slot;
-    if (weakest < 0) return;
+    if (weakest < 0) return best;
     for (int slot = first; slot < first + kFightSideSlots; ++slot)
         if (real.IsUnitAlive(slot) && real.GetUnit(slot)->CanAttack() && real.Orders[slot].Kind == foNone)
             real.SetAttackOrder(slot, weakest);
+    return best;
 }
 
 struct TTrialStart {
@@ -182,6 +183,10 @@ bool IsBetterScore(TFightPlanScore candidate, TFightPlanScore best) {
     if (candidate.Cost == best.Cost && candidate.Gain > best.Gain) return true;
     if (candidate.Cost < best.Cost && candidate.Gain >= best.Gain) return true;
     return candidate.Cost > best.Cost && candidate.Gain > best.Gain && quotient(candidate) > quotient(best);
+}
+
+TFightPlanScore SearchPlan(TPlayer& player, TFightState& fight, bool attacker) {
+    return Search(player, fight, attacker);
 }
 
 void TPlayer::SearchAttackerOrders(TFightState& fight) { Search(*this, fight, true); }
