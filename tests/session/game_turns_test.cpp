@@ -396,8 +396,10 @@ TEST_F(Rounds, SeveralRoundsPassWithTheirMessagesResultsAndState) {
         EXPECT_EQ(mage->Column(), column);
         EXPECT_EQ(mage->Row(), row);
         EXPECT_LT(mage->GetActionPoints(), points);
-        // Too far for what is left.
-        EXPECT_EQ(Order(MakeMoveGroupAction(column + 8, row, 0, 0, 0, 0, 0, 1)), arNoActionPoints);
+        // Too far for what is left: twelve cells of open ground away, west and east by turns, so
+        // that the mage walks to and fro below the ridge.
+        const int32_t far = round % 2 ? std::max(0, column - 12) : column + 12;
+        EXPECT_EQ(Order(MakeMoveGroupAction(far, row, 0, 0, 0, 0, 0, 1)), arNoActionPoints);
         EXPECT_EQ(Game->MessageLines.back(), Cp("Nedostatok akčných bodov!"));
         EXPECT_EQ(Order(MakeAction(paEndTurn)), arDone);
         EXPECT_NE(s().CurrentPlayerIndex, 1);

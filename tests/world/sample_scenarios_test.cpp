@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -16,6 +17,8 @@
 #include "platform/surface.h"
 #include "world/city.h"
 #include "world/group.h"
+#include "world/merchant.h"
+#include "world/player.h"
 #include "world/scenario.h"
 
 using namespace GameData;
@@ -100,6 +103,93 @@ TEST_F(SampleScenarios, TheCampaignCarriesItsHeroes) {
     }
     for (int32_t id : second->OfferedUnitIDs) EXPECT_NE(second->FindUnitByID(id), nullptr) << id;
     EXPECT_EQ(first->StandAlone, 0u);
+}
+
+// Ground, walls and units must fit: a group whose cheapest step costs more than its action points
+// stands for ever, and a city whose cells can be walked is crossed over its walls.
+TEST_F(SampleScenarios, EveryGroupCanStepAndEveryCityIsEnteredByItsGate) {
+    std::vector<std::string> names;
+    for (int i = 0; i < Data2::GlobalData->Campaign.Count; ++i) names.push_back(Data2::GlobalData->Campaign.Names[i]);
+    for (const char* other : {"standalone.scn", "network.scn"}) names.push_back(other);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        auto s = Load(Member(name));
+        for (TMapObject* o : s->Objects) {
+            if (o->Kind == kMapObjectGroup) {
+                auto* g = static_cast<TGroup*>(o);
+                int32_t cheapest = kImpassableCost;
+                for (int d = 0; d < kDirectionCount; ++d) {
+                    const int32_t c = g->Column() + kDirColumnStep[d], r = g->Row() + kDirRowStep[d];
+                    if (s->IsOnMap(c, r)) cheapest = std::min(cheapest, s->StepCost(g->Column(), g->Row(), c, r));
+                }
+                EXPECT_LE(cheapest, g->GetActionPoints()) << g->DisplayName;
+            }
+            if (o->Kind == kMapObjectCity) {
+                auto* city = static_cast<TCity*>(o);
+                for (const TField& cell : city->OwnCells->Cells)
+                    EXPECT_EQ(s->SavedCosts[size_t(s->CellIndex(cell.Column, cell.Row))], kImpassableCost)
+                        << city->Name << " " << cell.Column << "," << cell.Row;
+                int open = 0;
+                for (const TField& cell : city->EntryCells->Cells)
+                    open += s->IsOnMap(cell.Column, cell.Row) &&
+                            s->SavedCosts[size_t(s->CellIndex(cell.Column, cell.Row))] < kImpassableCost;
+                EXPECT_GT(open, 0) << city->Name;
+            }
+        }
+    }
+}
+
+// A player who knows the way reaches each mission's goal in a few turns: the first group's walk
+// to the enemy city's gate, over the ground alone, takes at most six turns of its action points.
+// The wild side's groups (the ruin's dead, the wolves) are enemies there, so they can be fought.
+TEST_F(SampleScenarios, TheMissionsGoalsAreAFewTurnsAwayAndTheirWildsCanBeFought) {
+    for (int i = 0; i < Data2::GlobalData->Campaign.Count; ++i) {
+        SCOPED_TRACE(Data2::GlobalData->Campaign.Names[i]);
+        auto s = Load(Member(Data2::GlobalData->Campaign.Names[i]));
+        TPlayer* human = s->Players[1];
+        TGroup* army = nullptr;
+        TCity* goal = nullptr;
+        int wilds = 0;
+        for (TMapObject* o : s->Objects) {
+            if (o->Kind == kMapObjectGroup) {
+                auto* g = static_cast<TGroup*>(o);
+                if (g->PlayerIndex == 1 && !army) army = g;
+                if (g->PlayerIndex == 0) {
+                    ++wilds;
+                    EXPECT_EQ(human->GetRelationToGroup(g), kRelationEnemy) << g->DisplayName;
+                }
+            }
+            if (o->Kind == kMapObjectCity && static_cast<TCity*>(o)->Owner == 2) goal = static_cast<TCity*>(o);
+        }
+        EXPECT_GT(wilds, 0);
+        if (!army) continue;  // the army comes from the mission before
+        ASSERT_NE(goal, nullptr);
+        int32_t best = 10000;
+        for (const TField& gate : goal->EntryCells->Cells)
+            best = std::min(best, s->GetPathCost(army->Column(), army->Row(), gate.Column, gate.Row, 10000, human));
+        EXPECT_LE(best, 6 * army->GetActionPoints()) << "points to the gate of " << goal->Name;
+    }
+}
+
+// Each row of a mage sells a map spell with its combat twin (ID + 64): both exist and do the same
+// kind of thing (neutral, offensive, defensive).
+TEST_F(SampleScenarios, TheMagesSellMapSpellsWithTheirTwins) {
+    for (const char* name : {"mission1.scn", "mission2.scn", "mission3.scn", "standalone.scn"}) {
+        auto s = Load(Member(name));
+        for (TMapObject* o : s->Objects) {
+            if (o->Kind != kMapObjectCity) continue;
+            auto& mage = static_cast<TMageMerchant&>(*static_cast<TCity*>(o)->Merchants[1]);
+            for (int i = 0; i < kPriceEntries; ++i) {
+                if (mage.SpellPrices[i] <= 0) continue;
+                SCOPED_TRACE(std::string(name) + " spell " + std::to_string(i + 1));
+                const TSpellPrototype* map = GetMapSpellPrototype(i);
+                const TSpellPrototype* fight = GetCombatSpellPrototype(i);
+                ASSERT_NE(map, nullptr);
+                ASSERT_NE(fight, nullptr);
+                EXPECT_EQ(map->Type, fight->Type) << map->Name << " / " << fight->Name;
+            }
+        }
+    }
 }
 
 TEST_F(SampleScenarios, TheStandAloneMapHoldsWhatAPlayedMapNeeds) {

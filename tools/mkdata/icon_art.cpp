@@ -266,7 +266,7 @@ SpellLook LookOf(int spell) {
         case 36: return {0xFFF0C0FF, 0xFF7A2A9A, 0xFF281434, syCrown};
         case 65: return {0xFFC8FFD8, 0xFF3A9A5A, 0xFF14301C, syHand};
         case 67: return {0xFFFFB8A0, 0xFFB02A18, 0xFF341410, sySwords};
-        case 78: return {0xFFFFD070, 0xFFD0400E, 0xFF30140A, syArrow};
+        case 78: return {0xFFFFFAB0, 0xFFE0B020, 0xFF1A2448, syArrow};  // Blesk's twin, in its colours
         case 66: return {0xFFD8D0C0, 0xFF6A6458, 0xFF28241E, syStone};
         case 83: return {0xFFE8FCFF, 0xFF4AA0D8, 0xFF142034, syShard};
         case 85: return {0xFFA8D0FF, 0xFF2A4AC0, 0xFF10142E, syDrop};

@@ -127,6 +127,10 @@ void ThreePlayers(MapBuilder& m, const char* human, const char* enemy, int32_t g
     m.SetRelation(1, 2, kRelationEnemy);
 }
 
+// The wild side of a campaign mission (the ruin's dead, the wolves) fights the player: its
+// groups guard their places and can be attacked.
+void HostileWilds(MapBuilder& m) { m.SetRelation(0, 1, kRelationEnemy); }
+
 void Sounds(TScenario& s, std::initializer_list<int32_t> ambience) {
     for (int32_t id : ambience) s.BackgroundSounds.Add(id);
     s.MapMusic = kScenarioMusicIDs[0];
@@ -226,6 +230,7 @@ void MissionOne(DataSet& set, const std::string& name) {
     Dice dice(1);
     TScenario& s = *m.scenario;
     ThreePlayers(m, "Pohraničná stráž", "Pán z Čiernej skaly", 500);
+    HostileWilds(m);
     Forest(m, dice, 0, 0, 8, 7);
     Forest(m, dice, 24, 16, 31, 23, 3);
     Lake(m, dice, 20, 17, 3.5f, 2.5f);
@@ -273,6 +278,7 @@ void MissionTwo(DataSet& set, const std::string& name) {
     Dice dice(2);
     TScenario& s = *m.scenario;
     ThreePlayers(m, "Pohraničná stráž", "Pán z Čiernej skaly", 300);
+    HostileWilds(m);
     Ridge(m, dice, 16, -1, 16, 32, 56, 0.5f);
     Forest(m, dice, 0, 0, 9, 9);
     Forest(m, dice, 24, 22, 31, 31, 3);
@@ -321,6 +327,7 @@ void MissionThree(DataSet& set, const std::string& name) {
     Dice dice(3);
     TScenario& s = *m.scenario;
     ThreePlayers(m, "Pohraničná stráž", "Drak a jeho sluhovia", 200);
+    HostileWilds(m);
     for (int r = 0; r < 32; ++r)
         for (int c = 0; c < 40; ++c) m.SetGround(c, r, grSnow);
     Ridge(m, dice, 20, 0, 38, 14, 56, 0.35f);

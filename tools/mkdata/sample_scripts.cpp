@@ -133,7 +133,7 @@ void MissionOneScripts(TScenario& s) {
               "<ENDIF>"},
              kHuman, 0, kKnightFace, "Mýtnik z Lipovca"});
     Talk(s, {4, "Kostlivci", kTriggerGroupSeen, skeletons,
-             {"<2><TEXT>Kostlivci! Do zbrane!<ENDTEXT>"}});
+             {"<2><TEXT>Kostlivci! Do zbrane!<ENDTEXT><DELETE>"}});
     Talk(s, {5, "Lipovec", kTriggerPlaceSeen, lipovec,
              {"<NOTE(1)>Lipovec stráži posádka pána z Čiernej skaly.<ENDNOTE><0><TEXT>Na východe sa z hmly "
               "vynoril Lipovec.<ENDTEXT>"}});
@@ -143,8 +143,8 @@ void MissionOneScripts(TScenario& s) {
     Talk(s, {7, "Havrany", kTriggerAreaVisible, ruin,
              {"<0><TEXT>Nad zrúcaninou krúžia havrany.<ENDTEXT><DELETE>"}});
     Talk(s, {8, "V zrúcanine", kTriggerGroupInArea, ruin,
-             {"<GETQUESTSTATE(500)><IFEQUAL(LOCAL0,1)><2><TEXT>Je tu ticho ako v hrobe.<ENDTEXT><ENDIF>"
-              "<SETACTIVE(8,0)>"}});
+             {"<GETUNITSINAREA(" + N(ruin) + ",0)><IFEQUAL(LOCAL0,0)><2><TEXT>Je tu ticho ako v hrobe.<ENDTEXT>"
+              "<SETACTIVE(8,0)><ENDIF>"}});
     Talk(s, {9, "Krčmár", kTriggerBuildingChosen, innkeeper,
              {"<0><TEXT>Krčmár šepká: v zrúcanine vraj kedysi ukryli poklad.<ENDTEXT>"}});
     Talk(s, {10, "Zrúcanina", kNeverFired, 0,

@@ -31,18 +31,20 @@ using namespace GameData;
 
 namespace {
 
-// Movement cost of the bare ground of each kind; deep water cannot be walked.
+// Movement cost of the bare ground of each kind; deep water cannot be walked. The units have 9 to
+// 18 action points: grass at 2 (3 diagonally) lets a knight walk five or six cells a turn, and even
+// a weak skeleton walks a steep diagonal slope (4 + 2 on rock).
 uint8_t GroundCost(uint8_t g) {
     switch (g) {
-        case Art::grForest: return 14;
-        case Art::grDirt: return 9;
-        case Art::grSand: return 12;
-        case Art::grSnow: return 14;
-        case Art::grRock: return 16;
-        case Art::grShallows: return 24;
+        case Art::grForest: return 3;
+        case Art::grDirt: return 2;
+        case Art::grSand: return 3;
+        case Art::grSnow: return 3;
+        case Art::grRock: return 4;
+        case Art::grShallows: return 6;
         case Art::grWater: return 255;
-        case Art::grPaving: return 8;
-        default: return 10;
+        case Art::grPaving: return 2;
+        default: return 2;
     }
 }
 
@@ -80,7 +82,8 @@ Data::TDynamicArray<TDoodlePrototype> SampleDoodlePrototypes() {
         p.TicksPerFrame = a.ticksPerFrame;
         p.FootprintMode = a.footprint;
         p.Height = a.height;
-        p.MovementCost = a.cost;
+        // The art's costs suit ground of cost 10; the sample maps' ground costs a fifth of that.
+        p.MovementCost = int16_t(a.cost >= 255 ? 255 : (a.cost + 4) / 5);
         p.DrawLayer = a.drawLayer;
         p.SoundID = a.sprite == Art::osCampfire ? kAmbienceCampfire : a.sprite == Art::osWindmill ? kAmbienceWind : 0;
         p.SoundVolume = p.SoundID ? 70 : 0;
@@ -119,6 +122,7 @@ MapBuilder::MapBuilder(int width, int height, uint32_t seed) : scenario(std::mak
     plan.heights.assign(cells, 0);
     roadCells_.assign(cells, 0);
     riverCells_.assign(cells, 0);
+    cityCells_.assign(cells, 0);
     taken_.assign(cells, 0);
     TScenario& s = *scenario;
     s.Width = int16_t(width);
@@ -272,8 +276,10 @@ TCity* MapBuilder::City(const std::string& name, int32_t sprite, int c, int r, u
     city->Owner = owner;
     for (int rr = r - art.cellsUp; rr <= r; ++rr)
         for (int cc = c - art.cellsLeft; cc <= c + art.cellsRight; ++cc) {
-            if (On(cc, rr)) city->OwnCells->AddCell(cc, rr);
+            if (!On(cc, rr)) continue;
+            city->OwnCells->AddCell(cc, rr);
             SetGround(cc, rr, Art::grPaving);
+            cityCells_[size_t(rr) * size_t(plan.width) + size_t(cc)] = 1;
         }
     const int gate = gateNorth ? r - art.cellsUp - 1 : r + 1;
     for (int cc = c - art.cellsLeft; cc <= c + art.cellsRight; ++cc)
@@ -304,7 +310,8 @@ TCity* MapBuilder::City(const std::string& name, int32_t sprite, int c, int r, u
     static_cast<TInnkeeperMerchant&>(*city->Merchants[0]).DrinkPrice = 15;
     auto& mage = static_cast<TMageMerchant&>(*city->Merchants[1]);
     mage.ManaPrice = 2;
-    for (int spell : {1, 3, 12, 14}) mage.SpellPrices[spell - 1] = 60 + 20 * spell;
+    // Each row sells a map spell with its combat twin (ID + 64): only spells whose twins match.
+    for (int spell : {1, 2, 3, 14}) mage.SpellPrices[spell - 1] = 60 + 20 * spell;
     auto& master = static_cast<TBattleMasterMerchant&>(*city->Merchants[2]);
     for (int skill : {1, 2, 3, 4}) master.SkillPrices[skill - 1] = 120 + 30 * skill;
     auto& herbalist = static_cast<THerbalistMerchant&>(*city->Merchants[3]);
@@ -363,8 +370,9 @@ MapBuilder::Files MapBuilder::Finish(const std::string& backgroundMember) {
     s.SavedCosts.resize(cells);
     for (size_t i = 0; i < cells; ++i) {
         uint8_t cost = GroundCost(plan.ground[i]);
-        if (riverCells_[i]) cost = std::max<uint8_t>(cost == 255 ? 255 : cost, 24);
-        if (roadCells_[i]) cost = 6;  // a bridge where a road crosses a river
+        if (riverCells_[i]) cost = std::max<uint8_t>(cost, 6);
+        if (roadCells_[i]) cost = 1;  // a bridge where a road crosses a river
+        if (cityCells_[i]) cost = 255;  // walls and houses: a city is entered by its gate
         s.SavedCosts[i] = cost;
     }
     s.ThumbNail->Assign(*Art::GroundThumbnail(ThumbNailPlan(), 130, 100));

@@ -100,7 +100,7 @@ private:
     Art::GroundPlan ThumbNailPlan() const;
     void Line(const std::vector<std::pair<int, int>>& points, int width, bool river);
     void Take(int c, int r);
-    std::vector<uint8_t> roadCells_, riverCells_, taken_;
+    std::vector<uint8_t> roadCells_, riverCells_, cityCells_, taken_;
 };
 
 }  // namespace MkData::Scenarios
