@@ -38,32 +38,51 @@ void TFightState::ResolveDefendOrders() {
     }
 }
 
+TSpellCastingOrder TFightState::SpellCastingOrder() const {
+    const TSpellPrototype* spells[kFightSlots] = {};
+    for (int slot = 0; slot < kFightSlots; ++slot)
+        if (Orders[slot].Present && Orders[slot].Kind == foSpell)
+            spells[slot] = FindSpellPrototype(Orders[slot].SpellID);
+    TSpellCastingOrder order;
+    const int counts[2] = {AttackerCount(), DefenderCount()};
+    for (int16_t type : SpellTypeOrder)
+        for (int side = 0; side < 2; ++side)
+            for (int level = 1; level <= 8; ++level)
+                for (int slot = side * kFightSideSlots; slot < side * kFightSideSlots + counts[side]; ++slot) {
+                    const TSpellPrototype* spell = spells[slot];
+                    if (!spell || spell->Type != type || spell->Level != level) continue;
+                    order.Slots[order.Count] = slot;
+                    order.Spells[order.Count] = spell;
+                    ++order.Count;
+                }
+    return order;
+}
+
+bool TFightState::CanCastNow(int slot, const TSpellPrototype* spell) const {
+    if (!spell || !IsFightSlot(slot) || !Orders[slot].Present || Orders[slot].Kind != foSpell) return false;
+    return IsUnitAlive(slot) && GetUnit(slot)->CanCastSpell(*spell);
+}
+
+bool TFightState::PayAndContest(int slot, const TSpellPrototype* spell, bool deterministic, int32_t& manaPaid) {
+    manaPaid += PaySpellCost(slot, spell);
+    return ResistTest(slot, spell, deterministic);
+}
+
 void TFightState::CastSpells(bool deterministic, int32_t& attackerMana, int32_t& defenderMana,
                              bool& attackerTookEffect, bool& defenderTookEffect) {
     attackerMana = defenderMana = 0;
     attackerTookEffect = defenderTookEffect = true;
-    // Each ordered spell is looked up once, before anything is cast.
-    const TSpellPrototype* spells[kFightSlots] = {};
-    for (int slot = 0; slot < kFightSlots; ++slot)
-        if (Orders[slot].Present && Orders[slot].Kind == foSpell) spells[slot] = FindSpellPrototype(Orders[slot].SpellID);
-
-    auto cast = [&](int slot, int level, int type) {
-        const TSpellPrototype* spell = spells[slot];
-        // An order that an earlier spell cleared or turned, or a caster drained by one, is skipped.
-        if (!spell || !Orders[slot].Present || Orders[slot].Kind != foSpell || !IsUnitAlive(slot)) return;
-        if (!GetUnit(slot)->CanCastSpell(*spell) || !SpellMatches(slot, spell, level, type)) return;
-        bool attacker = IsAttackerSlot(slot);
-        (attacker ? attackerMana : defenderMana) += PaySpellCost(slot, spell);
-        if (ResistTest(slot, spell, deterministic))
+    const TSpellCastingOrder order = SpellCastingOrder();
+    for (int i = 0; i < order.Count; ++i) {
+        const int slot = order.Slots[i];
+        const TSpellPrototype* spell = order.Spells[i];
+        // A unit that can no longer cast is skipped without touching its side's flag.
+        if (!CanCastNow(slot, spell)) continue;
+        const bool attacker = IsAttackerSlot(slot);
+        if (PayAndContest(slot, spell, deterministic, attacker ? attackerMana : defenderMana))
             ApplyCombatSpell(slot, spell);
         else
             (attacker ? attackerTookEffect : defenderTookEffect) = false;
-    };
-    for (int16_t type : SpellTypeOrder) {
-        for (int level = 1; level <= 8; ++level)
-            for (int slot = 0; slot < AttackerCount(); ++slot) cast(slot, level, type);
-        for (int level = 1; level <= 8; ++level)
-            for (int slot = kFightSideSlots; slot < DefenderCount() + kFightSideSlots; ++slot) cast(slot, level, type);
     }
 }
 

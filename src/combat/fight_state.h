@@ -48,6 +48,14 @@ inline bool IsAttackerSlot(int slot) { return slot >= 0 && slot < kFightSideSlot
 inline bool IsFightSlot(int slot) { return slot >= 0 && slot < kFightSlots; }
 inline bool SameFightSide(int a, int b) { return (a < kFightSideSlots) == (b < kFightSideSlots); }
 
+// The spell phase's casting order: the slots that hold a spell order, in the order in which the
+// round casts them, each with its spell looked up once.
+struct TSpellCastingOrder {
+    int Count = 0;
+    int Slots[kFightSlots] = {};
+    const TSpellPrototype* Spells[kFightSlots] = {};
+};
+
 struct TFightState {
     TGroup* Attacker = nullptr;
     TGroup* Defender = nullptr;
@@ -120,6 +128,16 @@ struct TFightState {
     void ResolveDefendOrders();
     void CastSpells(bool deterministic, int32_t& attackerMana, int32_t& defenderMana, bool& attackerTookEffect,
                     bool& defenderTookEffect);
+    // By type (neutral, defensive, offensive); within a type every spell of the attacking side,
+    // lowest level first, before any of the defending side. The quick fight and the fight screen
+    // both cast in this order. A slot is listed whether or not its unit can pay now.
+    TSpellCastingOrder SpellCastingOrder() const;
+    // Whether a listed slot casts, decided when its turn comes: an earlier spell of the phase may
+    // have made its unit able or unable to pay, or cleared or turned its order.
+    bool CanCastNow(int slot, const TSpellPrototype* spell) const;
+    // The cast itself: the cost paid (added to manaPaid) and the contest, which tells whether the
+    // effect is to be applied. A spell that fails its contest is paid all the same.
+    bool PayAndContest(int slot, const TSpellPrototype* spell, bool deterministic, int32_t& manaPaid);
     void AttackersStrike();
     void DefendersStrike();
     void SimulateAttackersStrike();

@@ -3,6 +3,7 @@
 // hit and dying units.
 #include "screens/fight_dialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -432,20 +433,11 @@ void TFightDialog::PrepareSpell() {
 }
 
 void TFightDialog::BuildSpellQueue() {
+    // Every spell order in the round's casting order; whether its unit casts is decided when
+    // its turn comes, as the quick fight decides it.
     SpellQueue.Clear();
-    for (int16_t type : SpellTypeOrder)
-        for (int level = 1; level <= 8; ++level)
-            for (int side = 0; side < 2; ++side) {
-                const int first = side * kFightSideSlots;
-                const int count = side == 0 ? Fight.AttackerCount() : Fight.DefenderCount();
-                for (int slot = first; slot < first + count; ++slot) {
-                    const TFightOrder& o = Fight.Orders[slot];
-                    if (!o.Present || o.Kind != foSpell || !Fight.IsUnitAlive(slot)) continue;
-                    const TSpellPrototype* spell = FindSpellPrototype(o.SpellID);
-                    if (!spell || !Fight.GetUnit(slot)->CanCastSpell(*spell)) continue;
-                    if (Fight.SpellMatches(slot, spell, level, type)) SpellQueue.Add(slot);
-                }
-            }
+    const TSpellCastingOrder order = Fight.SpellCastingOrder();
+    for (int i = 0; i < order.Count; ++i) SpellQueue.Add(order.Slots[i]);
 }
 
 void TFightDialog::Turn(TUnitData& u, int32_t to, bool towardsLeftWhenCloser) {
@@ -487,12 +479,12 @@ void TFightDialog::RunSpells() {
     const TFightOrder& order = Fight.Orders[slot];
     const TSpellPrototype* spell = FindSpellPrototype(order.SpellID);
     TUnit* unit = Fight.GetUnit(slot);
-    if (!Fight.IsUnitAlive(slot) || order.Kind != foSpell || !spell || !unit->CanCastSpell(*spell)) {
-        if (u.Animation != faCasting) {
-            SpellQueue.Delete(0);
-            delete PreparedSpell;
-            PreparedSpell = nullptr;
-        }
+    // A caster that has begun its casting goes on to its end; until then, its turn is taken only
+    // when it can cast now.
+    if (u.Animation != faCasting && !Fight.CanCastNow(slot, spell)) {
+        SpellQueue.Delete(0);
+        delete PreparedSpell;
+        PreparedSpell = nullptr;
         return;
     }
     if (!PreparationThread && !PreparedSpell) {
@@ -524,23 +516,26 @@ void TFightDialog::RunSpells() {
     }
     if (TickCounter % 10 != 0) return;
     ++u.Frame;
+    // The spell leaves half-way through the casting sprite, and with a sprite of one frame (or
+    // none) at its first: every spell that is cast is launched once.
     const int32_t h = FramesOf(SetSprite(unit, ussFightCasting, u.Facing));
-    if (u.Frame == h / 2 || h == 0) {
-        Fight.PaySpellCost(slot);
-        if (Fight.ResistTest(slot, spell, false)) {
+    const int32_t launch = std::max(1, h / 2), last = std::max(1, h);
+    if (u.Frame == launch) {
+        int32_t mana = 0;
+        if (Fight.PayAndContest(slot, spell, false, mana)) {
             CurrentSpell = PreparedSpell;
             PreparedSpell = nullptr;
             if (CurrentSpell) {
                 CurrentSpell->Start(Units[slot].X, Units[slot].Y, Units[target].X, Units[target].Y);
             } else {
                 // Nothing to show (no sprites could be had): the spell takes effect all the same.
-                Fight.ApplyCombatSpell(slot);
+                Fight.ApplyCombatSpell(slot, spell);
             }
         } else if (Data2::GlobalData) {
             QueueSound(Data2::GlobalData->Sounds[kResistedSound], Sfx());
         }
     }
-    if (u.Frame == h || (h == 0 && u.Frame == 1)) {
+    if (u.Frame >= last) {
         u.Animation = faStanding, u.Frame = 0;
         if (!CurrentSpell) {
             SpellQueue.Delete(0);

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "combat/support/fight_world.h"
 #include "common/toolkit_harness.h"
+#include "engine/sprite.h"
 #include "foundation/random.h"
 #include "screens/fight_dialog.h"
+#include "world/after_effect.h"
 #include "world/network_link.h"
 #include "world/player_action.h"
 #include "world/support/loopback_network.h"
@@ -117,6 +122,324 @@ TEST_F(FightScreen, TheScreenAndTheQuickFightGiveTheSameResultForTheSameFight) {
         EXPECT_LT(hitPoints, 30 + 26 + 34 + 28 + 40);
         EXPECT_GT(ticks, 100);
     }
+}
+
+// Casting sprites by unit kind, made before the fight (the spell preparation thread takes them
+// too): a soldier's casting has four frames, a beast's one, a hero's two and the dragon form's
+// three; the undead has none.
+class CastingSprites : public TUnitSpriteSource {
+public:
+    explicit CastingSprites(Data::TDynamicArray<TUnitPrototype>& kinds) {
+        for (int i = 0; i < kinds.Count(); ++i) {
+            const int frames = FramesOf(kinds[i].ID);
+            for (int facing = 0; facing < 8; ++facing) {
+                const int32_t id = frames ? 600 + kinds[i].ID * 10 + facing : 0;
+                kinds[i].Sprites[ussFightCasting][facing] = id;
+                if (!id) continue;
+                auto sprite = std::make_unique<Gfx::TSprite>(0);
+                sprite->Frames.resize(size_t(frames));
+                sprites[id] = std::move(sprite);
+            }
+        }
+        SetUnitSpriteSource(this);
+    }
+    ~CastingSprites() override { SetUnitSpriteSource(nullptr); }
+    static int FramesOf(int32_t kind) {
+        switch (kind) {
+            case kSoldier: return 4;
+            case kBeast: return 1;
+            case kHeroKind: return 2;
+            case kDragonForm: return 3;
+            default: return 0;
+        }
+    }
+    Gfx::TSprite* Get(int32_t id) override {
+        auto it = sprites.find(id);
+        return it == sprites.end() ? nullptr : it->second.get();
+    }
+    void Release(Gfx::TSprite*) override {}
+    void MoveToSurface(Gfx::TSprite*) override {}
+    int32_t GetID(const Gfx::TSprite*) override { return 0; }
+
+private:
+    std::map<int32_t, std::unique_ptr<Gfx::TSprite>> sprites;
+};
+
+// One unit of a fight in which spells are cast, and the order it gets in every round.
+struct Fighter {
+    Numbers numbers;
+    int32_t kind = kSoldier;
+    int32_t spell = 0;      // the spell it casts on its target; 0: it attacks the target
+    int target = -1;        // -1: no order
+    int16_t manaLeft = -1;  // its mana at the start, when below its maximum
+    // It keeps its spell order while it cannot pay for it (else it attacks instead, so that
+    // every fight ends).
+    bool waitsForHelp = false;
+};
+
+// What a unit is at one moment of a fight, after-effects included.
+struct UnitState {
+    int32_t kind = 0;
+    std::string name;
+    TUnitStats base, stats;
+    std::vector<std::tuple<int32_t, int32_t, TUnitStats>> effects;  // ID, turns left, deltas
+    bool operator==(const UnitState&) const = default;
+};
+
+// The fight before each round (and its groups' slots), and after its end.
+struct Moment {
+    std::map<int32_t, UnitState> units;
+    std::vector<int32_t> slots;  // unit IDs of slots 0 .. 5, 0 for none; empty after the fight
+    Base::TRandomState random;
+    bool operator==(const Moment&) const = default;
+};
+
+struct FightRecord {
+    std::vector<Moment> moments;
+    bool ended = true;
+};
+
+std::string Show(const Moment& m) {
+    std::string out;
+    for (const auto& [id, u] : m.units) {
+        out += "  unit " + std::to_string(id) + " kind " + std::to_string(u.kind) + ": hp " +
+               std::to_string(u.stats.HitPoints.Value) + " mana " + std::to_string(u.stats.Mana.Value) + " ap " +
+               std::to_string(u.stats.ActionPoints.Value) + " xp " + std::to_string(u.stats.Experiences) +
+               " morale " + std::to_string(u.stats.Morale) + " effects";
+        for (const auto& e : u.effects) out += " " + std::to_string(std::get<0>(e));
+        out += "\n";
+    }
+    out += "  generator " + std::to_string(m.random.High) + ":" + std::to_string(m.random.Low) + "\n";
+    return out;
+}
+
+struct SpellFight {
+    const char* what;
+    std::vector<Fighter> attackers, defenders;
+    // What the fight is there for, seen in the quick fight's record.
+    std::function<bool(const FightRecord&)> shows;
+};
+
+// The unit that stood in a slot at the start, as it was at moment i (before round i + 1, or at
+// the end); null when it is gone.
+const UnitState* UnitAt(const FightRecord& r, size_t i, int slot) {
+    if (i >= r.moments.size() || r.moments[0].slots.empty()) return nullptr;
+    auto it = r.moments[i].units.find(r.moments[0].slots[size_t(slot)]);
+    return it == r.moments[i].units.end() ? nullptr : &it->second;
+}
+
+// Fights in which both sides cast, both fought on the screen, tick by tick, and as a quick
+// fight. The orders of every round are written into the fight as the order phase leaves them,
+// unchecked, so that a unit may hold a spell that it can pay for only once an earlier spell of
+// the round has helped it.
+class SpellFights : public FightScreen {
+protected:
+    std::unique_ptr<CastingSprites> sprites;
+
+    void SetUp() override {
+        FightScreen::SetUp();
+        sprites = std::make_unique<CastingSprites>(units);
+        auto spell = [&](int16_t id, int16_t level, int16_t type, int32_t targets, std::vector<int16_t> params) {
+            TSpellPrototype& p = AddSpell(id, level, type, targets);
+            for (size_t i = 0; i < params.size(); ++i) p.Params[i] = params[i];
+        };
+        spell(65, 1, stDefensive, stgFriends, {5, 100});               // heal
+        spell(67, 2, stDefensive, stgFriends, {2, 100, 300});          // attack up, morale
+        spell(78, 1, stOffensive, stgEnemies, {3, 200});               // damage
+        spell(79, 1, stDefensive, stgFriends, {2, 50});                // defence up
+        spell(85, 1, stNeutral, stgEnemies, {1000, 100});              // mana to 0
+        spell(87, 3, stOffensive, stgEnemies, {1000, 100, kDragonForm});  // transformation
+        spell(97, 1, stOffensive, stgEnemies, {100, 5000, 1});         // never wins its contest
+        spell(102, 1, stDefensive, stgFriends, {4, 0});                // action points up
+        spell(104, 2, stOffensive, stgEnemies, {100, 100});            // spell strike
+        spell(114, 2, stDefensive, stgFriends, {});                    // level values
+        spell(120, 3, stNeutral, stgFriends | stgCaster, {});          // copies of the caster
+        spell(122, 2, stNeutral, stgEnemies, {1000, 100, 2, 1});       // turns on its own side
+    }
+    void TearDown() override {
+        FightScreen::TearDown();
+        sprites.reset();
+    }
+
+    void Build(const SpellFight& f, uint32_t seed) {
+        fight.Reset();
+        scenario = std::make_unique<TScenario>(0);
+        for (int i = 0; i < 3; ++i) {
+            auto* player = new TPlayer(scenario.get());
+            player->ID = 100 + i;
+            // Both sides play at other machines, whose orders the test gives in their place.
+            player->Controller = kControllerRemote;
+            scenario->Players.Add(player);
+        }
+        Player(kHuman)->Relations[kEnemy] = kRelationEnemy;
+        Player(kEnemy)->Relations[kHuman] = kRelationEnemy;
+        scenario->CurrentPlayerIndex = kHuman;
+        Base::SeedRandom(Base::GameRandom, seed);
+        auto side = [&](const std::vector<Fighter>& fighters) {
+            std::vector<TUnit*> out;
+            for (const Fighter& f : fighters) {
+                TUnit* u = NewUnit(f.numbers, f.kind);
+                if (f.spell) Teach(u, f.spell);
+                if (f.manaLeft >= 0) {
+                    u->BaseStats.Mana.Value = f.manaLeft;
+                    u->RecalcStats(true);
+                }
+                out.push_back(u);
+            }
+            return out;
+        };
+        attacker = NewGroup(kHuman, side(f.attackers));
+        defender = NewGroup(kEnemy, side(f.defenders));
+    }
+    Moment Take(bool fighting) const {
+        Moment m;
+        for (TUnit* u : scenario->Units) {
+            UnitState& s = m.units[u->ID];
+            s.kind = u->Prototype ? u->Prototype->ID : 0;
+            s.name = u->Name;
+            s.base = u->BaseStats;
+            s.stats = u->Stats;
+            for (const TAfterEffect* e : u->Effects) s.effects.emplace_back(e->EffectID, e->TurnsLeft, e->Delta);
+        }
+        if (fighting)
+            for (int slot = 0; slot < kFightSlots; ++slot) {
+                const TUnit* u = dialog->Fight.GetUnit(slot);
+                m.slots.push_back(u ? u->ID : 0);
+            }
+        m.random = Base::GameRandom;
+        return m;
+    }
+    // The side now giving orders gives them; before the attackers' orders the fight is recorded.
+    // A spell stays aimed at a fallen target (it is paid for nothing); a blow goes to the first
+    // living enemy instead.
+    void Give(const SpellFight& f, FightRecord& record) {
+        TFightDialog& d = *dialog;
+        if (d.Phase == 0) record.moments.push_back(Take(true));
+        if (record.moments.size() > 60) {
+            // Not ending: the fight is broken off as when the other machine is lost.
+            record.ended = false;
+            scenario->ConnectionLost = true;
+            return;
+        }
+        const int32_t none[12] = {};
+        d.SetOrders(Main::fdOrdersComplete, none);
+        const std::vector<Fighter>& side = d.Phase == 0 ? f.attackers : f.defenders;
+        for (int i = 0; i < kFightSideSlots; ++i) {
+            const int slot = d.SideFirstSlot() + i;
+            // A copy that a spell added fights with blows.
+            const Fighter u = size_t(i) < side.size() ? side[size_t(i)] : Fighter{.target = 0};
+            if (u.target < 0 || !d.Fight.IsUnitAlive(slot)) continue;
+            const TSpellPrototype* spell = u.spell ? FindSpellPrototype(u.spell) : nullptr;
+            if (spell && (u.waitsForHelp || d.Fight.GetUnit(slot)->CanCastSpell(*spell))) {
+                d.Fight.SetSpellOrder(slot, u.target, u.spell);
+                continue;
+            }
+            const int enemies = d.Phase == 0 ? kFightSideSlots : 0;
+            for (int t = enemies; t < enemies + kFightSideSlots; ++t)
+                if (d.Fight.IsUnitAlive(t)) {
+                    d.Fight.SetAttackOrder(slot, t);
+                    break;
+                }
+        }
+    }
+    FightRecord OnScreen(const SpellFight& f, uint32_t seed) {
+        Build(f, seed);
+        FightRecord record;
+        dialog->StartGroupFight(attacker, defender);
+        int ticks = 0;
+        for (; dialog->Fight.Attacker && ticks < 200000; ++ticks) {
+            if (dialog->Phase <= 1 && dialog->Decision == Main::fdNone) Give(f, record);
+            dialog->Update();
+            if (dialog->PreparationThread) std::this_thread::yield();
+        }
+        if (dialog->Fight.Attacker) {
+            record.ended = false;
+            dialog->Finish();
+        }
+        record.moments.push_back(Take(false));
+        return record;
+    }
+    FightRecord Quickly(const SpellFight& f, uint32_t seed) {
+        Build(f, seed);
+        FightRecord record;
+        Main::SetFightWait([&](const std::function<bool()>& done) {
+            while (!done())
+                if (dialog->Phase <= 1 && dialog->Decision == Main::fdNone) Give(f, record);
+        });
+        dialog->QuickGroupFight(attacker, defender);
+        Main::SetFightWait(nullptr);
+        EXPECT_TRUE(record.ended) << "the quick fight did not end";
+        record.moments.push_back(Take(false));
+        return record;
+    }
+};
+
+TEST_F(SpellFights, TheScreenCastsTheSpellsOfTheQuickFightInItsOrderAndEndsTheSame) {
+    auto paidBy = [](int slot) {
+        return [slot](const FightRecord& r) {
+            const UnitState *before = UnitAt(r, 0, slot), *after = UnitAt(r, 1, slot);
+            return before && after && after->base.Mana.Value < before->base.Mana.Value;
+        };
+    };
+    const SpellFight fights[] = {
+        {"same type on both sides: the attacker's level 2 before the defenders' level 1; a unit turned "
+         "on its own side",
+         {{.numbers = {.level = 2}, .spell = 104, .target = 3}, {.target = 3}},
+         {{.spell = 78, .target = 0}, {.spell = 78, .target = 1}, {.numbers = {.level = 2}, .spell = 122, .target = 1}},
+         paidBy(0)},
+        {"healing and after-effects of several levels on both sides",
+         {{.numbers = {.level = 2}, .kind = kHeroKind, .spell = 67, .target = 1},
+          {.target = 3},
+          {.spell = 65, .target = 1}},
+         {{.spell = 78, .target = 1}, {.numbers = {.level = 2}, .spell = 67, .target = 4}, {.spell = 79, .target = 3}},
+         [](const FightRecord& r) {
+             const UnitState* u = UnitAt(r, 1, 4);
+             return u && !u->effects.empty();
+         }},
+        {"copies on both sides and a transformation",
+         {{.numbers = {.level = 3}, .spell = 120, .target = 0}, {.numbers = {.level = 3}, .spell = 87, .target = 3}},
+         {{.spell = 78, .target = 1}, {.numbers = {.level = 3}, .spell = 120, .target = 4}},
+         [](const FightRecord& r) {
+             if (r.moments.size() < 3) return false;
+             const Moment& m = r.moments[1];
+             bool transformed = false;
+             for (const auto& [id, u] : m.units) transformed |= u.kind == kDragonForm;
+             return transformed && m.slots[2] != 0 && m.slots[5] != 0;
+         }},
+        {"a caster whose casting sprite has one frame, and one without a casting sprite",
+         {{.kind = kBeast, .spell = 78, .target = 3}, {.target = 3}},
+         {{.target = 0}, {.kind = kUndead, .spell = 78, .target = 1}},
+         paidBy(0)},
+        {"a unit made able to cast by an earlier spell, and one made unable",
+         {{.numbers = {.level = 2}, .spell = 114, .target = 1},
+          {.spell = 78, .target = 3, .manaLeft = 0, .waitsForHelp = true},
+          {.spell = 78, .target = 4}},
+         {{.spell = 85, .target = 2}, {.target = 1}},
+         [](const FightRecord& r) {
+             const UnitState* u = UnitAt(r, 1, 1);
+             return u && u->base.Mana.Value == u->base.Mana.Base - 2;
+         }},
+        {"a resisted spell of a caster that can pay for it only once",
+         {{.numbers = {.mana = 2}, .spell = 97, .target = 3}, {.target = 3}},
+         {{.spell = 78, .target = 0}},
+         paidBy(0)},
+    };
+    for (const SpellFight& f : fights)
+        for (uint32_t seed : {5u, 11u}) {
+            SCOPED_TRACE(testing::Message() << f.what << ", seed " << seed);
+            const FightRecord screen = OnScreen(f, seed);
+            EXPECT_TRUE(screen.ended) << "the fight on the screen did not end";
+            const FightRecord quick = Quickly(f, seed);
+            EXPECT_TRUE(f.shows(quick)) << "the fight does not show what it is there for";
+            EXPECT_EQ(screen.moments.size(), quick.moments.size()) << "rounds fought";
+            for (size_t i = 0; i < std::min(screen.moments.size(), quick.moments.size()); ++i) {
+                const std::string when =
+                    i + 1 == quick.moments.size() ? "at the end" : "before round " + std::to_string(i + 1);
+                EXPECT_TRUE(screen.moments[i] == quick.moments[i]) << when << "\non the screen:\n"
+                                                                   << Show(screen.moments[i]) << "in the quick fight:\n"
+                                                                   << Show(quick.moments[i]);
+            }
+        }
 }
 
 TEST_F(FightScreen, ALocalAttackerGivesOrdersByClicksAndKeys) {
