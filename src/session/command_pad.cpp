@@ -128,7 +128,8 @@ void TButtonWindow::EndTurn() {
         if (dialog->YesButton) dialog->YesButton->SetColors(color, color, color, color);
         if (dialog->NoButton) dialog->NoButton->SetColors(color, color, color, color);
         dialog->SetText(Platform::Utf8ToCp1250("Ukončiť kolo?"));
-        if (dialog->ShowModal(false) != mrYes) return;
+        // Opened by Enter, the character of that same press still waits: it must not answer.
+        if (dialog->ShowModal(true) != mrYes) return;
         // The answer took frames: the turn may have changed meanwhile.
         if (!IsViewerTurn(Scenario) || Scenario->IsBusy()) return;
     }

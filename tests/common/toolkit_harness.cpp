@@ -106,6 +106,18 @@ void Harness::KeyUp(int vk, bool alt) {
 
 void Harness::Char(uint8_t ch) { Send(WM_CHAR, ch, 1); }
 
+void Harness::Inject(const InputEvent& event) {
+    backend->InjectEvent(event);
+    Pump();
+}
+
+void Harness::PressKey(uint32_t vk) {
+    InputEvent down;
+    down.kind = InputEvent::Kind::KeyDown;
+    down.virtualKey = vk;
+    Inject(down);
+}
+
 void Harness::PostClick(int x, int y, int button) {
     static const uint32_t downs[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
     static const uint32_t ups[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};

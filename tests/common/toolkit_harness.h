@@ -43,6 +43,10 @@ public:
     void KeyDown(int vk, bool alt = false);
     void KeyUp(int vk, bool alt = false);
     void Char(uint8_t ch);
+    // An input event as the platform delivers it (a key press brings the character it types),
+    // dispatched with everything it made.
+    void Inject(const Platform::InputEvent& event);
+    void PressKey(uint32_t vk);
 
     // Only queue the messages (for scripts that run inside a nested loop, which takes them).
     void PostClick(int x, int y, int button = 0);

@@ -3,6 +3,8 @@
 // view rectangle and clicks.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/codepage.h"
 #include "session/command_pad.h"
 #include "session/game_settings.h"
@@ -11,6 +13,8 @@
 #include "session/panel_draw.h"
 #include "screens/unit_detail.h"
 #include "session/unit_panel.h"
+#include "widgets/message_dialog.h"
+#include "widgets/text_button.h"
 #include "support/session_world.h"
 #include "world/unit.h"
 
@@ -254,6 +258,70 @@ TEST_F(CommandPadTest, EndTurnAsksFirstWhenConfirmationIsOn) {
     w.h.script.push_back([&] { w.h.PostChar(13); });  // "yes"
     pad->EndTurn();
     EXPECT_EQ(w.TakePosted().Kind, paEndTurn);
+}
+
+// The press that opens "Ukončiť kolo?" (Enter, Num7 or the hourglass) does not answer it, and the
+// press that answers it reaches nothing below it: only the answer's end of the turn is posted.
+TEST_F(CommandPadTest, TheQuestionWaitsForItsOwnAnswerAndTheAnswerGoesNoFurther) {
+    GameSettings.ConfirmEndTurn = true;
+    TGroup* own = w.world.AddGroup(1, 1, 1);
+    w.Scenario().RebuildOccupancy();
+    w.Human().SelectObject(own);
+    auto question = [&] { return dynamic_cast<THorizYesNoDialog*>(w.h.system->ActiveWindow); };
+    auto press = [&](uint32_t vk, const char* text) {
+        w.h.PressKey(vk);
+        if (text) {
+            Platform::InputEvent typed;
+            typed.kind = Platform::InputEvent::Kind::Text;
+            typed.text = text;
+            w.h.Inject(typed);
+        }
+    };
+    auto clickOn = [&](DXWin::TDXControl* c) {
+        const TRect r = c->GetScreenRect();
+        w.h.ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    auto answerButton = [&](bool yes) {
+        THorizYesNoDialog* d = question();
+        TTextButton* b = yes ? d->YesButton : d->NoButton;
+        b->SetSize(60, 24);  // no fonts here to size the captions
+        return b;
+    };
+    struct Opening {
+        const char* name;
+        std::function<void()> open;
+    } openings[] = {
+        {"Enter", [&] { press(Platform::VK_RETURN, nullptr); }},
+        {"Num7", [&] { press(Platform::VK_NUMPAD0 + 7, "7"); }},
+        {"hourglass", [&] { clickOn(pad->Buttons[pbEndTurn]); }},
+    };
+    struct Answer {
+        const char* name;
+        std::function<void()> give;
+        int32_t posted;
+    } answers[] = {
+        {"Enter", [&] { press(Platform::VK_RETURN, nullptr); }, paEndTurn},
+        {"Esc", [&] { press(Platform::VK_ESCAPE, nullptr); }, paNone},
+        {"click on yes", [&] { clickOn(answerButton(true)); }, paEndTurn},
+        {"click on no", [&] { clickOn(answerButton(false)); }, paNone},
+    };
+    for (const Opening& o : openings)
+        for (const Answer& a : answers) {
+            SCOPED_TRACE(std::string(o.name) + " answered by " + a.name);
+            const uint32_t sequence = w.Scenario().ActionSequence;
+            bool asked = false;
+            w.h.At(500, [&] {
+                asked = question() != nullptr && w.Human().Mailbox.Kind == paNone;
+                if (question()) a.give();
+            });
+            o.open();
+            w.h.script.clear();
+            EXPECT_TRUE(asked);
+            EXPECT_EQ(w.TakePosted().Kind, a.posted);
+            EXPECT_EQ(w.Scenario().ActionSequence - sequence, a.posted == paNone ? 0u : 1u);
+            EXPECT_FALSE(w.map->MarkerShown);
+            w.h.Tick(100);  // the parchment rolls up
+        }
 }
 
 TEST(Minimap, ThePictureKeepsTheMapsProportions) {
