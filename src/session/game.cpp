@@ -151,11 +151,13 @@ void TGame::RestoreSurfaces() {
     if (MapWindow) MapWindow->CreateSurface();
     if (Scenario) Scenario->CreateSurfaces();
     if (FightScreen) FightScreen->RedrawBackground();
+    if (CityScreen) CityScreen->RedrawBackground();
 }
 void TGame::ReloadSurfaces() {
     MarkMapForRedraw();
     if (Scenario) Scenario->RestoreSurfaces();
     if (FightScreen) FightScreen->RedrawBackground();
+    if (CityScreen) CityScreen->RedrawBackground();
 }
 
 void TGame::HandleKeyMessage(uint32_t, uintptr_t, intptr_t) {}

@@ -22,6 +22,9 @@
 #include "screens/encyclopedia.h"
 #include "screens/face_grid.h"
 #include "screens/unit_detail.h"
+#include "session/game.h"
+#include "session/game_hooks.h"
+#include "platform/display.h"
 #include "widgets/sprite_button.h"
 #include "world/army_transfer.h"
 #include "world/city.h"
@@ -180,6 +183,54 @@ TEST_F(ScreenPictures, ThePlayersOwnCityHiresOutItsMercenaries) {
         EXPECT_GT(Shoot(window, std::string("hire-") + name + "-hired"), 300u);
         window.LeaveCity();
     }
+}
+
+// The city screen's picture comes back after a display change and after lost surfaces, as the
+// game's display hooks bring every other picture back.
+TEST_F(ScreenPictures, TheCityScreenDrawsItsPictureAgainAfterTheDisplayLosesIt) {
+    TScenario* s = new TScenario(0);
+    s->LoadFromArchive(*Data2::ScenarioArchive, "standalone.scn");
+    s->CreateSurfaces();
+    s->ViewingPlayer = s->GetCurrentPlayer();
+    Main::TGame game;
+    Main::Game = &game;
+    game.Scenario.reset(s);
+    TCity* city = FirstCity(*s);
+    ASSERT_NE(city, nullptr);
+    TGroup* group = nullptr;
+    for (TMapObject* o : s->Objects)
+        if (o->Kind == kMapObjectGroup && s->ViewingPlayer->GetRelationToGroup(static_cast<TGroup*>(o)) == kRelationSelf)
+            group = static_cast<TGroup*>(o);
+    city->SetOwner(s->CurrentPlayerIndex, kCityOwnerGiveArmy);
+    game.CityScreen.Reset(new Main::TCityWindow(nullptr));
+    Main::TCityWindow& window = *game.CityScreen.get();
+    window.SetScenario(s);
+    window.EnterCity(city, group);
+    auto picture = [&](const char* name) {
+        Shoot(window, name);
+        return TestSupport::SurfaceImage(*Framework().GetBackBuffer()).pixels;
+    };
+    const auto shown = picture("city-before-display-change");
+    struct Case {
+        const char* name;
+        void (*release)();
+        void (*restore)();
+    } cases[] = {
+        {"display-change", Main::ReleaseSurfacesHook, Main::RestoreSurfacesHook},
+        {"lost-surfaces", [] {}, Main::ReloadSurfacesHook},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.release();
+        // What the display held is gone: the surfaces come back empty.
+        Platform::MarkAllSurfacesLost();
+        Framework().RestoreSurfaces();
+        c.restore();
+        EXPECT_TRUE(picture((std::string("city-after-") + c.name).c_str()) == shown);
+    }
+    window.LeaveCity();
+    game.CityScreen.Reset();
+    Main::Game = nullptr;
 }
 
 }  // namespace
