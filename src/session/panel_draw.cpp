@@ -94,8 +94,9 @@ void DrawValueGauge(Platform::Surface* surface, Gfx::TSprite* gauge, int32_t x, 
     if (gauge) {
         const int frames = AnimationFrameCount(gauge);
         const int frame = frames > 0 ? int(((GameTime() / 100 + x + y) % frames + frames) % frames) : 0;
+        // Rows 46 to 52 lie under the gauge and show whatever the fill.
         const Platform::TRect band{x, y + kGaugeHeight - filled, x + gauge->Width, y + 53};
-        if (filled > 0) gauge->Draw(surface, frame, x, y, &band);
+        gauge->Draw(surface, frame, x, y, &band);
     }
     if (Gfx::TFont* font = GlobalFont(kMessageFontID)) {
         const int32_t half = font->CellHeight / 2;

@@ -3,6 +3,7 @@
 // view rectangle and clicks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "platform/codepage.h"
@@ -38,6 +39,27 @@ TEST(PanelDrawing, GaugesFillFromTheBottomInRowsOfFortySix) {
     EXPECT_EQ(GaugeNumber(1500, 2500), "1K");
     EXPECT_EQ(GaugeNumber(999, 999), "999");
     EXPECT_EQ(GaugeNumber(1500, 999), "1500");
+}
+
+// The gauge's sprite shows from its filled height down to row 53, the band under the gauge
+// included: an empty gauge still draws that band.
+TEST(PanelDrawing, AGaugeDrawsItsBandUnderTheFillEvenWhenEmpty) {
+    const uint16_t red = 0xF800;
+    auto gauge = WorldTest::MakeSprite(8, 60, [&](int, int) { return red; });
+    auto surface = Platform::Surface::Create(40, 80, Platform::FormatRGB565);
+    constexpr int kX = 10, kY = 10;
+    for (int32_t value : {0, 30, 60}) {
+        SCOPED_TRACE(value);
+        Platform::BltFx fx;
+        surface->Blt(nullptr, nullptr, nullptr, Platform::BLT_COLORFILL, &fx);
+        DrawValueGauge(surface.get(), gauge.get(), kX, -1, value, 60, kY);
+        const int top = kY + kGaugeHeight - GaugeFill(-1, value, 60);
+        for (int y = 0; y < 80; ++y) {
+            uint16_t p;
+            std::memcpy(&p, surface->PixelAt(kX + 3, y), 2);
+            EXPECT_EQ(p == red, y >= top && y < kY + 53) << "row " << y;
+        }
+    }
 }
 
 TEST(PanelDrawing, NamesAreUpperCaseWithTheirLevelAboveZero) {
