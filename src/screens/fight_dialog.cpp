@@ -397,15 +397,18 @@ void TFightDialog::ChooseBackground() {
     if (Background) return;
     TScenario* s = ScenarioOf(Fight);
     if (!s) return;
-    int32_t id = 0;
-    // Cosmetic: the C run-time generator.
-    if (s->FightBackgrounds.Count() > 0) id = s->FightBackgrounds[std::rand() % s->FightBackgrounds.Count()];
-    if (TGroup* d = Fight.Defender)
-        for (TArea* area : s->Areas)
-            if (area->FightBackground != 0 && area->ContainsCell(d->Column(), d->Row())) {
-                id = area->FightBackground;
-                break;
-            }
+    // A city's own background is the one its extra area names.
+    int32_t id = City && City->ExtraArea ? City->ExtraArea->FightBackground : 0;
+    if (id == 0) {
+        // Cosmetic: the C run-time generator.
+        if (s->FightBackgrounds.Count() > 0) id = s->FightBackgrounds[std::rand() % s->FightBackgrounds.Count()];
+        if (TGroup* d = Fight.Defender)
+            for (TArea* area : s->Areas)
+                if (area->FightBackground != 0 && area->ContainsCell(d->Column(), d->Row())) {
+                    id = area->FightBackground;
+                    break;
+                }
+    }
     if (id != 0 && s->PlayerSprites) Background = s->PlayerSprites->TryGet(uint32_t(id));
 }
 

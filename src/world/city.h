@@ -80,7 +80,7 @@ public:
     int32_t MusicID = 0;
     int32_t ValueD = 0;
     int32_t ValueE = 0;
-    std::unique_ptr<TArea> ExtraArea;
+    std::unique_ptr<TArea> ExtraArea;  // its fight background is the city's own
     Data::TDynamicArray<TFlagInfo> Flags;
     int32_t NoScreen = 0;
     std::unique_ptr<TMerchant> Merchants[kCityMerchants];

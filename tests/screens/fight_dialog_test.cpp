@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -11,9 +12,14 @@
 #include "combat/support/fight_world.h"
 #include "common/toolkit_harness.h"
 #include "engine/sprite.h"
+#include "engine/sprite_fixtures.h"
+#include "engine/sprite_list.h"
+#include "platform/stream.h"
 #include "foundation/random.h"
 #include "screens/fight_dialog.h"
 #include "world/after_effect.h"
+#include "world/area.h"
+#include "world/city.h"
 #include "world/network_link.h"
 #include "world/player_action.h"
 #include "world/support/loopback_network.h"
@@ -440,6 +446,64 @@ TEST_F(SpellFights, TheScreenCastsTheSpellsOfTheQuickFightInItsOrderAndEndsTheSa
                                                                    << Show(quick.moments[i]);
             }
         }
+}
+
+TEST_F(FightScreen, TheBackgroundIsTheCitysOwnElseTheDefendersAreasElseOneOfTheScenarios) {
+    Gfx::TSpriteList pictures(0);
+    for (int32_t id : {300, 301, 302, 310}) {
+        auto picture = std::make_unique<Gfx::TSprite>(0);
+        SpriteFixtures::Layout(*picture, Gfx::encRaw, 0, 16, 0, 8, 8);
+        SpriteFixtures::AddFrame(*picture, std::vector<uint16_t>(64, uint16_t(id)));
+        picture->ID = id;
+        pictures.Sprites.Add(picture.release());
+    }
+    auto stream = std::make_unique<Platform::MemoryStream>();
+    pictures.SaveToStream(*stream);
+    stream->Seek(0, Platform::SeekOrigin::Begin);
+    scenario->PlayerSprites = std::make_unique<Gfx::TSpriteList>();
+    scenario->PlayerSprites->OpenFromStream(stream.release());
+    scenario->FightBackgrounds.Add(300);
+    scenario->FightBackgrounds.Add(301);
+    auto* ruin = new TArea;
+    ruin->AddCell(5, 5);
+    ruin->FightBackground = 302;
+    scenario->Areas.Add(ruin);
+    constexpr int16_t kInRuin = 5 * 40 + 20;
+
+    struct Case {
+        const char* what;
+        bool atCity;
+        int32_t cityBackground;
+        bool inRuin;
+        std::set<int32_t> expected;
+    };
+    const Case cases[] = {
+        {"two groups in the open: one of the scenario's", false, 0, false, {300, 301}},
+        {"the defenders stand in an area with a background", false, 0, true, {302}},
+        {"a city with its own, in that area", true, 310, true, {310}},
+        {"a city without its own", true, 0, false, {300, 301}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TGroup* attackers = NewGroup(kHuman, {NewUnit()});
+        if (c.atCity) {
+            auto* city = new TCity(scenario.get());
+            city->Owner = kEnemy;
+            city->ExtraArea->FightBackground = c.cityBackground;
+            city->AddDefender(0, NewUnit(), false, false, false);
+            if (c.inRuin) city->FightGroup->X = city->FightGroup->Y = kInRuin;
+            scenario->Objects.Add(city);
+            dialog->StartCityFight(attackers, city, 0);
+        } else {
+            TGroup* defenders = NewGroup(kEnemy, {NewUnit()});
+            if (c.inRuin) defenders->X = defenders->Y = kInRuin;
+            dialog->StartGroupFight(attackers, defenders);
+        }
+        ASSERT_TRUE(dialog->Background);
+        EXPECT_TRUE(c.expected.count(dialog->Background->ID)) << dialog->Background->ID;
+        dialog->Finish();
+        EXPECT_FALSE(dialog->Background);
+    }
 }
 
 TEST_F(FightScreen, ALocalAttackerGivesOrdersByClicksAndKeys) {

@@ -23,6 +23,8 @@
 #include "foundation/base.h"
 #include "foundation/random.h"
 #include "screens/fight_dialog.h"
+#include "world/area.h"
+#include "world/city.h"
 #include "world/group.h"
 #include "world/player.h"
 #include "world/player_action.h"
@@ -113,6 +115,45 @@ TEST_F(FightPictures, EveryPartOfTheRoundIsDrawn) {
     }
     EXPECT_FALSE(dialog.Fight.Attacker) << "the fight did not end: phase " << dialog.Phase << ", tick " << dialog.TickCounter;
     for (const char* name : {"orders", "walk", "melee", "blows"}) EXPECT_TRUE(taken.count(name)) << name;
+}
+
+// Every sample city fights on a ground of its own, which its map's sprite list holds; one picture
+// of each such ground with two units on it.
+TEST_F(FightPictures, ACityFightIsDrawnOnTheCitysOwnGround) {
+    const std::string folder = TestSupport::PictureFolder();
+    std::set<int32_t> drawn;
+    for (const char* map : {"mission1", "mission2", "mission3", "network", "standalone"}) {
+        SCOPED_TRACE(map);
+        TScenario s(0);
+        s.LoadFromArchive(*Data2::ScenarioArchive, std::string(map) + ".scn");
+        s.CurrentPlayerIndex = 1;
+        std::vector<TCity*> cities;
+        for (TMapObject* o : s.Objects)
+            if (o->Kind == kMapObjectCity) cities.push_back(static_cast<TCity*>(o));
+        EXPECT_FALSE(cities.empty());
+        for (TCity* city : cities) {
+            const int32_t own = city->ExtraArea->FightBackground;
+            EXPECT_NE(own, 0) << city->Name;
+            if (city->DefenderSlots.Count() == 0 || !city->DefenderSlots[0])
+                city->AddDefender(0, MakeUnit(s, 4, 2), false, false, false);
+            TGroup* attackers = MakeGroup(s, 1, 1, {MakeUnit(s, 1, 3)});
+            DXWin::TDXWindowSystem system;
+            Main::TFightDialog dialog(&system);
+            dialog.StartCityFight(attackers, city, 0);
+            ASSERT_TRUE(dialog.Background) << city->Name;
+            EXPECT_EQ(dialog.Background->ID, own) << city->Name;
+            if (drawn.insert(own).second) {
+                auto window = Framework().GetBackBuffer();
+                Framework().GetDevice()->BeginScene();
+                dialog.Paint(window.get(), Platform::TRect{0, 0, 800, 600});
+                Framework().GetDevice()->EndScene();
+                MkData::SaveImage(TestSupport::SurfaceImage(*window),
+                                  folder + "fight-city-" + std::to_string(own) + ".png");
+            }
+            dialog.Finish();
+        }
+    }
+    EXPECT_EQ(drawn.size(), 3u) << "a town's, a castle's and a village's";
 }
 
 }  // namespace

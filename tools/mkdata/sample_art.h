@@ -93,10 +93,12 @@ enum PlayerSprite : int32_t {
     psCityScreen = 100,        // 100 town, 101 castle, 102 village: 800 x 600
     psMerchantPortrait = 200,  // 200 + slot: innkeeper, mage, battle master, herbalist, two custom; 100 x 100
     psFightBackground = 300,   // 300 meadow, 301 forest, 302 town walls, 303 snow: 800 x 600
+    psCityFightBackground = 310,  // a city's own: 310 town square, 311 castle courtyard, 312 village green
 };
 constexpr int kCityScreenPictures = 3;
 constexpr int kMerchantPortraits = 6;
 constexpr int kFightBackgrounds = 4;
+constexpr int kCityFightBackgrounds = 3;
 
 Bytes PlayerSpriteList();
 

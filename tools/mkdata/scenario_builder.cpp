@@ -291,7 +291,9 @@ TCity* MapBuilder::City(const std::string& name, int32_t sprite, int c, int r, u
             if (On(cc, rr)) city->VisibilityArea->AddCell(cc, rr);
     for (const Art::FlagSpot& spot : Art::TownFlagSpots(sprite))
         city->Flags.Add(TFlagInfo{flagType, picture->X + spot.dx, picture->Y + spot.dy});
-    city->ScreenPicture = Art::psCityScreen + (sprite == Art::osCastle ? 1 : sprite == Art::osVillage ? 2 : 0);
+    const int look = sprite == Art::osCastle ? 1 : sprite == Art::osVillage ? 2 : 0;
+    city->ScreenPicture = Art::psCityScreen + look;
+    city->ExtraArea->FightBackground = Art::psCityFightBackground + look;
     city->MusicID = 5;
     city->X = int16_t(c * kCellSize + kCellSize / 2);
     city->Y = int16_t(r * kCellSize + kCellSize / 2);

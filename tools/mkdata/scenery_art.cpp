@@ -28,8 +28,7 @@ Material Glow(uint32_t c) { return Material{c, 0, true, {}}; }
 constexpr uint32_t kOakLeaf = 0xFF4F7C2C, kPineNeedle = 0xFF2E5836, kBirchLeaf = 0xFF86AC44;
 constexpr uint32_t kTrunk = 0xFF6A4A2C, kBirchBark = 0xFFE6E2D4, kDeadWood = 0xFF7C6A58;
 constexpr uint32_t kStone = 0xFF8E8C86, kDarkStone = 0xFF6E6A64, kSandstone = 0xFFB8A078;
-constexpr uint32_t kRoofRed = 0xFFA4482E, kRoofBrown = 0xFF7E4A30, kRoofSlate = 0xFF56606E;
-constexpr uint32_t kStraw = 0xFFBE9A52, kWood = 0xFF8A6038, kPlaster = 0xFFDCCCA6, kTimber = 0xFF553621;
+constexpr uint32_t kWood = 0xFF8A6038, kPlaster = 0xFFDCCCA6, kTimber = 0xFF553621;
 constexpr uint32_t kOpening = 0xFF1E1712;
 
 // --- Plants ---------------------------------------------------------------------------------
@@ -189,8 +188,9 @@ void Opening(Model& m, float x, float y, float z, float w, float h) {
     m.Box({x, y, z + h / 2}, {w / 2, 0.8f, h / 2}, Matt(kOpening));
 }
 
-// A house of plastered timber or stone with a gable roof, its ridge east-west.
-void House(Model& m, Vec3 at, float w, float d, float h, uint32_t roof, bool timber, float turn = 0, uint32_t seed = 1) {
+}  // namespace
+
+void House(Model& m, Vec3 at, float w, float d, float h, uint32_t roof, bool timber, float turn, uint32_t seed) {
     m.NewPart();
     SurfaceColor walls = timber ? TimberFrame(kPlaster, kTimber, seed) : StoneBlocks(kSandstone, 4, 7, seed);
     m.Box(at + Vec3{0, 0, h / 2}, {w / 2, d / 2, h / 2}, Textured(kPlaster, walls), turn);
@@ -210,8 +210,7 @@ void Chimney(Model& m, Vec3 at, float h) {
     m.Box(at + Vec3{0, 0, h / 2}, {1.8f, 1.8f, h / 2}, Textured(kDarkStone, StoneBlocks(kDarkStone, 2, 3)));
 }
 
-// A round tower with a conical roof; returns the roof's tip.
-Vec3 RoundTower(Model& m, Vec3 at, float r, float h, uint32_t roof, uint32_t seed = 1) {
+Vec3 RoundTower(Model& m, Vec3 at, float r, float h, uint32_t roof, uint32_t seed) {
     m.NewPart();
     m.Cone(at, at + Vec3{0, 0, h}, r, r * 0.92f, Textured(kStone, StoneBlocks(kStone, 4, 6, seed)));
     m.NewPart();
@@ -222,7 +221,6 @@ Vec3 RoundTower(Model& m, Vec3 at, float r, float h, uint32_t roof, uint32_t see
     return at + Vec3{0, 0, h + r * 1.6f};
 }
 
-// A straight stretch of wall with merlons, from a to b on the ground.
 void Wall(Model& m, Vec3 a, Vec3 b, float h, float thick, uint32_t seed) {
     m.NewPart();
     Vec3 mid = (a + b) * 0.5f, along = b - a;
@@ -236,6 +234,8 @@ void Wall(Model& m, Vec3 a, Vec3 b, float h, float thick, uint32_t seed) {
         m.Box(p + Vec3{0, 0, h + 1.5f}, {1.4f, thick / 2, 1.5f}, stone, -turn);
     }
 }
+
+namespace {
 
 Model Watchtower() {
     Model m;
