@@ -2,6 +2,9 @@
 // resolved at once; and the orders that the fight's sides send through the mailbox.
 #include "screens/fight_dialog.h"
 #include "session/game.h"
+#include "world/group.h"
+#include "world/player.h"
+#include "world/scenario.h"
 
 namespace Main {
 
@@ -27,6 +30,17 @@ void TGame::FightCity(GameData::TGroup* attacker, GameData::TCity* city, int32_t
 
 void TGame::SetFightOrders(int32_t flag, const int32_t* orders) {
     if (FightScreen) FightScreen->SetOrders(flag, orders);
+}
+
+uint32_t TGame::AwaitedFightOrders() const {
+    const TFightDialog* fight = FightScreen.get();
+    if (!fight || !Scenario || !Scenario->FightRunning) return 0;
+    // Orders are waited for in the two order phases, until a side's decision is in.
+    if ((fight->Phase != 0 && fight->Phase != 1) || fight->Decision != fdNone) return 0;
+    const GameData::TGroup* side = fight->OrderingGroup();
+    const GameData::TPlayer* owner = side ? side->GetPlayer() : nullptr;
+    if (!owner) return 0;
+    return owner->Controller == GameData::kControllerRemote ? owner->NetworkSender : Scenario->LocalNetworkPlayer;
 }
 
 }  // namespace Main

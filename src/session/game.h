@@ -198,6 +198,9 @@ public:
     void FightGroups(GameData::TGroup* attacker, GameData::TGroup* defender, bool onScreen);
     void FightCity(GameData::TGroup* attacker, GameData::TCity* city, int32_t row, bool onScreen);
     void SetFightOrders(int32_t flag, const int32_t* orders);
+    // The network player whose orders the running fight waits for now (this machine's own for a
+    // side given its orders here); 0 when it waits for none.
+    uint32_t AwaitedFightOrders() const;
     void EnterCityScreen(GameData::TCity* city, GameData::TGroup* group);
     void LeaveCityScreen();
     void MoveCityUnit(int32_t sourceList, int32_t unitID, int32_t targetList, int32_t targetRow);

@@ -87,6 +87,9 @@ void TGame::ProcessPlayerAction() {
     TScenario& scenario = *Scenario;
     TPlayer* current = scenario.GetCurrentPlayer();
     if (!current) return;
+    // What the fight waits for as the last tick left it, for a remote player's worker; taking
+    // fight orders ends that wait at once.
+    scenario.FightOrdersAwaited = AwaitedFightOrders();
     TPlayerAction action{};
     current->TakeAction(action);
     if (action.Kind == paNone) return;

@@ -134,28 +134,43 @@ void TPlayer::PostAction(bool send, const TPlayerAction& action) {
     Changed.notify_all();
 }
 
-bool TPlayer::PostActionAtSequence(const TPlayerAction& action, uint32_t sequence) {
-    std::unique_lock<std::mutex> guard(Lock);
-    for (;;) {
-        if (StopFlag) throw EThreadTermination();
-        uint32_t local = Scenario->ActionSequence;
-        // Wrap-safe: a local number that has passed the message's can never come back to it.
-        if (int32_t(local - sequence) > 0) return false;
-        if (local == sequence && Mailbox.Kind == paNone) break;
-        Changed.wait_for(guard, kPoll);
+TReplayPlace TPlayer::PlaceReplayedAction(const TPlayerAction& action, uint32_t sequence,
+                                          const std::function<TReplayVerdict()>& verdict) {
+    std::lock_guard<std::mutex> guard(Lock);
+    const uint32_t local = Scenario->ActionSequence;
+    // Wrap-safe: a local number that has passed the message's can never come back to it.
+    if (int32_t(local - sequence) > 0) return TReplayPlace::Passed;
+    if (local != sequence || Mailbox.Kind != paNone) return TReplayPlace::Waiting;
+    switch (verdict()) {
+        case TReplayVerdict::Wait: return TReplayPlace::Waiting;
+        case TReplayVerdict::Drop: return TReplayPlace::Dropped;
+        case TReplayVerdict::Refuse:
+            ++Scenario->ActionSequence;
+            Changed.notify_all();
+            return TReplayPlace::Placed;
+        case TReplayVerdict::Post: break;
     }
     ++Scenario->ActionSequence;
     Mailbox = action;
-    Result = arPending;
-    lastPostedKind_ = action.Kind;
+    if (action.Kind != paFightOrders && action.Kind != paTalkAnswer) {
+        Result = arPending;
+        lastPostedKind_ = action.Kind;
+    }
     Changed.notify_all();
-    return true;
+    return TReplayPlace::Placed;
+}
+
+bool TPlayer::HasAction() {
+    std::lock_guard<std::mutex> guard(Lock);
+    return Mailbox.Kind != paNone;
 }
 
 void TPlayer::TakeAction(TPlayerAction& action) {
     std::lock_guard<std::mutex> guard(Lock);
     action = Mailbox;
     Mailbox = TPlayerAction{};
+    // Under the lock, so that no worker takes the fight to be waiting still for what is taken.
+    if (action.Kind == paFightOrders) Scenario->FightOrdersAwaited = 0;
     Changed.notify_all();
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,6 +43,10 @@ class EThreadTermination {};
 
 // How long a waiting worker sleeps at most before it looks at its stop flag again.
 constexpr int kWorkerPollMilliseconds = 10;
+
+// What a replayed action does at its place in the action sequence, and where it stands.
+enum class TReplayVerdict { Wait, Post, Refuse, Drop };
+enum class TReplayPlace { Waiting, Placed, Dropped, Passed };
 
 
 class TPlayer : public Data::TDataObject {
@@ -90,11 +95,16 @@ public:
 
     // Mailbox (player.cpp).
     void PostAction(bool send, const TPlayerAction& action);
-    // A remote player's replay: waits until the mailbox is empty and the scenario's action
-    // sequence number equals sequence, then posts the action without sending it, all under the
-    // lock so that no result of the main thread slips in between. False, posting nothing, when
-    // the local number has already passed sequence (the machines are out of step).
-    bool PostActionAtSequence(const TPlayerAction& action, uint32_t sequence);
+    // A remote player's replay, one try without waiting: when the mailbox is empty and the
+    // scenario's action sequence number equals sequence, verdict decides (under the lock, so that
+    // nothing of the main thread slips in between) whether the action is posted without sending
+    // it, refused with its number taken all the same (every machine counts alike), dropped, or
+    // left for a later try. A replayed fight order or talk answer leaves the result word as it
+    // is: it answers inside an action that is still open, and nothing answers it in turn.
+    TReplayPlace PlaceReplayedAction(const TPlayerAction& action, uint32_t sequence,
+                                     const std::function<TReplayVerdict()>& verdict);
+    bool HasAction();
+    // Takes the waiting action (the main thread); taking fight orders ends the fight's wait for them.
     void TakeAction(TPlayerAction& action);
     void SetResult(int32_t code);
     int32_t GetResult();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <system_error>
 #include <thread>
 
@@ -40,57 +41,152 @@ bool PlaysAnotherSide(const TPlayer& player, uint32_t sender) {
     return false;
 }
 
-void LogDroppedAction(const TPlayer& player, uint32_t sender, int32_t kind) {
-    std::fprintf(stderr, "network: dropped an action (kind %d) for player %d from network player %u, "
-                 "which does not play that side\n", int(kind), int(player.Index()), unsigned(sender));
+void LogDroppedAction(const TPlayer& player, uint32_t sender, int32_t kind, const char* why) {
+    std::fprintf(stderr, "network: dropped an action (kind %d) for player %d from network player %u, %s\n",
+                 int(kind), int(player.Index()), unsigned(sender), why);
 }
+
+constexpr const char* kNotItsSide = "which does not play that side";
+
+bool IsKnownKind(int32_t kind) { return kind >= paEndTurn && kind <= paTalkAnswer; }
+
+// Fight orders from another side's machine kept aside until their place in the sequence.
+struct THeldOrders {
+    uint32_t Sender = 0;
+    TNetActionMessage Message{};
+};
+// More than a fight can have waiting at once: the oldest beyond these goes.
+constexpr size_t kMaxHeldOrders = 8;
 
 // The remote player's turn: every action that player took on its own machine, in its order.
 // Only that machine speaks for the player; the one exception is the orders of the other side of a
-// fight, which its own machine sends through the player whose turn it is.
-void ReplayRemoteTurn(TPlayer& player) {
-    TScenario& scenario = *player.Scenario;
-    for (;;) {
-        if (player.StopFlag) throw EThreadTermination();
-        uint32_t sender = 0;
-        std::vector<uint8_t> bytes;
+// fight, which its own machine sends through the player whose turn it is. Every action is posted
+// or refused at its number, and nothing waits for what may never come: another machine's orders
+// are kept aside, while the replay goes on, until the fight waits for them at their number.
+class TRemoteReplay {
+public:
+    explicit TRemoteReplay(TPlayer& player) : player_(player), scenario_(*player.Scenario) {}
+
+    void Run() {
         for (;;) {
-            TNetworkLink* link = NetworkLink();
-            if (link && link->Receive(scenario.LocalNetworkPlayer, kNetReceiveToPlayer, sender, bytes)) break;
-            Poll(player);
+            if (player_.StopFlag) throw EThreadTermination();
+            uint32_t sender = 0;
+            std::vector<uint8_t> bytes;
+            for (;;) {
+                TNetworkLink* link = NetworkLink();
+                if (link && link->Receive(scenario_.LocalNetworkPlayer, kNetReceiveToPlayer, sender, bytes)) break;
+                Pause();
+            }
+            const TNetMessageMeaning meaning = ClassifyNetMessage(sender, bytes);
+            if (meaning == TNetMessageMeaning::Ignored) continue;
+            TNetActionMessage message{};
+            const bool readable = ReadNetActionMessage(bytes.data(), bytes.size(), message);
+            const bool fromItsMachine = sender == player_.NetworkSender && sender != kNetSystemSender;
+            if (meaning == TNetMessageMeaning::Action && !fromItsMachine && !PlaysAnotherSide(player_, sender)) {
+                // A peer that plays no side of the game may not act, nor end the game by a bad message.
+                LogDroppedAction(player_, sender, readable ? message.Action.Kind : -1, kNotItsSide);
+                continue;
+            }
+            // A message cut short or too long would be read past its end: the peer broke the protocol.
+            if (meaning == TNetMessageMeaning::ConnectionLost || !readable) LoseConnection();
+            const int32_t kind = message.Action.Kind;
+            if (!fromItsMachine) {
+                if (kind != paFightOrders) {
+                    LogDroppedAction(player_, sender, kind, kNotItsSide);
+                    continue;
+                }
+                if (held_.size() >= kMaxHeldOrders) {
+                    LogDroppedAction(player_, held_.front().Sender, paFightOrders, "while more came");
+                    held_.pop_front();
+                }
+                held_.push_back(THeldOrders{sender, message});
+                PlaceHeld();
+                continue;
+            }
+            Replay(message);
+            if (kind == paEndTurn) {
+                for (const THeldOrders& h : held_) LogDroppedAction(player_, h.Sender, paFightOrders, "at the end of the turn");
+                return;
+            }
         }
-        const TNetMessageMeaning meaning = ClassifyNetMessage(sender, bytes);
-        if (meaning == TNetMessageMeaning::Ignored) continue;
-        TNetActionMessage message{};
-        const bool readable = ReadNetActionMessage(bytes.data(), bytes.size(), message);
-        const bool fromItsMachine = sender == player.NetworkSender && sender != kNetSystemSender;
-        if (meaning == TNetMessageMeaning::Action && !fromItsMachine && !PlaysAnotherSide(player, sender)) {
-            // A peer that plays no side of the game may not act, nor end the game by a bad message.
-            LogDroppedAction(player, sender, readable ? message.Action.Kind : -1);
-            continue;
+    }
+
+private:
+    // One poll period of any wait, in which the orders kept aside get their chance.
+    void Pause() {
+        PlaceHeld();
+        Poll(player_);
+    }
+
+    [[noreturn]] void LoseConnection() {
+        scenario_.ConnectionLost = true;
+        throw EThreadTermination();
+    }
+
+    // Fight orders count only where the fight waits for the orders of the side that the sender
+    // plays; between its order phases the fight decides when it waits again.
+    TReplayVerdict FightOrdersVerdict(uint32_t sender, bool ownMachine) const {
+        if (!scenario_.FightRunning) return ownMachine ? TReplayVerdict::Post : TReplayVerdict::Drop;
+        const uint32_t awaited = scenario_.FightOrdersAwaited;
+        if (awaited == 0) return TReplayVerdict::Wait;
+        if (awaited == sender) return TReplayVerdict::Post;
+        return ownMachine ? TReplayVerdict::Refuse : TReplayVerdict::Drop;
+    }
+
+    void PlaceHeld() {
+        for (auto it = held_.begin(); it != held_.end();) {
+            const uint32_t sender = it->Sender;
+            const TReplayPlace place = player_.PlaceReplayedAction(
+                it->Message.Action, it->Message.Sequence, [&] { return FightOrdersVerdict(sender, false); });
+            if (place == TReplayPlace::Waiting) {
+                ++it;
+                continue;
+            }
+            if (place != TReplayPlace::Placed)
+                LogDroppedAction(player_, sender, paFightOrders,
+                                 place == TReplayPlace::Passed ? "after its place" : "which no fight waits for");
+            it = held_.erase(it);
         }
-        // A message cut short or too long would be read past its end: the peer broke the protocol.
-        if (meaning == TNetMessageMeaning::ConnectionLost || !readable) {
-            scenario.ConnectionLost = true;
-            throw EThreadTermination();
-        }
+    }
+
+    // An action of the player's own machine, at its number: a kind that does not exist is refused
+    // there, fight orders are taken when the fight waits for them (refused when it waits for
+    // another side's), anything else is posted.
+    void Replay(const TNetActionMessage& message) {
         const int32_t kind = message.Action.Kind;
-        if (!fromItsMachine && kind != paFightOrders) {
-            LogDroppedAction(player, sender, kind);
-            continue;
-        }
+        const bool known = IsKnownKind(kind);
         // Fight orders and talk answers are given inside a modal dialog while the action before
         // them is still open.
-        if (kind != paTalkAnswer && kind != paFightOrders) player.WaitResult();
-        if (!player.PostActionAtSequence(message.Action, message.Sequence)) {
+        if (known && kind != paTalkAnswer && kind != paFightOrders)
+            while (player_.GetResult() == arPending || scenario_.DeadUnitsPending) Pause();
+        const uint32_t sender = player_.NetworkSender;
+        bool refused = !known;
+        auto verdict = [&] {
+            if (!known) return TReplayVerdict::Refuse;
+            if (kind != paFightOrders) return TReplayVerdict::Post;
+            const TReplayVerdict v = FightOrdersVerdict(sender, true);
+            refused = v == TReplayVerdict::Refuse;
+            return v;
+        };
+        for (;;) {
+            const TReplayPlace place = player_.PlaceReplayedAction(message.Action, message.Sequence, verdict);
+            if (place == TReplayPlace::Placed) break;
             // This machine has posted more than the sender had: the games went apart.
-            scenario.ConnectionLost = true;
-            throw EThreadTermination();
+            if (place == TReplayPlace::Passed) LoseConnection();
+            Pause();
         }
-        player.WaitActionTaken();
-        if (kind == paEndTurn) return;
+        if (refused) {
+            LogDroppedAction(player_, sender, kind, known ? "while the fight waits for the other side" : "a kind that does not exist");
+            return;
+        }
+        do Pause();
+        while (player_.HasAction());
     }
-}
+
+    TPlayer& player_;
+    TScenario& scenario_;
+    std::deque<THeldOrders> held_;
+};
 
 // A worker that failed must still end its turn, or the game would wait on an idle map for ever:
 // a computer player ends it as its AI would; a remote player's game is lost to this machine.
@@ -239,7 +335,7 @@ void TPlayer::ThreadMain() {
         if (Controller == kControllerComputer)
             AI->PlayTurn();
         else if (Controller == kControllerRemote)
-            ReplayRemoteTurn(*this);
+            TRemoteReplay(*this).Run();
     } catch (const EThreadTermination&) {
     }
 }

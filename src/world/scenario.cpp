@@ -87,6 +87,7 @@ void TScenario::Clear() {
     CurrentPlayerIndex = -1;
     Day = 0;
     FightRunning = false;
+    FightOrdersAwaited = 0;
     CityScreenOpen = false;
     DoodlePrototypeFileName.clear();
     DoodlePrototypes.Clear();

@@ -147,7 +147,12 @@ public:
     TAliasList GlobalAliases;
     Data::TDataList<TArea> Areas{true};
     Data::TObjectList<TUnit> ReserveUnits{false};
-    bool FightRunning = false;
+    // While a fight is fought, on the screen or quick; a remote player's worker reads it too.
+    std::atomic<bool> FightRunning{false};
+    // The network player whose fight orders the running fight waits for now (this machine's own
+    // for a side whose orders are given here), 0 while it waits for none. The session keeps it on
+    // the main thread; a remote player's worker reads it before it takes fight orders.
+    std::atomic<uint32_t> FightOrdersAwaited{0};
     std::atomic<bool> DeadUnitsPending{false};  // also read by a waiting worker thread
     bool CityScreenOpen = false;
     int32_t MissionLimits = 0;

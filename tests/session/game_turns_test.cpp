@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,49 @@ TEST_F(Play, ALostConnectionEndsTheGameAtTheNextDispatch) {
     EXPECT_EQ(Game->Scenario, nullptr);
     EXPECT_FALSE(Game->Active);
     EXPECT_TRUE(MainMenu->IsVisible());
+}
+
+// A remote player's worker takes another machine's fight orders only while the fight waits for
+// them: each dispatch tells it whose orders that is, as the fight stands after the last tick, and
+// taking fight orders out of the mailbox ends the wait at once.
+TEST_F(Play, TheDispatchTellsWhoseOrdersTheFightWaitsFor) {
+    constexpr uint32_t here = 5, there = 7;
+    s().LocalNetworkPlayer = here;
+    TPlayer* enemy = s().Players[2];
+    enemy->Controller = kControllerRemote;
+    enemy->NetworkSender = there;
+    ASSERT_FALSE(GroupsOf(1).empty());
+    ASSERT_FALSE(GroupsOf(2).empty());
+    TFightDialog& fight = *Game->FightScreen.get();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        uint32_t awaited;
+    };
+    const Step steps[] = {
+        {"no fight", [] {}, 0},
+        {"the attackers' orders, given here", [&] { fight.StartGroupFight(GroupsOf(1)[0], GroupsOf(2)[0]); }, here},
+        {"the attackers have decided", [&] { fight.Decision = fdOrdersComplete; }, 0},
+        {"the defenders' orders, from their machine", [&] { fight.Decision = fdNone, fight.Phase = 1; }, there},
+        {"the spells and blows of the round", [&] { fight.Phase = 2; }, 0},
+        {"the next round's attackers", [&] { fight.Phase = 0; }, here},
+        {"the attacking side played by the other machine too", [&] { human()->Controller = kControllerRemote,
+                                                                     human()->NetworkSender = there; }, there},
+        {"the fight over", [&] { fight.Finish(); }, 0},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        Game->ProcessPlayerAction();
+        EXPECT_EQ(s().FightOrdersAwaited, step.awaited) << step.what;
+    }
+    human()->Controller = kControllerHuman;
+    fight.StartGroupFight(GroupsOf(1)[0], GroupsOf(2)[0]);
+    fight.Decision = fdNone, fight.Phase = 1;
+    human()->PostAction(false, MakeAction(paFightOrders, {fdOrdersComplete}));
+    Game->ProcessPlayerAction();
+    EXPECT_EQ(s().FightOrdersAwaited, 0u) << "the orders taken: no worker may take another for them";
+    EXPECT_EQ(fight.Decision, fdOrdersComplete);
+    fight.Finish();
 }
 
 // The whole game: the stand-alone map started with the default players, the computer players of

@@ -146,7 +146,7 @@ TEST_F(Players, AWorkerPostsAndWaitsWhileTheMainThreadTakesAndAnswers) {
 
 TEST_F(Players, StoppingEndsEveryWaitOfTheWorker) {
     TPlayer& p = P(2);
-    for (int which = 0; which < 3; ++which) {
+    for (int which = 0; which < 2; ++which) {
         p.StopFlag = 0;
         p.SetResult(arDone);
         TPlayerAction drop{};
@@ -155,11 +155,9 @@ TEST_F(Players, StoppingEndsEveryWaitOfTheWorker) {
             if (which == 0) {
                 p.PostAction(false, MakeAction(paSelectObject));
                 p.WaitResult();
-            } else if (which == 1) {
+            } else {
                 p.PostAction(false, MakeAction(paSelectObject));
                 p.WaitActionTaken();
-            } else {
-                p.PostActionAtSequence(MakeAction(paEndTurn), scenario->ActionSequence + 5);
             }
         });
         std::this_thread::sleep_for(30ms);
@@ -191,32 +189,47 @@ TEST_F(Players, AnAnswerWaitsForDeadUnitsExceptTheAnswerToTheEndOfTheTurn) {
     scenario->DeadUnitsPending = false;
 }
 
-TEST_F(Players, AReplayIsPostedOnlyAtItsSequenceNumberAndIntoAnEmptyMailbox) {
+TEST_F(Players, AReplayIsPlacedOnlyAtItsSequenceNumberAndIntoAnEmptyMailbox) {
     TPlayer& p = P(2);
     scenario->ActionSequence = 10;
-    std::atomic<bool> posted{false};
-    Worker worker([&] { posted = p.PostActionAtSequence(MakeAction(paLeaveCity), 12); });
-
+    auto post = [] { return TReplayVerdict::Post; };
+    auto place = [&](int32_t kind, uint32_t sequence, const std::function<TReplayVerdict()>& verdict) {
+        return p.PlaceReplayedAction(MakeAction(kind), sequence, verdict);
+    };
     // Two local results first (a walk's, say): each goes in and is taken before the replay.
     for (int code : {arEvent, arDone}) {
-        std::this_thread::sleep_for(20ms);
-        EXPECT_FALSE(worker.done);
+        EXPECT_EQ(place(paLeaveCity, 12, post), TReplayPlace::Waiting);
         p.PostResult(code);
+        EXPECT_EQ(place(paLeaveCity, 12, post), TReplayPlace::Waiting) << "the mailbox is full";
         TPlayerAction a{};
         p.TakeAction(a);
-        EXPECT_EQ(a.Kind, paResult);
         EXPECT_EQ(a.Args[0], code);
     }
-    ASSERT_TRUE(worker.WaitDone());
-    EXPECT_TRUE(posted);
+    p.SetResult(arDone);
+    // At its number the verdict decides: waiting or dropping leave the number to what comes.
+    EXPECT_EQ(place(paLeaveCity, 12, [] { return TReplayVerdict::Wait; }), TReplayPlace::Waiting);
+    EXPECT_EQ(place(paLeaveCity, 12, [] { return TReplayVerdict::Drop; }), TReplayPlace::Dropped);
+    EXPECT_EQ(scenario->ActionSequence, 12u);
+    EXPECT_FALSE(p.HasAction());
+    // A refusal takes the number and posts nothing, as every machine does with it.
+    EXPECT_EQ(place(99, 12, [] { return TReplayVerdict::Refuse; }), TReplayPlace::Placed);
     EXPECT_EQ(scenario->ActionSequence, 13u);
-    TPlayerAction a{};
-    p.TakeAction(a);
-    EXPECT_EQ(a.Kind, paLeaveCity);
-
-    // A number the local counter has passed can never be reached: out of step, nothing posted.
-    EXPECT_FALSE(p.PostActionAtSequence(MakeAction(paEndTurn), 12));
-    EXPECT_EQ(scenario->ActionSequence, 13u);
+    EXPECT_FALSE(p.HasAction());
+    EXPECT_EQ(p.GetResult(), arDone);
+    // Answers given inside an open action leave the result word; anything else opens one.
+    for (int32_t kind : {paTalkAnswer, paFightOrders, paLeaveCity}) {
+        const uint32_t at = scenario->ActionSequence;
+        EXPECT_EQ(place(kind, at, post), TReplayPlace::Placed);
+        EXPECT_TRUE(p.HasAction());
+        EXPECT_EQ(p.GetResult(), kind == paLeaveCity ? arPending : arDone) << kind;
+        TPlayerAction a{};
+        p.TakeAction(a);
+        EXPECT_EQ(a.Kind, kind);
+    }
+    // A number the local counter has passed can never be reached: out of step, nothing placed.
+    EXPECT_EQ(place(paEndTurn, 12, post), TReplayPlace::Passed);
+    EXPECT_EQ(scenario->ActionSequence, 16u);
+    EXPECT_FALSE(p.HasAction());
 }
 
 TEST_F(Players, NotificationsAreAQueueOwnedByThePlayer) {

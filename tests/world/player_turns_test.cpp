@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -100,9 +101,11 @@ TEST(PlayerTurns, TurnsGoRoundHumanComputerAndRemote) {
     TurnDriver driver(s);
     driver.onTurnStart = [&](int index) {
         if (index == 3) {
-            // The remote human's turn as its machine played it: a selection, then the end.
-            network.Deliver(There, Here, s.ActionSequence, MakeAction(paSelectObject, {0}));
-            network.Deliver(There, Here, s.ActionSequence + 1, MakeAction(paEndTurn));
+            // The remote human's turn as its machine played it: a selection, then the end. The
+            // number is read once: the worker may take the first message at once.
+            const uint32_t at = s.ActionSequence;
+            network.Deliver(There, Here, at, MakeAction(paSelectObject, {0}));
+            network.Deliver(There, Here, at + 1, MakeAction(paEndTurn));
         }
     };
     driver.Start(1);
@@ -291,8 +294,8 @@ TEST(PlayerTurns, TheRemotePlayerReplaysInTheSendersOrder) {
 }
 
 // Only the machine that plays a remote side acts for it. A peer that plays no side (even one
-// posing as this machine), or the machine of another side with anything but the orders of its
-// side of a fight, is dropped with a log line, and a bad message of such a peer ends nothing.
+// posing as this machine), or the machine of another side with anything but orders that a fight
+// waits for, is dropped with a log line, and a bad message of such a peer ends nothing.
 TEST(PlayerTurns, TheRemotePlayerTakesActionsOnlyFromItsOwnMachine) {
     constexpr uint32_t Third = 3, Stranger = 9;
     SmallWorld world(8, 8, 3);
@@ -312,19 +315,115 @@ TEST(PlayerTurns, TheRemotePlayerTakesActionsOnlyFromItsOwnMachine) {
     network.Deliver(Here, Here, first, MakeAction(paEndTurn));
     network.Deliver(Third, Here, first, MakeAction(paEndTurn));
     network.Deliver(Third, Here, first, MakeAction(paFightOrders, {1}));
-    network.Deliver(There, Here, first + 1, MakeAction(paSelectObject, {0}));
-    network.Deliver(There, Here, first + 2, MakeAction(paEndTurn));
+    network.Deliver(There, Here, first, MakeAction(paSelectObject, {0}));
+    network.Deliver(There, Here, first + 1, MakeAction(paEndTurn));
     const bool ended = driver.RunUntil([&] { return driver.turns.size() == 2; });
     const std::string log = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(ended);
-    EXPECT_EQ(driver.taken, (std::vector<int32_t>{paFightOrders, paSelectObject, paEndTurn}));
+    EXPECT_EQ(driver.taken, (std::vector<int32_t>{paSelectObject, paEndTurn}));
     EXPECT_FALSE(s.ConnectionLost);
     size_t drops = 0;
     for (size_t at = log.find("dropped"); at != std::string::npos; at = log.find("dropped", at + 1)) ++drops;
-    EXPECT_EQ(drops, 4u) << log;
+    EXPECT_EQ(drops, 5u) << log;
+    EXPECT_NE(log.find("which no fight waits for"), std::string::npos) << log;
     EXPECT_NE(log.find("from network player 9"), std::string::npos) << log;
     EXPECT_NE(log.find("from network player 3"), std::string::npos) << log;
     world.Player(2).StopThread();
+}
+
+// Every replayed action is posted or refused at its number, so the turn goes on: nothing that a
+// peer sends may leave the replay waiting for an answer or a number that never comes. Another
+// side's fight orders are taken only at their number while a fight waits for that side; until
+// then they wait aside and the replay goes on.
+TEST(PlayerTurns, NoReplayedActionHoldsTheTurn) {
+    constexpr uint32_t Third = 3;
+    struct Sent {
+        uint32_t from;
+        uint32_t offset;  // the sequence number, from the turn's first
+        TPlayerAction action;
+    };
+    struct Case {
+        const char* what;
+        bool fight;
+        uint32_t awaited;       // whose orders the fight waits for at first
+        uint32_t awaitedLater;  // ... once the test has seen nothing taken meanwhile (0: no change)
+        std::vector<Sent> sent;
+        std::vector<int32_t> taken;
+    };
+    const TPlayerAction theirOrders = MakeAction(paFightOrders, {3, 1}), thirdsOrders = MakeAction(paFightOrders, {3, 2});
+    const Case cases[] = {
+        {"another side's orders while no fight runs", false, 0, 0,
+         {{Third, 0, thirdsOrders}, {There, 0, MakeAction(paSelectObject)}, {There, 1, MakeAction(paEndTurn)}},
+         {paSelectObject, paEndTurn}},
+        {"another side's orders numbered far ahead", false, 0, 0,
+         {{Third, 1000, thirdsOrders}, {There, 0, MakeAction(paSelectObject)}, {There, 1, MakeAction(paEndTurn)}},
+         {paSelectObject, paEndTurn}},
+        {"another side's orders while the fight waits for the other side's", true, There, 0,
+         {{Third, 0, thirdsOrders}, {There, 0, MakeAction(paSelectObject)}, {There, 1, MakeAction(paEndTurn)}},
+         {paSelectObject, paEndTurn}},
+        {"its own orders while the fight waits for the other side's", true, Third, 0,
+         {{There, 0, theirOrders}, {There, 1, MakeAction(paSelectObject)}, {There, 2, MakeAction(paEndTurn)}},
+         {paSelectObject, paEndTurn}},
+        {"a talk answer outside a talk", false, 0, 0,
+         {{There, 0, MakeAction(paTalkAnswer, {2001})}, {There, 1, MakeAction(paSelectObject)},
+          {There, 2, MakeAction(paEndTurn)}},
+         {paTalkAnswer, paSelectObject, paEndTurn}},
+        {"kinds that do not exist", false, 0, 0,
+         {{There, 0, MakeAction(99)}, {There, 1, MakeAction(paNone)}, {There, 2, MakeAction(-4)},
+          {There, 3, MakeAction(paSelectObject)}, {There, 4, MakeAction(paEndTurn)}},
+         {paSelectObject, paEndTurn}},
+        // The other side's orders come first here, sent before this machine had the first side's:
+        // they wait aside for the fight to wait for them, and nothing waits while the fight
+        // between its order phases waits for nobody.
+        {"a fight's orders in their places", true, 0, There,
+         {{Third, 1, thirdsOrders}, {There, 0, theirOrders}, {There, 2, MakeAction(paSelectObject)},
+          {There, 3, MakeAction(paEndTurn)}},
+         {paFightOrders, paFightOrders, paSelectObject, paEndTurn}},
+    };
+    for (const Case& c : cases) {
+        SmallWorld world(8, 8, 3);
+        LoopbackNetwork network({Here, There, Third});
+        TScenario& s = world.Scenario();
+        s.LocalNetworkPlayer = Here;
+        world.Player(1).Controller = kControllerRemote;
+        world.Player(1).NetworkSender = There;
+        world.Player(2).Controller = kControllerRemote;
+        world.Player(2).NetworkSender = Third;
+        s.FightRunning = c.fight;
+        s.FightOrdersAwaited = c.awaited;
+        TurnDriver driver(s);
+        std::vector<int32_t> ordersOf;
+        // The session's dispatch: fight orders and talk answers are answered by no one (the
+        // fight goes on to the other side, then ends; no talk is open), everything else at once.
+        driver.dispatch = [&](TPlayer& p, const TPlayerAction& a) {
+            if (a.Kind == paFightOrders) {
+                ordersOf.push_back(a.Args[1]);
+                if (a.Args[1] == 1) s.FightOrdersAwaited = Third;
+                else s.FightRunning = false;
+            } else if (a.Kind != paTalkAnswer) {
+                p.SetResult(arDone);
+            }
+        };
+        ::testing::internal::CaptureStderr();
+        driver.Start(1);
+        const uint32_t first = s.ActionSequence;
+        for (const Sent& m : c.sent) network.Deliver(m.from, Here, first + m.offset, m.action);
+        if (c.awaitedLater) {
+            for (int i = 0; i < 50; ++i) driver.Tick();
+            EXPECT_TRUE(driver.taken.empty()) << c.what;
+            s.FightOrdersAwaited = c.awaitedLater;
+        }
+        const bool ended = driver.RunUntil([&] { return driver.turns.size() == 2; });
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ended) << c.what;
+        EXPECT_EQ(driver.taken, c.taken) << c.what;
+        EXPECT_FALSE(s.ConnectionLost) << c.what;
+        uint32_t own = 0;
+        for (const Sent& m : c.sent) own += m.from == There;
+        const uint32_t others = uint32_t(std::count(ordersOf.begin(), ordersOf.end(), 2));
+        EXPECT_EQ(s.ActionSequence, first + own + others) << c.what << ": every number the senders used, once";
+        world.Player(2).StopThread();
+    }
 }
 
 TEST(PlayerTurns, TheRemoteGameEndsWhenTheNetworkSaysSo) {
