@@ -11,18 +11,42 @@ endfunction()
 
 # Each test file is its own executable, so a fault in one cannot hide the others.
 # libs: what the tests of this folder may link (a lower-tier folder links the lower tier alone).
+# A folder's support/*.cpp make one library that all its tests link, compiled once; USES names the
+# folders whose support libraries it builds on. Tests that start threads carry the label "threads",
+# which the ThreadSanitizer run of CI takes.
 function(thornvale_tests dir prefix libs)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "USES")
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   file(GLOB support CONFIGURE_DEPENDS ${dir}/support/*.cpp)
+  set(support_libs)
+  foreach(used ${arg_USES})
+    list(APPEND support_libs thornvale_${used}_test_support)
+  endforeach()
+  set(test_definitions THORNVALE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" THORNVALE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(support)
+    set(support_lib thornvale_${prefix}_test_support)
+    add_library(${support_lib} STATIC ${support})
+    target_include_directories(${support_lib} PUBLIC ${PROJECT_SOURCE_DIR}/tests PRIVATE ${dir})
+    target_link_libraries(${support_lib} PUBLIC ${support_libs} ${libs} thornvale_test_support GTest::gtest
+      GTest::gmock)
+    target_compile_definitions(${support_lib} PRIVATE ${test_definitions})
+    set(support_libs ${support_lib})
+  endif()
   foreach(test ${tests})
     get_filename_component(stem ${test} NAME_WE)
     set(target ${prefix}_${stem})
-    add_executable(${target} ${test} ${support} ${PROJECT_SOURCE_DIR}/cmake/test_environment.cpp)
+    add_executable(${target} ${test} ${PROJECT_SOURCE_DIR}/cmake/test_environment.cpp)
     add_dependencies(${target} mkdata)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${dir})
-    target_link_libraries(${target} PRIVATE ${libs} thornvale_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${target} PRIVATE THORNVALE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      THORNVALE_BINARY_DIR="${PROJECT_BINARY_DIR}" THORNVALE_MKDATA_PATH="$<TARGET_FILE:mkdata>")
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
+    target_link_libraries(${target} PRIVATE ${support_libs} ${libs} thornvale_test_support GTest::gtest
+      GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${target} PRIVATE ${test_definitions} THORNVALE_MKDATA_PATH="$<TARGET_FILE:mkdata>")
+    if(target IN_LIST THORNVALE_THREADED_TESTS)
+      target_compile_definitions(${target} PRIVATE THORNVALE_TEST_STARTS_THREADS=1)
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS threads)
+      add_dependencies(thornvale_threaded_tests ${target})
+    else()
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
+    endif()
   endforeach()
 endfunction()

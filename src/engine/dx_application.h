@@ -5,6 +5,7 @@
 // through its hooks, which read what they need from the public fields.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -95,7 +96,9 @@ public:
     float FramesPerSecond = 0;
     int32_t GameTime = 0;
     int32_t StepLength = 0;
-    int32_t TickCount = 0;
+    // Read by loading jobs on their worker (a message stamped as a saved game loads) while the
+    // main thread counts it up.
+    std::atomic<int32_t> TickCount{0};
     bool ClockReset = false;
     uint32_t Now = 0;
     uint32_t LastTick = 0;

@@ -6,7 +6,7 @@ namespace DXWin {
 
 namespace {
 
-int32_t TickCount() { return DXApp::Application ? DXApp::Application->TickCount : 0; }
+int32_t TickCount() { return DXApp::Application ? DXApp::Application->TickCount.load() : 0; }
 
 TPoint AppMouse() {
     if (!DXApp::Application) return {};

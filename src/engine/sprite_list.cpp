@@ -123,6 +123,7 @@ void TSpriteList::Open(Data::TArchive& archive, const std::string& fileName) {
 }
 
 int TSpriteList::IndexOfID(uint32_t id) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     for (size_t i = 0; i < Directory.size(); ++i)
         if (Directory[i].ID == id) return int(i);
     return -1;
@@ -130,6 +131,7 @@ int TSpriteList::IndexOfID(uint32_t id) const {
 
 int TSpriteList::IndexOfSprite(const TSprite* sprite) const {
     if (!sprite) return -1;
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     for (size_t i = 0; i < Directory.size(); ++i)
         if (Directory[i].Sprite == sprite) return int(i);
     return -1;

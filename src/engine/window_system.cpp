@@ -13,7 +13,7 @@ TDXWindowSystem* WindowSystem = nullptr;
 
 namespace {
 
-int32_t TickCount() { return DXApp::Application ? DXApp::Application->TickCount : 0; }
+int32_t TickCount() { return DXApp::Application ? DXApp::Application->TickCount.load() : 0; }
 
 bool IsButtonPress(uint32_t m) {
     return m == Platform::WM_LBUTTONDOWN || m == Platform::WM_RBUTTONDOWN || m == Platform::WM_MBUTTONDOWN;
@@ -118,10 +118,10 @@ void TDXWindowSystem::UpdateCursor() {
     CurrentCursor = c && c->Cursor ? c->Cursor : DefaultCursor;
 }
 
-void TDXWindowSystem::Draw(Platform::Surface* surface) {
+void TDXWindowSystem::Draw(Platform::Surface* surface, const TDXWindow* only) {
     for (int i = Windows.Count() - 1; i >= 0; --i) {
         TDXWindow* w = Windows[i];
-        if (w && w->IsVisible()) w->Draw(surface, w->GetScreenRect());
+        if (w && w->IsVisible() && (!only || w == only)) w->Draw(surface, w->GetScreenRect());
     }
     if (CursorShown) {
         UpdateCursor();

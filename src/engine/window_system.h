@@ -23,7 +23,9 @@ public:
 
     void HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
     void Update();
-    void Draw(Platform::Surface* surface);
+    // With only set, that window alone is drawn under the cursor and the tooltip (a full-screen
+    // window that hides the others while their state changes on a worker).
+    void Draw(Platform::Surface* surface, const TDXWindow* only = nullptr);
 
     void AddWindow(TDXWindow* window);
     void RemoveWindow(TDXWindow* window);

@@ -121,7 +121,7 @@ void TCreditsWindow::Finish() {
 
 void TCreditsWindow::Update() {
     TGameWindow::Update();
-    const int32_t ticks = DXApp::Application ? DXApp::Application->TickCount : 0;
+    const int32_t ticks = DXApp::Application ? DXApp::Application->TickCount.load() : 0;
     if (ticks % kCreditsTicksPerPixel == 0) ++Scroll;
     if (!Backgrounds.empty())
         CurrentBackground = Backgrounds[size_t(Scroll / kCreditsPixelsPerPicture) % Backgrounds.size()].Sprite;

@@ -20,6 +20,9 @@ public:
     void Run(DXApp::TActionThread::TAction job);
     void RunMethod(DXApp::TActionThread::TActionMethod job);
 
+    // A job runs: the session is the worker's until it ends (main thread only).
+    bool IsLoading() const { return Worker != nullptr; }
+
     std::unique_ptr<DXApp::TActionThread> Worker;
 
 private:

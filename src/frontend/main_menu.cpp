@@ -103,7 +103,7 @@ uint32_t HotRowColor(int32_t tickCount) {
 void DrawRowFrame(Platform::Surface* surface, const TRect& rect, bool hot, bool selected) {
     uint32_t color = 0;
     if (hot)
-        color = HotRowColor(DXApp::Application ? DXApp::Application->TickCount : 0);
+        color = HotRowColor(DXApp::Application ? DXApp::Application->TickCount.load() : 0);
     else if (selected)
         color = 0xC0C0C0;
     else

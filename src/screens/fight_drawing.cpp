@@ -134,7 +134,7 @@ void TFightDialog::Paint(Platform::Surface* surface, const TRect& rect) {
         DrawTextCentered(font, surface, 400, &rect, 0, Message, 20);
 
     // Order marks: the local side's own before phase 2, both sides' from then on.
-    const int32_t tick = DXApp::Application ? DXApp::Application->TickCount : 0;
+    const int32_t tick = DXApp::Application ? DXApp::Application->TickCount.load() : 0;
     auto markFrame = [&](const Gfx::TSprite* sprite, int slot) {
         const int frames = sprite->DrawableFrames();
         return (slot == Selected || slot == HoverSlot) && frames > 0 ? (tick / 50) % frames : 0;

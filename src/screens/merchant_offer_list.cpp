@@ -199,7 +199,7 @@ void TSpellListBox::DrawItem(Platform::Surface* surface, const TRect& rect, bool
         if (selected) Gfx::FrameSurfaceRect(surface, rect.left, rect.top, w, h, Gfx::PackRGB565(PlayerColor()), nullptr);
         return;
     }
-    const int32_t ticks = DXApp::Application ? DXApp::Application->TickCount : 0;
+    const int32_t ticks = DXApp::Application ? DXApp::Application->TickCount.load() : 0;
     Gfx::FrameSurfaceRect(surface, rect.left, rect.top, w, h, Gfx::PackRGB565(PulsedColor(PlayerColor(), ticks)), nullptr);
     UpdateHint(firstOverflow, secondOverflow);
 }

@@ -49,6 +49,11 @@ void ForEachSpriteList(F&& f) {
     }
 }
 
+// While a loading job runs, the worker loads into the session (a scenario, a saved game, the
+// next mission): the ticks and frames then leave the session and the windows that show it alone,
+// and run the loading screen only, which covers the whole screen.
+bool Loading() { return LoadingScreen && LoadingScreen->IsLoading(); }
+
 }  // namespace
 
 void SetSoundSystemFactory(TSoundSystemFactory factory) { SoundSystemFactory() = std::move(factory); }
@@ -60,15 +65,20 @@ void RenderFrameHook() {
     if (device) device->BeginScene();
     display->ClearBackBuffer();
     Platform::Surface* backBuffer = display->GetBackBuffer().get();
-    if (DXWin::WindowSystem) DXWin::WindowSystem->Draw(backBuffer);
-    if (Game) Game->DrawMessages(backBuffer);
+    const bool loading = Loading();
+    if (DXWin::WindowSystem) DXWin::WindowSystem->Draw(backBuffer, loading ? LoadingScreen : nullptr);
+    if (Game && !loading) Game->DrawMessages(backBuffer);
     if (device) device->EndScene();
     display->Present();
 }
 
 void GameTickHook() {
-    if (Game) Game->Update();
-    if (DXWin::WindowSystem) DXWin::WindowSystem->Update();
+    if (Loading()) {
+        LoadingScreen->Update();
+    } else {
+        if (Game) Game->Update();
+        if (DXWin::WindowSystem) DXWin::WindowSystem->Update();
+    }
     DXApp::TDXApplication& app = *DXApp::Application;
     if (FrameCapture && app.TickCount % 4 == 0) app.FrameRequest = true;
 }

@@ -87,7 +87,7 @@ void TGame::Update() {
         AddMessage(ResultMessage(result, current->LocationDiscovered != 0));
 
     const DXApp::TDXApplication* app = App();
-    const int32_t tick = app ? app->TickCount : 0;
+    const int32_t tick = app ? app->TickCount.load() : 0;
     if (!MessageLines.empty() && tick % 5 == 0 && tick - int32_t(LastMessageTick) > 100) {
         if (++ScrollOffset >= MessageLineHeight()) {
             MessageLines.erase(MessageLines.begin());

@@ -154,4 +154,6 @@ TEST_F(AIGame, AMachineThatReplaysTheComputerPlayersActionsEndsInTheSameState) {
     ASSERT_TRUE(PlayRounds(4));
     EXPECT_FALSE(s().ConnectionLost);
     EXPECT_EQ(Digest(), host);
+    // The players' workers read the network: they end with the scenario, before it goes.
+    Game->CloseScenario();
 }

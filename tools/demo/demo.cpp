@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
 
     const uint64_t frames = Platform::CurrentBackend().GetWindow().PresentedFrames();
     std::printf("%llu frames, %d ticks, %.1f frames per second, %u screenshot(s) in %s\n",
-                static_cast<unsigned long long>(frames), app.TickCount, double(app.FramesPerSecond),
+                static_cast<unsigned long long>(frames), app.TickCount.load(), double(app.FramesPerSecond),
                 unsigned(app.ScreenshotCounter), folder.c_str());
     std::printf("window %dx%d, the frame scaled by %.2f\n", drawableWidth, drawableHeight, scale);
     std::printf("pointer warped to 123,456: %d of %d polls elsewhere; last move message at %d,%d\n", pointerMisses,
