@@ -66,20 +66,24 @@ protected:
         dialog.reset();
         FightWorld::TearDown();
     }
-    // A fresh scenario with both sides played by computers, the same for the same seed.
-    void Armies(uint32_t seed) {
+    // A fresh scenario whose players all have the controller given, and the generator seeded.
+    void NewScenario(int32_t controller, uint32_t seed) {
         fight.Reset();
         scenario = std::make_unique<TScenario>(0);
         for (int i = 0; i < 3; ++i) {
             auto* player = new TPlayer(scenario.get());
             player->ID = 100 + i;
-            player->Controller = kControllerComputer;
+            player->Controller = controller;
             scenario->Players.Add(player);
         }
         Player(kHuman)->Relations[kEnemy] = kRelationEnemy;
         Player(kEnemy)->Relations[kHuman] = kRelationEnemy;
         scenario->CurrentPlayerIndex = kHuman;
         Base::SeedRandom(Base::GameRandom, seed);
+    }
+    // Both sides played by computers, the same for the same seed.
+    void Armies(uint32_t seed) {
+        NewScenario(kControllerComputer, seed);
         Fight({{.hp = 30, .attack = 14}, {.hp = 26, .defence = 6}, {.hp = 34}},
               {{.hp = 28, .attack = 13}, {.hp = 40, .defence = 3}});
         attacker = fight.Attacker;
@@ -268,19 +272,8 @@ protected:
     }
 
     void Build(const SpellFight& f, uint32_t seed) {
-        fight.Reset();
-        scenario = std::make_unique<TScenario>(0);
-        for (int i = 0; i < 3; ++i) {
-            auto* player = new TPlayer(scenario.get());
-            player->ID = 100 + i;
-            // Both sides play at other machines, whose orders the test gives in their place.
-            player->Controller = kControllerRemote;
-            scenario->Players.Add(player);
-        }
-        Player(kHuman)->Relations[kEnemy] = kRelationEnemy;
-        Player(kEnemy)->Relations[kHuman] = kRelationEnemy;
-        scenario->CurrentPlayerIndex = kHuman;
-        Base::SeedRandom(Base::GameRandom, seed);
+        // Both sides play at other machines, whose orders the test gives in their place.
+        NewScenario(kControllerRemote, seed);
         auto side = [&](const std::vector<Fighter>& fighters) {
             std::vector<TUnit*> out;
             for (const Fighter& f : fighters) {
