@@ -84,4 +84,18 @@ void GiveStandingOrders(TScenario& s, int player) {
     }
 }
 
+void SendAgainstCity(TScenario& s, int player, const TCity& target) {
+    TPlayer& p = *s.Players[player];
+    for (TUnit* u : s.Units)
+        if (u->GetPlayer() == &p && !p.AI->FindAIUnit(u)) p.AI->AddUnit(u);
+    TAITask* march = NewTask(*p.AI, "Na hranicu", tkGoToCity, 75);
+    TAITarget& t = *march->Header->Target;
+    t.TargetKind = kTargetCity;
+    t.ObjectID = target.ID;
+    t.Valid = 1;
+    t.Column = target.Column();
+    t.Row = target.Row();
+    march->Active = 1;
+}
+
 }  // namespace MkData::Scenarios

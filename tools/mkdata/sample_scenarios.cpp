@@ -1,5 +1,6 @@
 // The sample scenarios: the three missions of the sample campaign, a stand-alone map, a map for
-// two to four players over the network and a 128 x 128 map for the benchmarks. Each is laid out
+// two to four players over the network, a border where two sides fight over each other's village
+// and a 128 x 128 map for the benchmarks. Each is laid out
 // here, built with the world's classes and written by the scenario's own writer; the pictures
 // come from the sample art.
 #include <algorithm>
@@ -483,6 +484,66 @@ void Network(DataSet& set) {
     Add(set, "network.scn", m, "network.bck");
 }
 
+// Border troops, drilled for the march: action points enough to walk a few cells a round and
+// keep the ten that a computer player holds back for a fight.
+TUnit* Drilled(TUnit* unit) {
+    unit->BaseStats.ActionPoints.Value = unit->BaseStats.ActionPoints.Base = 32;
+    unit->RecalcStats(true);
+    return unit;
+}
+
+// A border for two computer players to fight over: their patrols stand within sight of each
+// other, each lord is sent against the other's village, which only a recruit guards, so fights,
+// the lords' recruiting and a city changing hands all come within a few rounds.
+void Skirmish(DataSet& set) {
+    MapBuilder m(24, 16, kGroundSeed);
+    Dice dice(8);
+    TScenario& s = *m.scenario;
+    m.AddPlayer(kControllerComputer, 0, "Divočina", 0);
+    m.AddPlayer(kControllerComputer, 1, "Západná marka", 400);
+    m.AddPlayer(kControllerComputer, 2, "Východná marka", 400);
+    m.SetRelation(1, 2, kRelationEnemy);
+    Forest(m, dice, 0, 0, 6, 3);
+    Forest(m, dice, 17, 12, 23, 15, 3);
+    Hill(m, 12, 1, 4, 14);
+    m.River({{520, 0}, {500, 160}, {440, 260}}, 14);
+    m.Road({{0, 420}, {300, 400}, {480, 360}, {700, 380}, {960, 420}});
+    TCity& west = *m.City("Vranov", osTown, 3, 8, 1, 0);
+    TCity& east = *m.City("Kamenec", osCastle, 20, 8, 2, 1);
+    TCity& westVillage = *m.City("Podhradie", osVillage, 8, 13, 1, 0);
+    TCity& eastVillage = *m.City("Brod", osVillage, 15, 4, 2, 1);
+    Station(west, 0, m.Unit(ukKnight, 2));
+    Station(east, 0, m.Unit(ukKnight, 2));
+    Station(westVillage, 0, m.Unit(ukArcher));
+    Station(eastVillage, 0, m.Unit(ukSkeleton));
+    Scatter(m, dice, 24, 0, 0, 23, 15);
+
+    m.Group(1, 10, 8, {Drilled(m.Unit(ukKnight, 2)), Drilled(m.Unit(ukArcher)), Drilled(m.Unit(ukMage))}, kDirEast);
+    m.Group(1, 9, 10, {Drilled(m.Unit(ukKnight)), Drilled(m.Unit(ukKnight))}, kDirEast);
+    m.Group(2, 13, 8, {Drilled(m.Unit(ukKnight, 2)), Drilled(m.Unit(ukSkeleton)), Drilled(m.Unit(ukArcher))},
+            kDirWest);
+    m.Group(2, 14, 10, {Drilled(m.Unit(ukSkeleton)), Drilled(m.Unit(ukSkeleton))}, kDirWest);
+    // The patrols by the southern wood meet first.
+    m.Group(1, 11, 14, {Drilled(m.Unit(ukKnight)), Drilled(m.Unit(ukArcher))}, kDirEast);
+    m.Group(2, 13, 14, {Drilled(m.Unit(ukSkeleton)), Drilled(m.Unit(ukArcher))}, kDirWest);
+    m.Group(0, 2, 2, {m.Unit(ukWolf), m.Unit(ukWolf)}, kDirSouth);
+
+    Arrival(m, 1, 2, 10, 4, 10);
+    Arrival(m, 2, 19, 10, 21, 10);
+    Sounds(s, {kAmbienceBirds});
+    s.StandAlone = 3;
+    s.SecondHeaderValue = 2;
+    s.Day = 1;
+    s.CurrentPlayerIndex = 1;
+    m.Briefing("Hraničná potyčka",
+               "<B>Spor o hranicu<N>\n\nZápadná a Východná marka sa odjakživa prú o brod cez potok. "
+               "Obe vojská už stoja na dohľad.\n\n<RGB(120,20,20)>Cieľ: <N>obsaď dedinu svojho suseda.");
+    NetworkScripts(s);
+    SendAgainstCity(s, 1, eastVillage);
+    SendAgainstCity(s, 2, westVillage);
+    Add(set, "skirmish.scn", m, "skirmish.bck");
+}
+
 // A large map full of objects for the benchmarks of path-finding, fog, ticks and drawing. It has
 // no background picture: 32 x 32 tiles would make the sample set many times larger.
 void Benchmark(DataSet& set) {
@@ -547,6 +608,7 @@ void WriteScenarios(DataSet& set) {
     for (int i = 0; i < campaign->Count; ++i) missions[std::min(i, 2)](set, campaign->Names[i]);
     StandAlone(set);
     Network(set);
+    Skirmish(set);
     Benchmark(set);
     SetUnitDefinitions(nullptr);
 }
