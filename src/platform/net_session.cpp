@@ -163,6 +163,8 @@ struct NetSession::Connection {
     std::vector<uint8_t> out;
     size_t outStart = 0;
     uint64_t since = 0, lastHeard = 0, lastSent = 0;
+    // When the frame now coming began to arrive; 0 while none is under way.
+    uint64_t frameSince = 0;
 };
 
 NetSession::NetSession(NetConfig config, const NetGuid& application)
@@ -382,6 +384,8 @@ void NetSession::Join(const NetSessionDesc& desc) {
         open_ = true;
         lost_ = false;
         host_ = false;
+        // What the host sent right after its welcome may have come with it.
+        HandleFrames(*connections_.front());
     }
     StartIoThread();
 }
@@ -459,6 +463,13 @@ const NetPlayer* NetSession::FindPlayer(uint32_t id) const {
     return nullptr;
 }
 
+uint32_t NetSession::Places() const {
+    uint32_t places = 0;
+    for (const NetPlayer& p : players_) places += p.Local;
+    for (const auto& c : connections_) places += c->joined && !c->dead;
+    return places;
+}
+
 uint32_t NetSession::AddPlayerOnHost(const std::string& name, Connection* owner) {
     uint32_t id = 0;
     do id = nextPlayerID_++;
@@ -485,7 +496,7 @@ uint32_t NetSession::CreatePlayer(const std::string& name) {
     if (lost_) throw NetError(DPERR_SESSIONLOST);
     if (!IsValidNetName(name)) throw NetError(DPERR_INVALIDPARAMS);
     if (host_) {
-        if (players_.size() >= session_.MaxPlayers) throw NetError(DPERR_CANTCREATEPLAYER);
+        if (Places() >= session_.MaxPlayers) throw NetError(DPERR_CANTCREATEPLAYER);
         const uint32_t id = AddPlayerOnHost(name, nullptr);
         PushSystem(kNetSysCreatePlayer, id, false);
         return id;
@@ -760,11 +771,16 @@ void NetSession::AcceptConnections() {
     for (;;) {
         const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
-        // No more machines than the session has places, counting those still greeting.
-        if (connections_.size() >= session_.MaxPlayers) {
-            close(fd);
-            continue;
+        // Connections still greeting hold no place, but only so many may wait: the oldest of
+        // them goes, as an honest joiner greets at once.
+        size_t greeting = 0;
+        Connection* oldest = nullptr;
+        for (auto& c : connections_) {
+            if (c->joined || c->dead) continue;
+            ++greeting;
+            if (!oldest || c->since < oldest->since) oldest = c.get();
         }
+        if (oldest && greeting >= config_.MaxGreetingConnections) oldest->dead = true;
         int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         auto c = std::make_unique<Connection>();
@@ -805,10 +821,17 @@ void NetSession::ReadConnection(Connection& c) {
             break;
         }
         c.lastHeard = NowMs();
+        if (c.in.Pending() == 0) c.frameSince = c.lastHeard;
         c.in.Append(buffer, size_t(got));
     }
+    HandleFrames(c);
+}
+
+void NetSession::HandleFrames(Connection& c) {
     std::vector<uint8_t> body;
+    bool taken = false;
     while (!c.broke && c.in.Next(body)) {
+        taken = true;
         NetFrameData f;
         if (!DecodeFrameBody(body.data(), body.size(), f)) {
             c.broke = true;
@@ -820,6 +843,11 @@ void NetSession::ReadConnection(Connection& c) {
             HandleClientFrame(f);
         if (!open_ || lost_) return;
     }
+    // The next frame's time runs from the end of the last one.
+    if (c.in.Pending() == 0)
+        c.frameSince = 0;
+    else if (taken)
+        c.frameSince = NowMs();
     if (c.in.Broken()) c.broke = true;
     if (c.broke) c.dead = true;
 }
@@ -850,7 +878,7 @@ void NetSession::HandleHostFrame(Connection& c, const NetFrameData& f) {
             return;
         }
         if ((session_.Flags & (kNetSessionJoinDisabled | kNetSessionNewPlayersDisabled)) ||
-            players_.size() >= session_.MaxPlayers) {
+            Places() >= session_.MaxPlayers) {
             NetFrameData refused;
             refused.Kind = NetFrame::Refused;
             refused.Code = DPERR_NONEWPLAYERS;
@@ -873,7 +901,10 @@ void NetSession::HandleHostFrame(Connection& c, const NetFrameData& f) {
             NetFrameData answer;
             answer.Kind = NetFrame::PlayerCreated;
             answer.Request = f.Request;
-            if ((session_.Flags & kNetSessionNewPlayersDisabled) || players_.size() >= session_.MaxPlayers) {
+            // A machine gets the one player the game gives a machine; its place is its own.
+            bool owns = false;
+            for (const auto& [id, owner] : owners_) owns |= owner == &c;
+            if ((session_.Flags & kNetSessionNewPlayersDisabled) || owns || players_.size() >= session_.MaxPlayers) {
                 answer.Code = DPERR_CANTCREATEPLAYER;
                 QueueFrame(c, answer);
                 return;
@@ -991,6 +1022,12 @@ void NetSession::KeepAlive() {
     ping.Kind = NetFrame::Ping;
     for (auto& c : connections_) {
         if (c->dead) continue;
+        // A frame sent a byte now and then, never finished, holds the connection no longer.
+        if (c->frameSince && now - c->frameSince > config_.FrameTimeoutMs) {
+            c->broke = true;
+            c->dead = true;
+            continue;
+        }
         if (!c->joined) {
             if (now - c->since > config_.ConnectTimeoutMs) c->dead = true;
             continue;

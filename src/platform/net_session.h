@@ -52,7 +52,12 @@ struct NetConfig {
     uint16_t DiscoveryPort = kNetDefaultDiscoveryPort;
     uint16_t SessionPort = 0;
     uint32_t EnumWindowMs = 1000;
+    // A join's whole greeting, and how long a connection may stay without greeting.
     uint32_t ConnectTimeoutMs = 5000;
+    // A frame begun and not finished within this drops its connection.
+    uint32_t FrameTimeoutMs = 3000;
+    // Connections still greeting hold no place; beyond this many the oldest goes.
+    size_t MaxGreetingConnections = 16;
     uint32_t KeepAliveMs = 1000;
     uint32_t DeadPeerMs = 10000;
     // The most messages that may wait for one local player; a peer that fills the queue is
@@ -129,6 +134,9 @@ private:
     void AcceptConnections();
     void AnswerProbes();
     void ReadConnection(Connection& c);
+    void HandleFrames(Connection& c);
+    // Places of the session: the host's own players and every machine that has joined.
+    uint32_t Places() const;
     void WriteConnection(Connection& c);
     // Ping, pong and goodbye, the same from either side; false for any other frame.
     bool HandleLinkFrame(Connection& c, const NetFrameData& f);

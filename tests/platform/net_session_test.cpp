@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/net_results.h"
@@ -108,6 +109,15 @@ public:
         f.Application = kApp;
         f.Instance = instance;
         Write(EncodeFrame(f));
+    }
+    // Whether the host has closed the connection by now (reading what it sent meanwhile).
+    bool Gone() {
+        uint8_t b[4096];
+        for (;;) {
+            const ssize_t n = recv(fd_, b, sizeof b, MSG_DONTWAIT);
+            if (n > 0) continue;
+            return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        }
     }
     // True once the host has closed the connection (within two seconds).
     bool Closed() {
@@ -352,10 +362,26 @@ TEST_F(ThreeMachines, LeavingIsAnnouncedAndTheHostsEndLosesTheSession) {
 }
 
 TEST_F(ThreeMachines, AFullOrClosedSessionRefusesNewcomers) {
-    // Five more players fill the session's eight places; the ninth is refused.
-    for (int i = 0; i < 5; ++i) b.CreatePlayer("extra " + std::to_string(i));
+    // A machine gets one player, as the game gives it.
     try {
-        a.CreatePlayer("ninth");
+        b.CreatePlayer("second of b");
+        FAIL() << "a machine took a second place";
+    } catch (const NetError& e) {
+        EXPECT_EQ(e.Code(), DPERR_CANTCREATEPLAYER);
+    }
+    // Five more machines fill the session's eight places; the ninth is refused, and so is
+    // another player of the host.
+    std::vector<std::unique_ptr<NetSession>> more;
+    for (int i = 0; i < 5; ++i) {
+        more.push_back(std::make_unique<NetSession>(TestConfig(), kApp));
+        const auto found = more.back()->EnumSessions(0, {{kLoopback, host.BoundDiscoveryPort()}});
+        ASSERT_EQ(found.size(), 1u);
+        more.back()->Join(found[0]);
+        more.back()->CreatePlayer("extra " + std::to_string(i));
+    }
+    ASSERT_TRUE(Eventually([&] { return host.Players().size() == 8; }));
+    try {
+        host.CreatePlayer("ninth");
         FAIL() << "the ninth player was let in";
     } catch (const NetError& e) {
         EXPECT_EQ(e.Code(), DPERR_CANTCREATEPLAYER);
@@ -365,6 +391,8 @@ TEST_F(ThreeMachines, AFullOrClosedSessionRefusesNewcomers) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].CurrentPlayers, 8u);
     EXPECT_THROW(late.Join(found[0]), NetError);
+    more.clear();
+    ASSERT_TRUE(Eventually([&] { return host.Players().size() == 3; }));
 
     // Closed to newcomers: the flag reaches the listed description and the join is refused.
     NetSessionDesc d = host.GetSessionDesc();
@@ -458,6 +486,49 @@ TEST(NetSessionPeers, AFloodingPeerIsDroppedAndItsPlayerAnnouncedGone) {
     ASSERT_TRUE(NextSystem(quiet, q, kNetSysDestroyPlayer, r));
     EXPECT_EQ(r.Word(1), f);
     ASSERT_TRUE(NextSystem(flooder, f, kNetSysSessionLost, r));
+}
+
+// Reaching the host's port is not enough to keep others out: connections still greeting hold no
+// place, a frame begun and never finished drops its connection however often a byte of it comes,
+// and that frees the machine's place.
+TEST(NetSessionPeers, NobodyWhoReachesThePortKeepsOthersOut) {
+    NetConfig config = TestConfig();
+    config.FrameTimeoutMs = 500;
+    NetSession smallHost(config, kApp);
+    smallHost.Host(HostDesc("SMALL", 3));
+    smallHost.CreatePlayer("h");
+    const NetSessionDesc desc = smallHost.GetSessionDesc();
+    auto join = [&](NetSession& s) {
+        const auto found = s.EnumSessions(0, {{kLoopback, smallHost.BoundDiscoveryPort()}});
+        if (found.size() != 1) return false;
+        s.Join(found[0]);
+        s.CreatePlayer("guest");
+        return true;
+    };
+    std::vector<std::unique_ptr<RawPeer>> mute;
+    for (int i = 0; i < 20; ++i) mute.push_back(std::make_unique<RawPeer>(desc.Port));
+    NetSession first(TestConfig(), kApp);
+    ASSERT_NO_THROW(ASSERT_TRUE(join(first))) << "twenty connections that never greet";
+
+    // The last place: a machine that greets and then sends its first frame a byte at a time.
+    RawPeer trickler(desc.Port);
+    trickler.Hello(desc.Instance);
+    NetFrameData frame;
+    frame.Kind = NetFrame::Message;
+    frame.Data.assign(400, 1);
+    const std::vector<uint8_t> bytes = EncodeFrame(frame);
+    bool gone = false;
+    for (size_t i = 0; i < bytes.size() - 1 && !gone; ++i) {
+        trickler.Write({bytes[i]});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gone = trickler.Gone();
+        if (i * 100 > 10000) break;
+    }
+    EXPECT_TRUE(gone) << "the unfinished frame held its connection";
+    NetSession second(TestConfig(), kApp);
+    ASSERT_TRUE(Eventually([&] { return smallHost.Players().size() == 2 && smallHost.GetSessionDesc().CurrentPlayers == 2; }));
+    EXPECT_NO_THROW(EXPECT_TRUE(join(second))) << "the trickler's place is free again";
+    EXPECT_EQ(smallHost.Players().size(), 3u);
 }
 
 TEST(NetSessionPeers, APeerThatFallsSilentIsDropped) {
