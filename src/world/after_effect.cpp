@@ -45,20 +45,35 @@ void CorrectExcess(const TUnitStats& effective, TUnitStat& base, const TUnitStat
 void TUnit::RecalcStats(bool clamp) {
     Stats = BaseStats;
     // Only the newest effect of a spell id counts; every other effect counts each time.
-    bool seen[kLastSpellEffect + 1] = {};
-    for (int i = Effects.Count() - 1; i >= 0; --i) {
-        const TAfterEffect& e = *Effects[i];
-        if (IsSpellEffect(e.EffectID)) {
-            if (seen[e.EffectID]) continue;
-            seen[e.EffectID] = true;
+    static_assert(kFirstSpellEffect == 1 && kLastSpellEffect == 128);
+    const int count = Effects.Count();
+    if (count == 1) {
+        Stats.Add(Effects[0]->Delta);
+    } else if (count > 1) {
+        uint64_t seen[2] = {};
+        for (int i = count - 1; i >= 0; --i) {
+            const TAfterEffect& e = *Effects[i];
+            if (IsSpellEffect(e.EffectID)) {
+                int bit = e.EffectID - kFirstSpellEffect;
+                uint64_t mask = uint64_t(1) << (bit & 63);
+                if (seen[bit >> 6] & mask) continue;
+                seen[bit >> 6] |= mask;
+            }
+            Stats.Add(e.Delta);
         }
-        Stats.Add(e.Delta);
     }
     if (!clamp) return;
 
-    for (TUnitStat* s : {&Stats.ActionPoints, &Stats.HitPoints, &Stats.Mana, &Stats.Attack,
-                         &Stats.CounterAttack, &Stats.Defence, &Stats.Sight})
-        if (s->Value < 0) s->Value = 0;
+    auto notBelowZero = [](TUnitStat& s) {
+        if (s.Value < 0) s.Value = 0;
+    };
+    notBelowZero(Stats.ActionPoints);
+    notBelowZero(Stats.HitPoints);
+    notBelowZero(Stats.Mana);
+    notBelowZero(Stats.Attack);
+    notBelowZero(Stats.CounterAttack);
+    notBelowZero(Stats.Defence);
+    notBelowZero(Stats.Sight);
     Stats.Morale = std::clamp<int16_t>(Stats.Morale, 0, 100);
 
     CorrectExcess(Stats, BaseStats.HitPoints, Stats.HitPoints);

@@ -148,7 +148,7 @@ void TUnit::GainExperience(int32_t amount, int32_t level) {
 }
 
 bool TUnit::CanLevelUp() const {
-    return !IsDead() && BaseStats.GetLevelForExperience(Stats.Experiences) > Stats.Level;
+    return !IsDead() && BaseStats.IsLevelAbove(Stats.Experiences, Stats.Level);
 }
 
 bool TUnit::LevelUp() {

@@ -1,6 +1,7 @@
 #include "world/unit_stats.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "foundation/random.h"
@@ -76,12 +77,6 @@ int16_t TUnitStats::Field(int index) const { return const_cast<TUnitStats*>(this
 TUnitStat& TUnitStats::Stat(int index) { return this->*kStats[index]; }
 const TUnitStat& TUnitStats::Stat(int index) const { return this->*kStats[index]; }
 
-int16_t TUnitStats::GetMax(const TUnitStat& stat) const {
-    if (stat.Every == 0) return stat.Base;
-    int32_t steps = (int32_t(Level) - 1) / int32_t(stat.Every);
-    return int16_t(int32_t(stat.Base) + steps * int32_t(stat.Delta));
-}
-
 void TUnitStats::CalcLevelValues() {
     for (int i = 0; i < kStatCount; ++i) Stat(i).Value = GetMax(Stat(i));
 }
@@ -100,6 +95,17 @@ int16_t TUnitStats::GetLevelForExperience(int32_t experience) const {
     return 1;
 }
 
+bool TUnitStats::IsLevelAbove(int32_t experience, int32_t level) const {
+    if (level < 1) return true;  // no experience gives less than level 1
+    if (level >= kMaxLevel) return false;
+    // A curve whose steps never shrink needs more for every level than for the one before, so
+    // the next level alone decides.
+    if (ExperienceBase >= 0 && ExperienceDelta >= 0) return experience >= GetExperienceForLevel(level + 1);
+    for (int n = kMaxLevel; n > level; --n)
+        if (experience >= GetExperienceForLevel(n)) return true;
+    return false;
+}
+
 void TUnitStats::SetExperienceForLevel() { Experiences = int16_t(GetExperienceForLevel(Level)); }
 
 int16_t RandomizeStatValue(int16_t value) {
@@ -115,8 +121,17 @@ void TUnitStats::Randomize() {
     CalcLevelValues();
 }
 
+// The 48 fields lie one after the other from the start of the block, so that blocks add as two
+// arrays of int16, which the compiler turns into a few vector additions.
+static_assert(offsetof(TUnitStats, Reserved2) == sizeof(int16_t) * (TUnitStats::kFieldCount - 1));
+static_assert(offsetof(TUnitStats, LearnableSkills) == sizeof(int16_t) * TUnitStats::kFieldCount);
+
 void TUnitStats::Add(const TUnitStats& other) {
-    for (int i = 0; i < kFieldCount; ++i) Field(i) = int16_t(Field(i) + other.Field(i));
+    int16_t sum[kFieldCount], add[kFieldCount];
+    std::memcpy(sum, this, sizeof sum);
+    std::memcpy(add, &other, sizeof add);
+    for (int i = 0; i < kFieldCount; ++i) sum[i] = int16_t(sum[i] + add[i]);
+    std::memcpy(static_cast<void*>(this), sum, sizeof sum);
     LearnableSkills |= other.LearnableSkills;
     Skills |= other.Skills;
     LearnableSpells |= other.LearnableSpells;

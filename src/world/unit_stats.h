@@ -61,11 +61,17 @@ struct TUnitStats {
     const TUnitStat& Stat(int index) const;
 
     // Maximum of a statistic of this block at this block's LEVEL.
-    int16_t GetMax(const TUnitStat& stat) const;
+    int16_t GetMax(const TUnitStat& stat) const {
+        if (stat.Every == 0) return stat.Base;
+        int32_t steps = (int32_t(Level) - 1) / int32_t(stat.Every);
+        return int16_t(int32_t(stat.Base) + steps * int32_t(stat.Delta));
+    }
 
     void CalcLevelValues();
     int32_t GetExperienceForLevel(int32_t level) const;
     int16_t GetLevelForExperience(int32_t experience) const;
+    // GetLevelForExperience(experience) > level, without finding the level itself.
+    bool IsLevelAbove(int32_t experience, int32_t level) const;
     void SetExperienceForLevel();
     void ResetMorale();
     void LearnSpellsUpToLevel();

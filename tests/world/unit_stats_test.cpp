@@ -119,6 +119,21 @@ TEST(UnitStats, ExperienceCurve) {
     EXPECT_EQ(s.Experiences, 350);
 }
 
+TEST(UnitStats, IsLevelAboveAgreesWithTheLevelForTheExperience) {
+    // Curves whose steps grow, stay, shrink and turn negative, where the next level alone no
+    // longer decides.
+    const std::pair<int16_t, int16_t> curves[] = {{100, 50}, {0, 0}, {-20, 30}, {50, -10}, {-100, -5}, {300, -40}};
+    for (auto [base, delta] : curves) {
+        TUnitStats s;
+        s.ExperienceBase = base;
+        s.ExperienceDelta = delta;
+        for (int32_t experience : {-3000, -50, -1, 0, 1, 49, 50, 99, 100, 149, 150, 1000, 4999, 11400, 32000})
+            for (int32_t level = -1; level <= 21; ++level)
+                EXPECT_EQ(s.IsLevelAbove(experience, level), s.GetLevelForExperience(experience) > level)
+                    << base << "/" << delta << " experience " << experience << " level " << level;
+    }
+}
+
 TEST(UnitStats, RandomizeStatValueSpreadAndDraws) {
     struct Case {
         int16_t value;

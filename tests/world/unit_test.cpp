@@ -259,6 +259,9 @@ TEST_F(Unit, RecalcStatsCountsTheNewestSpellEffectOnly) {
         {"skill effects count each time", {{5001, 1}, {5001, 1}}, 12},
         {"ids above 128 count each time", {{200, 2}, {200, 2}}, 14},
         {"combat spell ids too", {{70, 1}, {70, 4}, {12, 2}}, 16},
+        {"ids 64 and 65 apart", {{64, 1}, {65, 2}, {64, 3}, {65, 4}}, 17},
+        {"ids 1 and 128 apart", {{128, 1}, {1, 2}, {128, 5}, {1, 3}}, 18},
+        {"one effect of a spell id", {{128, 7}}, 17},
         {"negative ATTACK clamps to 0", {{0, -50}}, 0},
     };
     for (const Case& c : cases) {
