@@ -40,14 +40,13 @@ enum PartState { psNormal, psHover, psPressed, psDisabled };
 
 constexpr uint32_t kGold = 0xFFD8B048;
 constexpr uint32_t kDeepGold = 0xFF8A6420;
-constexpr uint32_t kNight = 0xFF141A30;
 constexpr uint32_t kWood = 0xFF4A2C18;
 constexpr uint32_t kInk = 0xFF0C0806;
 constexpr uint32_t kStone = 0xFF585C68;
 
-// The orb the hover beam leaves from, the glow's place around it.
+// The orb the hover beam leaves from, and the size of the glow around it.
 constexpr float kOrbX = 300, kOrbY = 45;
-constexpr int kGlowX = 254, kGlowY = 18, kGlowW = 92, kGlowH = 54;
+constexpr int kGlowW = 92, kGlowH = 54;
 
 // --- the background and its pieces
 
