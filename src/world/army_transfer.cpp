@@ -1,6 +1,7 @@
 #include "world/army_transfer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "definitions/rule_constants.h"
 #include "world/player.h"
@@ -54,13 +55,23 @@ void TTransfer::LoadFromStream(Platform::Stream& stream) {
     const int32_t n = stream.ReadValue<int32_t>();
     // One record per unit of the two lists, each naming a unit that is there.
     Data::CheckData(n == AvailableUnits.Count() + TransferredUnits.Count() && n <= stream.Remaining() / kFlagRecordSize);
+    // The flags find their unit by ID: two units of one ID, or one ID named twice, would put both
+    // records on one unit and lose the other's flags.
+    std::vector<int32_t> ids;
+    for (const Data::TDataList<TUnit>* list : {&AvailableUnits, &TransferredUnits})
+        for (const TUnit* unit : *list) ids.push_back(unit->ID);
+    std::sort(ids.begin(), ids.end());
+    Data::CheckData(std::adjacent_find(ids.begin(), ids.end()) == ids.end());
+    std::vector<bool> given(ids.size(), false);
     for (int32_t i = 0; i < n; ++i) {
         const int32_t id = stream.ReadValue<int32_t>();
         const uint8_t locked = stream.ReadValue<uint8_t>();
         const uint8_t isNew = stream.ReadValue<uint8_t>();
+        const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+        Data::CheckData(at != ids.end() && *at == id && !given[size_t(at - ids.begin())]);
+        given[size_t(at - ids.begin())] = true;
         TUnit* unit = FindIn(AvailableUnits, id);
         if (!unit) unit = FindIn(TransferredUnits, id);
-        Data::CheckData(unit != nullptr);
         unit->TransferFlags[kLocked] = locked;
         unit->TransferFlags[kNew] = isNew;
     }

@@ -171,3 +171,36 @@ TEST(ArmyTransfer, TheRecordKeepsEachUnitsFlags) {
     loaded.Clear();
     EXPECT_EQ(loaded.AvailableUnits.Count() + loaded.TransferredUnits.Count(), 0);
 }
+
+// The flags find their unit by ID, so a record in which one ID stands for two units, or names one
+// unit twice, would lose a unit's flags on the next save: it is damage.
+TEST(ArmyTransfer, ARecordNamingAUnitIDTwiceIsRefused) {
+    SmallWorld world(8, 8);
+    auto unit = [&](int32_t id, uint8_t locked) {
+        auto* u = new TUnit();
+        u->Prototype = &world.Prototype();
+        u->ID = id;
+        u->TransferFlags[0] = locked;
+        return u;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int32_t> available, transferred;
+        bool sameIDInFlags;
+    };
+    const Case cases[] = {
+        {"two available units of one ID", {1003, 1003}, {}, false},
+        {"an available and a transferred unit of one ID", {1003}, {1003}, false},
+        {"the flag list names one unit twice", {1003, 1005}, {}, true},
+    };
+    for (const Case& c : cases) {
+        TTransfer transfer;
+        for (int32_t id : c.available) transfer.AvailableUnits.Add(unit(id, 0));
+        for (int32_t id : c.transferred) transfer.TransferredUnits.Add(unit(id, 1));
+        std::vector<uint8_t> bytes = MapTest::Save(transfer);
+        if (c.sameIDInFlags) std::copy_n(bytes.end() - 12, 4, bytes.end() - 6);  // second record's ID := first's
+        TTransfer t;
+        Platform::MemoryStream in(bytes);
+        EXPECT_THROW(t.LoadFromStream(in), Data::EInvalidData) << c.what;
+    }
+}
