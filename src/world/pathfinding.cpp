@@ -57,12 +57,12 @@ int32_t TScenario::StepCost(int32_t fromColumn, int32_t fromRow, int32_t toColum
 
 int32_t TScenario::StepCostFor(int32_t fromColumn, int32_t fromRow, int32_t toColumn, int32_t toRow,
                                const TPlayer* player) const {
-    int32_t cost = StepCost(fromColumn, fromRow, toColumn, toRow);
-    if (cost >= kImpassableCost) return cost;
+    // Enemies and the neutral side block, first: a diagonal onto dear ground costs more than 255,
+    // and the fills must see the same 255 there as anywhere else a foreign group stands. Without
+    // a player nobody is a friend.
     const TGroup* holder = Occupancy[CellIndex(toColumn, toRow)];
-    // Enemies and the neutral side block; without a player nobody is a friend.
     if (holder && (!player || !IsFriendlyRelation(player->GetRelationToGroup(holder)))) return kImpassableCost;
-    return cost;
+    return StepCost(fromColumn, fromRow, toColumn, toRow);
 }
 
 bool TScenario::CanClimb(int32_t column, int32_t row, int32_t toColumn, int32_t toRow) const {

@@ -95,6 +95,10 @@ TEST_F(Pathfinding, OnlyEnemyAndNeutralGroupsBlockAStep) {
         holder->SeenMark = 1;
         scenario->RebuildOccupancy();
         EXPECT_EQ(scenario->StepCostFor(5, 5, 6, 5, Player(kHuman)), blocks ? 255 : 10) << "owner " << owner;
+        // A diagonal onto dear ground costs 300 by the terrain: a foreign holder still gives 255.
+        SetCost(6, 5, 200);
+        EXPECT_EQ(scenario->StepCostFor(5, 4, 6, 5, Player(kHuman)), blocks ? 255 : 300) << "owner " << owner;
+        SetCost(6, 5, 10);
         scenario->DeleteObject(holder, false);
     }
     // An ally passes as the player's own groups do.
