@@ -1,5 +1,8 @@
 // Conversation commands that read and change unit statistics by property name, on one unit, on
 // the after-effect template (unit ID 0) or on every unit of a set.
+#include <algorithm>
+#include <cstdint>
+
 #include "script/conversation.h"
 #include "script/script_world_queries.h"
 #include "world/scenario.h"
@@ -21,8 +24,13 @@ bool WriteProperty(TUnitStats& block, const std::string& name, int32_t value, bo
     if (index == kLevelField) {
         bool rises = change ? value > 0 : value > block.Level;
         if (rises) {
-            int32_t level = change ? int32_t(block.Level) + value : value;
-            block.Experiences = int16_t(block.GetExperienceForLevel(level));
+            // In 64 bits: a huge delta must not wrap round to a level below the unit's. A level
+            // past what the field holds asks for no more than the field's highest.
+            const int64_t aim = change ? int64_t(block.Level) + value : value;
+            const int32_t level = int32_t(std::min<int64_t>(aim, INT16_MAX));
+            // An experience past 16 bits is the most the field holds, not its low bits: a rise
+            // never takes experience away.
+            block.Experiences = int16_t(std::clamp<int32_t>(block.GetExperienceForLevel(level), INT16_MIN, INT16_MAX));
             if (unit) unit->LevelledUp = 1;
         }
     } else if (change) {

@@ -87,9 +87,11 @@ int32_t TConversation::KillUnit(std::string& parameters, std::string&) {
     int32_t unitID = NextValue(parameters);
     CheckNoMoreParameters(parameters);
     TUnit* unit = FindUnit(unitID);
-    if (!unit) return kTrue;
+    // The dead stay dead: another 1000 taken from their 16-bit hit points would wrap them round
+    // and stand them up again.
+    if (!unit || unit->IsDead()) return kTrue;
     unit->KilledByScript = 1;
-    unit->BaseStats.HitPoints.Value = int16_t(uint16_t(unit->BaseStats.HitPoints.Value) - 1000);
+    unit->BaseStats.HitPoints.Value = int16_t(std::max(int32_t(unit->BaseStats.HitPoints.Value) - 1000, int32_t(INT16_MIN)));
     unit->RecalcStats(true);
     Scenario->CheckDeadUnits();
     return kTrue;

@@ -75,6 +75,21 @@ TEST_F(UnitCommands, LevelsOnlyRiseThroughTheExperienceOfTheLevel) {
     EXPECT_EQ(talk->AfterEffectTemplate.Delta.Experiences, 0);
 }
 
+// A raise far past the top level takes the unit to the top level: the level is aimed at in 64
+// bits, and an experience past 16 bits is stored as the most the field holds.
+TEST_F(UnitCommands, AHugeLevelRaiseReachesTheTopLevel) {
+    for (const char* page : {"<CHANGEPROPERTY(301,LEVEL,2147483647)>", "<SETPROPERTY(301,LEVEL,2147483647)>",
+                             "<CHANGEPROPERTYTOALL(2,-1,LEVEL,2147483647)>", "<CHANGEPROPERTY(301,LEVEL,40000)>"}) {
+        unit->BaseStats.Level = 3;
+        unit->BaseStats.SetExperienceForLevel();
+        unit->LevelledUp = 0;
+        Page(page);
+        EXPECT_EQ(unit->BaseStats.Level, 20) << page;
+        EXPECT_EQ(unit->BaseStats.Experiences, INT16_MAX) << page;
+        EXPECT_EQ(unit->LevelledUp, 1) << page;
+    }
+}
+
 TEST_F(UnitCommands, PropertyFaultsNameTheUnitOrTheProperty) {
     struct Case {
         const char* page;

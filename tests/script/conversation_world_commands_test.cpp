@@ -195,6 +195,14 @@ TEST_F(WorldCommands, UnitsLeaveDieAndMove) {
     Page("<KILLUNIT(301)>");
     EXPECT_TRUE(hero->IsDead());
     EXPECT_EQ(hero->KilledByScript, 1);
+    // Killed again and again before the tick takes the dead away: 16-bit hit points that went on
+    // falling would wrap round and stand the unit up again.
+    const int16_t fallen = hero->BaseStats.HitPoints.Value;
+    std::string again;
+    for (int i = 0; i < 40; ++i) again += "<KILLUNIT(301)>";
+    Page(again);
+    EXPECT_TRUE(hero->IsDead());
+    EXPECT_EQ(hero->BaseStats.HitPoints.Value, fallen);
     TUnit* tough = NewUnit(304, 1);
     tough->BaseStats.HitPoints = {1500, 1500, 0, 0};
     tough->RecalcStats(true);
