@@ -1,5 +1,7 @@
 // The settings file as a player or another program may leave it: any bytes, read as the game
 // reads them at start-up, then written back; the limits must hold and the file must read again.
+// The volumes, taken as they stand, must combine with any percentage of the definitions without
+// overflow.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "platform/exceptions.h"
 #include "platform/ini.h"
 #include "session/game_settings.h"
+#include "session/game_sound.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const TestSupport::TempFolder temp;
@@ -24,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Main::LoadSettings();
         const Main::TGameSettings& s = Main::GameSettings;
         if (s.MovementSpeed < 0 || s.MovementSpeed > 4 || s.Difficulty < 0 || s.Difficulty > 2) std::abort();
+        for (int32_t percent : {100, INT32_MAX, INT32_MIN})
+            for (int32_t volume : {s.MusicVolume, s.SFXVolume, s.SpeechVolume}) (void)GameData::ScaleVolume(percent, volume);
         Main::SaveSettings();
         Main::TGameSettings again;
         Main::ReadSettings(Platform::IniFile(path), again);

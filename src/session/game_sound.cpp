@@ -1,5 +1,6 @@
 #include "session/game_sound.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "definitions/global_data.h"
@@ -88,7 +89,11 @@ bool IsAmbientSoundPlaying() { return DSFramework && DSFramework->IsPlaying(kAmb
 
 int32_t GetInterfaceSoundVolume() {
     if (!Data2::GlobalData) return 0;
-    return Data2::GlobalData->Rules.InterfaceSoundVolume() * GameSettings.SFXVolume / 100;
+    return ScaleVolume(Data2::GlobalData->Rules.InterfaceSoundVolume(), GameSettings.SFXVolume);
+}
+
+int32_t ScaleVolume(int32_t percent, int32_t volume) {
+    return int32_t(std::clamp<int64_t>(int64_t(percent) * volume / 100, INT32_MIN, INT32_MAX));
 }
 
 void InstallInterfaceSounds() {

@@ -40,6 +40,10 @@ void StopAmbientSound(bool fade);
 bool IsAmbientSoundPlaying();
 // The definitions' interface-sound percentage of SFXVolume; also without sound.
 int32_t GetInterfaceSoundVolume();
+// percent x volume / 100 with integer division, as the volumes of the definitions and of the
+// settings file combine. Both come from files unbounded: the product is taken in 64 bits and
+// held to what 32 bits carry (the framework limits a volume to 0 ... 100 in the end).
+int32_t ScaleVolume(int32_t percent, int32_t volume);
 
 // Lets the game's widgets play their interface sounds through the front (and stops that again).
 void InstallInterfaceSounds();

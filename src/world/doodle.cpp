@@ -13,6 +13,7 @@
 #include "foundation/tokens.h"
 #include "definitions/global_data.h"
 #include "session/game_settings.h"
+#include "session/game_sound.h"
 #include "sound/audio_list.h"
 #include "sound/ds_framework.h"
 
@@ -164,7 +165,7 @@ void TDoodle::UpdateSound() {
     if (!sound || sfx <= 0) return;
     if (!Scenario || Scenario->FightRunning || Scenario->CityScreenOpen) return;
     if (!Prototype || Prototype->SoundID == 0 || !Sprite) return;
-    int32_t volume = Prototype->SoundVolume * sfx / 100;
+    int32_t volume = ScaleVolume(Prototype->SoundVolume, sfx);
     const TScenario& s = *Scenario;
     int64_t cx = s.ScrollX + (s.ViewWidth - kSidePanelWidth) / 2, cy = s.ScrollY + s.ViewHeight / 2;
     int64_t ox = X - Sprite->HotX + Sprite->Width / 2, oy = Y - Sprite->HotY + Sprite->Height / 2;

@@ -199,10 +199,13 @@ bool TFog::PropagateSight(TCell source, TCell origin, TCell target, const TCell*
     const int32_t hO = height(origin), hT = height(target);
     const int32_t dc = target.Column - origin.Column, dr = target.Row - origin.Row;
     // Double precision without contraction (the build forbids it): every machine decides alike.
-    const int32_t distance =
-        int32_t(std::sqrt(double(100 * (dc * dc + dr * dr))) * double(RuleConstant(Data2::rcSightDistanceScale)));
-    const int32_t rise = (hT - hO) / 10 - RuleConstant(Data2::rcSightEyeHeight);
-    const int32_t angle = int32_t(std::atan2(double(rise), double(distance)) * 180.0 / kPi);
+    // The three sight constants come from the definitions unbounded: the distance is truncated
+    // as a double and the sums are 64-bit, so no value of theirs overflows an int (which could
+    // also make two machines see differently); the angle always fits.
+    const double distance =
+        std::trunc(std::sqrt(double(100 * (dc * dc + dr * dr))) * double(RuleConstant(Data2::rcSightDistanceScale)));
+    const int64_t rise = (hT - hO) / 10 - int64_t(RuleConstant(Data2::rcSightEyeHeight));
+    const int32_t angle = int32_t(std::atan2(double(rise), distance) * 180.0 / kPi);
 
     auto budgetThrough = [&](const TCell& from) {
         int32_t budget = SightBudget[index(from)];
@@ -223,7 +226,7 @@ bool TFog::PropagateSight(TCell source, TCell origin, TCell target, const TCell*
     const size_t t = index(target);
     SightBudget[t] = budget;
     Horizon[t] = int8_t(std::max(angle, horizon));
-    if (angle >= horizon - RuleConstant(Data2::rcSightAngleTolerance)) Cells[t] = kFogVisible;
+    if (angle >= int64_t(horizon) - RuleConstant(Data2::rcSightAngleTolerance)) Cells[t] = kFogVisible;
     return true;
 }
 

@@ -310,7 +310,7 @@ void TScenario::UpdateWeatherSound() {
     const Data2::TWeatherSound& thunder = g->WeatherSounds[Data2::wtThunder];
     uint32_t now = DXApp::Application ? uint32_t(DXApp::Application->GameTime) : 0;
     if (WeatherKind == kWeatherRain && thunder.SoundID != 0 && now % 3000 == 0 && Roll() % 7 == 0) {
-        int32_t v = thunder.Volume * sfx / 100, half = v / 2;
+        int32_t v = ScaleVolume(thunder.Volume, sfx), half = v / 2;
         PlaySoundByID(&g->EffectList(), thunder.SoundID, half + (half > 0 ? Roll() % half : 0));
     }
     if (IsAmbientSoundPlaying()) return;
@@ -319,7 +319,7 @@ void TScenario::UpdateWeatherSound() {
                : WeatherKind == kWeatherSand ? Data2::wtSandStorm
                                              : -1;
     if (loop < 0 || g->WeatherSounds[loop].SoundID == 0) return;
-    PlayAmbientSound(g->WeatherSounds[loop].SoundID, g->WeatherSounds[loop].Volume * sfx / 100, true, true, true);
+    PlayAmbientSound(g->WeatherSounds[loop].SoundID, ScaleVolume(g->WeatherSounds[loop].Volume, sfx), true, true, true);
 }
 
 }  // namespace GameData

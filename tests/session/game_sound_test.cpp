@@ -82,6 +82,25 @@ TEST_F(SoundFront, WithoutSoundEveryCallDoesNothing) {
     EXPECT_EQ(GetInterfaceSoundVolume(), 40);
 }
 
+// Volumes of the definitions and of the settings file are taken as they stand, so their product
+// may be far past 32 bits; what fits comes out as before.
+TEST_F(SoundFront, VolumesCombineWithoutOverflow) {
+    struct Case {
+        int32_t percent, volume, expected;
+    };
+    const Case cases[] = {
+        {50, 80, 40},
+        {-50, 7, -3},
+        {80, 1 << 30, 858993459},
+        {INT32_MAX, INT32_MAX, INT32_MAX},
+        {INT32_MIN, INT32_MAX, INT32_MIN},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScaleVolume(c.percent, c.volume), c.expected) << c.percent << " x " << c.volume;
+    data_->Rules.Values[Data2::rcInterfaceSoundVolume] = 80;
+    GameSettings.SFXVolume = 1 << 30;
+    EXPECT_EQ(GetInterfaceSoundVolume(), 858993459) << "wrapped round in 32 bits it was silent";
+}
+
 TEST_F(SoundFront, MusicLoopsAndChangesWithACrossFade) {
     Open();
     PlayMusic(1, 70, 0, false);

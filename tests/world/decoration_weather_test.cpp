@@ -338,6 +338,13 @@ TEST_F(WeatherSounds, TheLoopFollowsTheWeather) {
     scenario->UpdateWeatherSound();
     EXPECT_EQ(Ambient(), uint32_t(EffectID(3)));
     EXPECT_EQ(sound->Track(kAmbientTrack).Volume, 25);
+
+    // An SFXVolume from the settings file far past 100: 50 x 2^30 does not wrap round.
+    StopAmbientSound(false);
+    Main::GameSettings.SFXVolume = 1 << 30;
+    scenario->UpdateWeatherSound();
+    EXPECT_EQ(Ambient(), uint32_t(EffectID(3)));
+    EXPECT_EQ(sound->Track(kAmbientTrack).Volume, 536870912);
 }
 
 TEST_F(WeatherSounds, ThunderRollsNowAndThenInRain) {

@@ -94,6 +94,33 @@ TEST(Fog, HighSightCountsInThirtyTwoBits) {
     for (const std::string& row : Picture(fog)) EXPECT_EQ(row, std::string(12, 'o'));
 }
 
+// The three sight constants come from the definitions unbounded. Far past sense they must still
+// compute without overflow: on flat ground a huge distance factor makes every angle 0, and a
+// huge tolerance lets every reached cell count, so both see what a group of SIGHT 3 sees.
+TEST(Fog, SightConstantsOfAnySizeComputeWithoutOverflow) {
+    struct Case {
+        const char* what;
+        int32_t scale, eye, tolerance;
+    };
+    const Case cases[] = {
+        {"distance factor", INT32_MAX, 1, 5},
+        {"tolerance", 1, 10, INT32_MAX},
+        {"eye height", 1, INT32_MIN, 5},
+    };
+    const std::vector<std::string> sight3 = {"........", "..ooo...", ".ooooo..", ".ooooo..",
+                                             ".ooooo..", "..ooo...", "........", "........"};
+    for (const Case& c : cases) {
+        SmallWorld world(8, 8);
+        world.Rules().Values[Data2::rcSightDistanceScale] = c.scale;
+        world.Rules().Values[Data2::rcSightEyeHeight] = c.eye;
+        world.Rules().Values[Data2::rcSightAngleTolerance] = c.tolerance;
+        world.AddGroup(1, 3, 3, {world.NewUnit(3)});
+        TFog& fog = *world.Player(1).Fog;
+        Update(fog);
+        EXPECT_EQ(Picture(fog), sight3) << c.what;
+    }
+}
+
 TEST(Fog, ARidgeHidesWhatLiesBehindIt) {
     // Row 2 eastwards from the group at column 2: flat, the ridge at column 4, flat behind it.
     for (bool ridge : {false, true}) {

@@ -188,6 +188,10 @@ TEST_F(DoodleSounds, VolumeFallsOffBeyond150Pixels) {
     EXPECT_EQ(VolumeAt(100, 120), 120);
     Main::GameSettings.SFXVolume = 50;
     EXPECT_EQ(VolumeAt(0, 80), 40);
+    // An SFXVolume from the settings file far past 100: the product does not wrap round.
+    Main::GameSettings.SFXVolume = 1 << 30;
+    EXPECT_EQ(VolumeAt(100, 80), 858993459);
+    EXPECT_EQ(VolumeAt(400, 80), 100);
     Main::GameSettings.SFXVolume = 0;
     EXPECT_EQ(VolumeAt(0, 80), -1);
     Main::GameSettings.SFXVolume = 100;
