@@ -1,6 +1,7 @@
 #include "frontend/save_game_list.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "foundation/sub_stream.h"
 #include "foundation/tokens.h"
 #include "platform/exceptions.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace Main {
@@ -50,6 +52,16 @@ int32_t SaveSlotOfName(const std::string& fileName) {
 
 void ScanSaveFolder(const std::string& folder, Data::TObjectList<TSaveGame>& list, int32_t& firstFreeSlot) {
     list.Clear();
+    // A save cut short by a crash leaves its temporary file beside the slot: no use to anyone.
+    std::vector<std::string> stale;
+    Base::EnumFiles(
+        folder + "*" + kSaveExtension + kSaveTemporaryExtension,
+        [&stale](const std::string& path, const Platform::FileInfo& info, void*) {
+            const std::string name = info.Name.substr(0, info.Name.size() - std::strlen(kSaveTemporaryExtension));
+            if (SaveSlotOfName(name) >= 0) stale.push_back(path);
+        },
+        nullptr);
+    for (const std::string& path : stale) Platform::DeleteFile(path);
     Base::EnumFiles(
         folder + "*" + kSaveExtension,
         [&list](const std::string& path, const Platform::FileInfo& info, void*) {

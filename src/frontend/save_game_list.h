@@ -14,6 +14,8 @@ namespace Main {
 
 constexpr int kSaveSlots = 100;
 constexpr const char* kSaveExtension = ".sav";
+// A save is written under its name with this added and renamed when whole.
+constexpr const char* kSaveTemporaryExtension = ".tmp";
 
 struct TSaveGame {
     TSaveHeader Header;
@@ -29,7 +31,8 @@ struct TSaveGame {
 int32_t SaveSlotOfName(const std::string& fileName);
 
 // Rebuilds list from every "*.sav" file of the folder that reads as a save, newest first;
-// firstFreeSlot becomes the lowest slot 0 to 99 no listed save has, -1 when all are taken.
+// firstFreeSlot becomes the lowest slot 0 to 99 no listed save has, -1 when all are taken. The
+// temporary file a crash left of a save is removed.
 void ScanSaveFolder(const std::string& folder, Data::TObjectList<TSaveGame>& list, int32_t& firstFreeSlot);
 
 // A file time as the list shows it: the local date and time in the United States style,

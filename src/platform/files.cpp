@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,5 +108,37 @@ bool CreateFolder(const std::string& path) {
 bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool RenameFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+
+namespace {
+
+std::function<void(const std::string&, bool)>& FlushObserver() {
+    static std::function<void(const std::string&, bool)> observer;
+    return observer;
+}
+
+bool Flush(const std::string& path, bool folder) {
+    if (FlushObserver()) FlushObserver()(path, folder);
+    int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_WRONLY) | O_CLOEXEC);
+    // A file we may read but not write can still be flushed on this system.
+    if (fd < 0 && !folder && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int result;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    // EINVAL: the file system keeps nothing to flush for this kind of entry.
+    const bool done = result == 0 || errno == EINVAL;
+    ::close(fd);
+    return done;
+}
+
+}  // namespace
+
+bool FlushFile(const std::string& path) { return Flush(path, false); }
+bool FlushFolder(const std::string& path) { return Flush(path, true); }
+
+void SetFlushObserver(std::function<void(const std::string& path, bool folder)> observer) {
+    FlushObserver() = std::move(observer);
+}
 
 }  // namespace Platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,13 @@ bool CreateFolder(const std::string& path);
 bool DeleteFile(const std::string& path);
 // Replaces an existing target in one step.
 bool RenameFile(const std::string& from, const std::string& to);
+
+// Wait until what was written to the file, or the folder's entries (a file made or renamed in
+// it), is on the disk, so that a crash of the system cannot undo it. False when it could not be
+// done; a file system that keeps nothing to flush for it counts as done.
+bool FlushFile(const std::string& path);
+bool FlushFolder(const std::string& path);
+// Tests: called with the path at every flush, before it is done; null stops it.
+void SetFlushObserver(std::function<void(const std::string& path, bool folder)> observer);
 
 }  // namespace Platform

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -11,6 +12,8 @@
 namespace Platform {
 
 namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string Trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r");
@@ -47,7 +50,12 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
     MemoryStream file;
     file.LoadFromFile(path_);
     std::string text(file.Bytes().begin(), file.Bytes().end());
+    // Editors may put the UTF-8 mark first: read past it, and keep it for the writes.
     size_t start = 0;
+    if (text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
+        start = kByteOrderMark.size();
+        byteOrderMark_ = true;
+    }
     while (start < text.size()) {
         size_t nl = text.find('\n', start);
         if (nl == std::string::npos) nl = text.size();
@@ -133,7 +141,7 @@ void IniFile::WriteBool(const std::string& section, const std::string& key, bool
 }
 
 void IniFile::Save() const {
-    std::string text;
+    std::string text = byteOrderMark_ ? std::string(kByteOrderMark) : std::string();
     for (const auto& l : lines_) text += l + "\r\n";
     // Write beside it and swap in, so a failed write never leaves half a settings file.
     std::string temp = path_ + ".tmp";

@@ -36,6 +36,7 @@ private:
 
     std::string path_;
     std::vector<std::string> lines_;
+    bool byteOrderMark_ = false;  // the file began with the UTF-8 mark
 };
 
 }  // namespace Platform

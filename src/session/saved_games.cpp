@@ -14,6 +14,7 @@
 #include "foundation/data_object.h"
 #include "foundation/sub_stream.h"
 #include "frontend/main_menu.h"
+#include "frontend/save_game_list.h"
 #include "platform/codepage.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
@@ -122,7 +123,7 @@ void TGame::SaveGame(const std::string& fileName, bool missionStart, bool transf
     // A new game's first save finds no folder yet.
     Platform::CreateFolder(folder);
     const std::string path = folder + fileName;
-    const std::string temporary = path + ".tmp";
+    const std::string temporary = path + kSaveTemporaryExtension;
 
     if (!missionStart)
         if (TPlayer* current = scenario.GetCurrentPlayer())
@@ -140,6 +141,8 @@ void TGame::SaveGame(const std::string& fileName, bool missionStart, bool transf
     if (MainMenu) std::memcpy(header.Thumbnail, MainMenu->Thumbnail, kThumbnailBytes);
 
     try {
+        // What an earlier run left half written goes first.
+        Platform::DeleteFile(temporary);
         {
             // Scrambled with the final name's key: the file is read under that name.
             Data::TCryptoStream file(temporary, Platform::FileMode::Create, fileName);
@@ -149,7 +152,11 @@ void TGame::SaveGame(const std::string& fileName, bool missionStart, bool transf
             scenario.SaveToStream(stream);
             if (FailurePoint() >= 0 && FailurePoint() >= stream.Written()) throw Platform::EWriteError();
         }
+        // The whole file is on the disk before it takes the slot's name, and the new name after:
+        // a crash of the system leaves the old save or the new one, never a short one.
+        if (!Platform::FlushFile(temporary) || !Platform::FlushFolder(folder)) throw Platform::EWriteError();
         if (!Platform::RenameFile(temporary, path)) throw Platform::EWriteError();
+        if (!Platform::FlushFolder(folder)) throw Platform::EWriteError();
     } catch (...) {
         Platform::DeleteFile(temporary);
         throw;

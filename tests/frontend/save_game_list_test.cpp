@@ -148,6 +148,19 @@ TEST_F(SaveFolder, TheFreeSlotFollowsWhatIsTaken) {
     EXPECT_EQ(list[0]->FileName, "99.sav");
 }
 
+// A crash while a save was written leaves the slot's temporary file: listing the folder removes
+// it, and nothing that is not a save's.
+TEST_F(SaveFolder, ListingRemovesTheTemporaryFilesOfSaves) {
+    WriteSave("04.sav", 1, 1, false, 10);
+    for (const char* name : {"04.sav.tmp", "05.sav.tmp", "AUTOSAVE.SAV.TMP", "auto03.sav.tmp", "notes.sav.tmp", "05.tmp"})
+        folder.WriteText(name, "half a save");
+    ScanSaveFolder(folder.Path(), list, firstFree);
+    EXPECT_EQ(Names(), std::vector<std::string>{"04.sav"});
+    std::vector<std::string> left;
+    for (const Platform::FileInfo& entry : Platform::ListFolder(folder.Path())) left.push_back(entry.Name);
+    EXPECT_EQ(left, (std::vector<std::string>{"04.sav", "05.tmp", "notes.sav.tmp"}));
+}
+
 TEST(SaveTime, UnitedStatesDateAndTime) {
     const char* kept = std::getenv("TZ");
     const std::string old = kept ? kept : "";

@@ -57,3 +57,13 @@ TEST(Files, CreateRenameDelete) {
     EXPECT_FALSE(FileExists(dir / "a/g"));
     EXPECT_FALSE(DeleteFile(dir / "a/g"));
 }
+
+TEST(Files, FlushesReachTheDiskOrSayTheyCouldNot) {
+    TestSupport::TempFolder dir;
+    dir.WriteText("a.sav", "saved");
+    EXPECT_TRUE(FlushFile(dir / "a.sav"));
+    EXPECT_TRUE(FlushFolder(dir.Path()));
+    EXPECT_FALSE(FlushFile(dir / "missing.sav"));
+    EXPECT_FALSE(FlushFolder(dir / "missing/"));
+    EXPECT_FALSE(FlushFolder(dir / "a.sav")) << "a file is no folder";
+}

@@ -47,3 +47,15 @@ TEST(IniFile, WritingKeepsOtherSectionsKeysAndComments) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               "[Settings]\r\n; keep me\r\nmusicvolume=70\r\nSFXVolume=80\r\n\r\n[Mine]\r\nX=1\r\n");
 }
+
+// Editors save with the UTF-8 mark first: the first section is still found, and the file keeps
+// its mark and its one section when written.
+TEST(IniFile, AByteOrderMarkIsReadPastAndKept) {
+    TestSupport::TempFolder dir;
+    dir.WriteText("s.ini", "\xEF\xBB\xBF[Settings]\r\nMusicVolume=40\r\n");
+    IniFile ini(dir / "s.ini");
+    EXPECT_EQ(ini.ReadInteger("Settings", "MusicVolume", 100), 40);
+    ini.WriteInteger("Settings", "SFXVolume", 80);
+    std::vector<uint8_t> bytes = dir.ReadBytes("s.ini");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "\xEF\xBB\xBF[Settings]\r\nMusicVolume=40\r\nSFXVolume=80\r\n");
+}

@@ -20,6 +20,7 @@
 #include "engine/d3d_framework.h"
 #include "foundation/sub_stream.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "session/game_settings.h"
 #include "session/save_header.h"
 #include "session/saved_games.h"
@@ -117,6 +118,35 @@ TEST_F(Saves, ASaveThatFailsAnywhereKeepsTheOldOne) {
     SetSaveFailurePoint(-1);
     Game->LoadGame("03.sav");
     EXPECT_EQ(s().Players[1]->Gold, 100);
+}
+
+// A crash of the system must leave the old save or the whole new one: the temporary file is
+// flushed before it takes the slot's name, and the folder before and after, so the rename lasts.
+TEST_F(Saves, TheSaveIsOnTheDiskBeforeItTakesTheSlotsName) {
+    Game->SaveGame("05.sav", false, false);
+    // What an earlier run left half written goes too.
+    std::ofstream(Folder() + "05.sav.tmp") << "half a save";
+    struct Flush {
+        std::string path;
+        bool folder, temporaryThere, saveThere;
+    };
+    std::vector<Flush> flushes;
+    int64_t flushedSize = -1;
+    Platform::SetFlushObserver([&](const std::string& path, bool folder) {
+        flushes.push_back({path, folder, fs::exists(Folder() + "05.sav.tmp"), fs::exists(Folder() + "05.sav")});
+        if (!folder) flushedSize = int64_t(fs::file_size(path));
+    });
+    s().Players[1]->Gold = 777;
+    Game->SaveGame("05.sav", false, false);
+    Platform::SetFlushObserver(nullptr);
+    ASSERT_EQ(flushes.size(), 3u);
+    EXPECT_EQ(flushes[0].path, Folder() + "05.sav.tmp");
+    EXPECT_FALSE(flushes[0].folder);
+    EXPECT_EQ(flushedSize, int64_t(fs::file_size(Folder() + "05.sav"))) << "flushed whole";
+    EXPECT_TRUE(flushes[1].folder && flushes[1].temporaryThere) << "the folder before the rename";
+    EXPECT_TRUE(flushes[2].folder && !flushes[2].temporaryThere && flushes[2].saveThere) << "and after it";
+    EXPECT_EQ(flushes[2].path, Folder());
+    EXPECT_EQ(HeaderOf(Folder() + "05.sav").Gold, 777);
 }
 
 TEST_F(Saves, ALoadThatFailsLeavesTheRunningGameAsItWas) {
