@@ -76,7 +76,7 @@ int TDXApplication::Run() {
         if (PumpOne(quit)) {
             if (quit) break;
         } else if (Active) {
-            FrameStep();
+            IdlePass();
         } else {
             Backend().WaitMessage();
         }
@@ -109,11 +109,36 @@ void TDXApplication::RunUntil(const bool* closeFlag, THook update, THook render)
                 return;
             }
         } else if (Active) {
-            FrameStep();
+            IdlePass();
         } else {
             Backend().WaitMessage();
         }
     }
+}
+
+void TDXApplication::IdlePass() {
+    const int32_t ticks = TickCount;
+    const uint32_t lastTick = LastTick;
+    const bool reset = ClockReset;
+    FrameStep();
+    if (Quitting || !Active) return;
+    if (TicksPerSecond <= 0 && (Flags & AF_EVERYIDLEPASS)) return;
+    // Until the next step is due nothing would happen but another look into the queue: wait for
+    // a message or that moment instead, whichever comes first. The steps themselves, and so the
+    // ticks, the game time and the renders, are the same as without waiting.
+    const int32_t length = TicksPerSecond > 0 ? MsPerTick : kMinimumVariableStep;
+    int32_t wait;
+    if (ClockReset) {
+        // Asked for during this step (surfaces restored): the restart renders on the next pass.
+        if (!reset) return;
+        // Still pending: the step found the display not ready and tries again a step later.
+        wait = length;
+    } else {
+        wait = length - Platform::TimeDifference(Platform::TimeGetTime(), LastTick);
+        // Due, yet nothing stepped: the display was not ready either.
+        if (wait <= 0 && TickCount == ticks && LastTick == lastTick) wait = length;
+    }
+    if (wait > 0) Backend().WaitMessageFor(uint32_t(wait));
 }
 
 void TDXApplication::FrameStep() {
@@ -187,7 +212,7 @@ void TDXApplication::FrameStep() {
         return;
     }
     Now = Platform::TimeGetTime();
-    if (!(Flags & AF_EVERYIDLEPASS) && Platform::TimeDifference(Now, LastTick) < 10) return;
+    if (!(Flags & AF_EVERYIDLEPASS) && Platform::TimeDifference(Now, LastTick) < kMinimumVariableStep) return;
     StepLength = Platform::TimeDifference(Now, LastTick);
     LastTick = Now;
     CountFrame();

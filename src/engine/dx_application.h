@@ -28,6 +28,9 @@ constexpr uint32_t AF_EVERYIDLEPASS = 0x040;       // variable step: no 10 ms mi
 constexpr uint32_t AF_FIXEDFRAME = 0x080;          // windowed: a frame the player cannot resize
 constexpr uint32_t AF_ALTENTER = 0x100;            // Alt+Enter toggles full screen
 
+// The variable step's shortest step, unless AF_EVERYIDLEPASS, in ms.
+constexpr int32_t kMinimumVariableStep = 10;
+
 // The least size the player can drag the window to (WM_GETMINMAXINFO).
 constexpr int32_t kMinimumTrackSize = 100;
 
@@ -62,7 +65,7 @@ public:
     // The nested loop of a modal window: runs until *closeFlag or quitting, with the update and
     // render hooks replaced by the non-null ones meanwhile.
     void RunUntil(const bool* closeFlag, THook update, THook render);
-    // One idle pass: the clock, at most one update, and the render rule.
+    // One frame step: the clock, at most one update, and the render rule.
     void FrameStep();
     intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
     void Quit();
@@ -138,6 +141,9 @@ private:
     // Takes and dispatches one waiting message; false when none waits. quit is set instead of
     // dispatching when the message was the quit message.
     bool PumpOne(bool& quit);
+    // One idle pass of the loops: a frame step, then a wait for the next message until the next
+    // step is due.
+    void IdlePass();
     // One more frame in the frames-per-second window; the rate is measured once a second.
     void CountFrame();
     intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -50,6 +50,15 @@ void Backend::WaitMessage() {
     }
 }
 
+bool Backend::WaitMessageFor(uint32_t timeoutMs) {
+    PumpEvents();
+    if (queue_->Empty()) {
+        WaitForEventsFor(timeoutMs);
+        PumpEvents();
+    }
+    return !queue_->Empty();
+}
+
 void Backend::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     queue_->Post(Message{message, wParam, lParam});
     WakeUp();

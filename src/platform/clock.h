@@ -12,6 +12,8 @@ public:
     virtual ~Clock() = default;
     virtual uint32_t Milliseconds() = 0;
     virtual void Sleep(uint32_t ms) = 0;
+    // True when time passes by itself, so that waiting for it is worth the wait.
+    virtual bool RunsInRealTime() const { return false; }
 };
 
 // Real time from a steady clock.
@@ -19,6 +21,7 @@ class SteadyClock : public Clock {
 public:
     uint32_t Milliseconds() override;
     void Sleep(uint32_t ms) override;
+    bool RunsInRealTime() const override { return true; }
 };
 
 // Time that moves only when told to; sleeping moves it on at once.

@@ -1,6 +1,9 @@
 #include "platform/headless_backend.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -60,11 +63,14 @@ void HeadlessWindow::Present(const uint16_t* pixels, int pitchBytes, int width, 
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const uint16_t*>(bytes + size_t(y) * size_t(pitchBytes));
         uint16_t* dst = frame_.data() + size_t(y) * size_t(width);
+        if (rgb565) {
+            std::memcpy(dst, row, size_t(width) * 2);
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
-            uint16_t p = row[x];
             // 555 to 565: green gets one more bit, the top bit copied down.
-            if (!rgb565) p = uint16_t(((p & 0x7FE0) << 1) | ((p & 0x0200) >> 4) | (p & 0x001F));
-            dst[x] = p;
+            const uint16_t p = row[x];
+            dst[x] = uint16_t(((p & 0x7FE0) << 1) | ((p & 0x0200) >> 4) | (p & 0x001F));
         }
     }
 }
@@ -119,6 +125,16 @@ void HeadlessBackend::OnIdle() {
         idle_();
     else
         CurrentClock().Sleep(1);
+}
+
+void HeadlessBackend::WaitForEventsFor(uint32_t timeoutMs) {
+    if (wait_) {
+        wait_(timeoutMs);
+        return;
+    }
+    // Every look into the queue already moved the handler's time, or a fake clock, on.
+    if (idle_ || !CurrentClock().RunsInRealTime()) return;
+    Queue().WaitFor(int(std::min<uint32_t>(timeoutMs, INT32_MAX)));
 }
 
 void HeadlessBackend::WaitForEvents() {

@@ -101,12 +101,18 @@ public:
 
     // Called whenever a look into the queue finds nothing, and while waiting for a message:
     // tests advance their clock or inject the next input there. Without one, the current
-    // clock moves on by 1 ms so that a loop that waits for time cannot hang.
+    // clock moves on by 1 ms so that a loop that waits for time cannot hang. A wait for time
+    // (WaitMessageFor) leaves the pace to the handler, or to that 1 ms, and waits for real only
+    // when neither is there and the clock runs in real time.
     void SetIdleHandler(std::function<void()> handler) { idle_ = std::move(handler); }
+    // Tests: called in place of a wait for time, with its length in ms; the handler moves its
+    // clock on as far as it lets the wait last, and may inject what arrives meanwhile.
+    void SetWaitHandler(std::function<void(uint32_t ms)> handler) { wait_ = std::move(handler); }
 
 protected:
     void PumpEvents() override {}
     void WaitForEvents() override;
+    void WaitForEventsFor(uint32_t timeoutMs) override;
     void WakeUp() override {}
     void OnIdle() override;
 
@@ -115,6 +121,7 @@ private:
     std::vector<ShownMessage> shown_;
     bool echo_ = true;
     std::function<void()> idle_;
+    std::function<void(uint32_t)> wait_;
 };
 
 // Installs a fresh headless back end as the current one and returns it (tests).

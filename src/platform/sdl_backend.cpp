@@ -289,6 +289,16 @@ void SdlBackend::WaitForEvents() {
     SDL_WaitEventTimeout(nullptr, 10);
 }
 
+void SdlBackend::WaitForEventsFor(uint32_t timeoutMs) {
+    const int timeout = int(std::min<uint32_t>(timeoutMs, INT32_MAX));
+    if (!videoStarted_) {
+        Queue().WaitFor(timeout);
+        return;
+    }
+    // Posts from other threads push a wake-up event, which ends the wait early.
+    SDL_WaitEventTimeout(nullptr, timeout);
+}
+
 void SdlBackend::WakeUp() {
     if (!videoStarted_ || wakeEvent_ == uint32_t(-1)) return;
     SDL_Event event{};

@@ -22,6 +22,7 @@ public:
 protected:
     void PumpEvents() override;
     void WaitForEvents() override;
+    void WaitForEventsFor(uint32_t timeoutMs) override;
     void WakeUp() override;
 
 private:

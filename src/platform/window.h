@@ -102,6 +102,9 @@ public:
     bool GetMessage(Message& out);
     // Blocks until a message is waiting.
     void WaitMessage();
+    // Blocks until a message is waiting or timeoutMs have passed, whichever comes first; true
+    // when a message waits.
+    bool WaitMessageFor(uint32_t timeoutMs);
     // Puts a message at the end of the queue; any thread.
     void PostMessage(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
     // WM_QUIT is taken once every other waiting message is gone.
@@ -129,6 +132,8 @@ protected:
     virtual void PumpEvents() = 0;
     // Waits until an OS event or a posted message is there (or a short while has passed).
     virtual void WaitForEvents() = 0;
+    // The same, for at most timeoutMs.
+    virtual void WaitForEventsFor(uint32_t timeoutMs) = 0;
     // Called after PostMessage so that a waiting WaitForEvents returns.
     virtual void WakeUp() = 0;
     // Called when PeekMessage finds nothing to take.

@@ -368,3 +368,105 @@ TEST_F(ApplicationTest, TheWindowCannotBeSizedBelow100By100) {
     EXPECT_EQ(backend->GetWindow().MinimumSize().minTrackWidth, 100);
     EXPECT_EQ(backend->GetWindow().MinimumSize().minTrackHeight, 100);
 }
+
+// Between ticks the loops wait for the next message or until the next tick is due, instead of
+// passing idle again and again; the ticks, their times and the renders stay as they were. Time
+// moves here only while the loop waits (and by the 1 ms after a render).
+class WaitingLoop : public ApplicationTest {
+protected:
+    void SetUp() override {
+        ApplicationTest::SetUp();
+        backend->SetIdleHandler([this] {
+            // Without waits the time would never move: a spinning loop ends here.
+            if (++passes == kPassLimit) app->Quit();
+        });
+        backend->SetWaitHandler([this](uint32_t ms) {
+            waits.push_back(ms);
+            clock.Advance(ms);
+        });
+    }
+    void Start(uint32_t flags, int ticksPerSecond, size_t updates) {
+        Init(flags, ticksPerSecond);
+        app->StartWindowed(ShowCommand::Normal, 300, 170, 800, 600);
+        clock.Set(0);
+        app->OnUpdate = [this, updates] {
+            updateTimes.push_back(clock.Milliseconds());
+            steps.push_back(app->StepLength);
+            if (updateTimes.size() == updates) app->Quit();
+        };
+        renders = 0;
+        app->OnRender = [this] { ++renders; };
+    }
+
+    static constexpr int kPassLimit = 5000;
+    int passes = 0;
+    int renders = 0;
+    std::vector<uint32_t> waits, updateTimes;
+    std::vector<int32_t> steps;
+};
+
+TEST_F(WaitingLoop, TicksComeOnTimeWithOnePassEach) {
+    Start(0xA0, 100, 100);
+    EXPECT_EQ(app->Run(), 0);
+    ASSERT_EQ(updateTimes.size(), 100u);
+    for (size_t k = 0; k < updateTimes.size(); ++k) EXPECT_EQ(updateTimes[k], 10 * (k + 1)) << k;
+    EXPECT_EQ(app->GameTime, 1000);
+    EXPECT_EQ(renders, 101) << "the restart, then every tick";
+    EXPECT_LE(passes, 105) << "one pass a tick, not one a millisecond";
+}
+
+TEST_F(WaitingLoop, AMessageEndsTheWaitAndTheNextTickKeepsItsTime) {
+    Start(0xA0, 100, 10);
+    uint32_t keyTime = 0;
+    app->OnInput = [&](uint32_t m, uintptr_t, intptr_t) {
+        if (m == WM_KEYDOWN) keyTime = clock.Milliseconds();
+    };
+    backend->SetWaitHandler([&](uint32_t ms) {
+        waits.push_back(ms);
+        if (waits.size() == 5) {
+            // The key comes 4 ms into the wait before the fifth tick.
+            clock.Advance(4);
+            backend->InjectMessage(WM_KEYDOWN, 'A', 0);
+            return;
+        }
+        clock.Advance(ms);
+    });
+    EXPECT_EQ(app->Run(), 0);
+    EXPECT_EQ(keyTime, 45u);
+    ASSERT_EQ(updateTimes.size(), 10u);
+    EXPECT_EQ(updateTimes[4], 50u);
+    EXPECT_EQ(updateTimes[9], 100u);
+}
+
+TEST_F(WaitingLoop, TheVariableStepWaitsForItsTenMillisecondsUnlessEveryIdlePass) {
+    Start(0xA0, 0, 20);
+    EXPECT_EQ(app->Run(), 0);
+    EXPECT_EQ(steps, std::vector<int32_t>(20, 10));
+    EXPECT_LE(passes, 25);
+
+    // Every idle pass runs a frame: nothing waits, the steps are as long as the passes.
+    app = std::make_unique<TDXApplication>();
+    waits.clear();
+    steps.clear();
+    updateTimes.clear();
+    Start(0xA0 | AF_EVERYIDLEPASS, 0, 20);
+    backend->SetIdleHandler([this] { clock.Advance(3); });
+    EXPECT_EQ(app->Run(), 0);
+    EXPECT_TRUE(waits.empty());
+    EXPECT_EQ(steps, std::vector<int32_t>(20, 3));
+}
+
+TEST_F(WaitingLoop, ADisplayNotReadyIsTriedAgainATickLater) {
+    Start(0xA0, 100, 5);
+    display.cooperativeLevel = 1;
+    backend->SetWaitHandler([this](uint32_t ms) {
+        waits.push_back(ms);
+        clock.Advance(ms);
+        if (waits.size() == 20) display.cooperativeLevel = 0;
+    });
+    EXPECT_EQ(app->Run(), 0);
+    ASSERT_GE(waits.size(), 20u);
+    EXPECT_EQ(std::vector<uint32_t>(waits.begin(), waits.begin() + 20), std::vector<uint32_t>(20, 10));
+    ASSERT_EQ(updateTimes.size(), 5u);
+    EXPECT_EQ(updateTimes[0], 210u) << "the restart at 200, its first tick 10 ms later";
+}
