@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/pixel_blend.h"
 
 namespace Platform {
@@ -15,6 +19,41 @@ struct Texel {
     float a, r, g, b;
 };
 
+// The bilinear mix of four texels, channel by channel: each channel goes
+// top = a + (b - a) * tx, bottom = c + (d - c) * tx, value = top + (bottom - top) * ty in single
+// precision, rounded as int(value + 0.5), limited to 0 ... 255.
+#if defined(__SSE2__)
+// The four channels side by side in the lanes of one register: each lane takes the very steps of
+// its channel, in the same order and precision, so the results are those of one channel at a time;
+// the two saturating packs are the limit.
+inline __m128 ChannelsOf(uint32_t c) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), zero), zero));
+}
+inline uint32_t MixTexels(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, float tx, float ty) {
+    const __m128 a = ChannelsOf(c00), b = ChannelsOf(c10), c = ChannelsOf(c01), d = ChannelsOf(c11);
+    const __m128 wx = _mm_set1_ps(tx), wy = _mm_set1_ps(ty);
+    const __m128 top = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), wx));
+    const __m128 bottom = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(d, c), wx));
+    const __m128 value = _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), wy));
+    const __m128i rounded = _mm_cvttps_epi32(_mm_add_ps(value, _mm_set1_ps(0.5f)));
+    const __m128i words = _mm_packs_epi32(rounded, rounded);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+#else
+inline uint32_t MixTexels(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, float tx, float ty) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const float a = float((c00 >> shift) & 0xFF), b = float((c10 >> shift) & 0xFF);
+        const float c = float((c01 >> shift) & 0xFF), d = float((c11 >> shift) & 0xFF);
+        const float top = a + (b - a) * tx, bottom = c + (d - c) * tx;
+        const float value = top + (bottom - top) * ty;
+        out |= uint32_t(std::clamp(int(value + 0.5f), 0, 255)) << shift;
+    }
+    return out;
+}
+#endif
+
 // Reads texels of any uncompressed format as 8-bit channels.
 class Sampler {
 public:
@@ -22,10 +61,32 @@ public:
         : tex_(tex), w_(tex.Width()), h_(tex.Height()), bpp_(tex.BytesPerPixel()), linear_(filter == TFILTER_LINEAR),
           argb_(tex.Format() == FormatA8R8G8B8) {}
 
-    uint32_t Fetch(int x, int y) const {
-        x = std::clamp(x, 0, w_ - 1);
-        y = std::clamp(y, 0, h_ - 1);
-        const uint8_t* p = tex_.Pixels() + size_t(y) * tex_.Pitch() + size_t(x) * bpp_;
+    // What a texture coordinate along one side gives: with point sampling its texel (twice, at
+    // weight 0); with the linear filter the two texels it falls between, clamped to the texture,
+    // and the weight of the second. Sample reads through these, so a rectangle that works them
+    // out once a column and once a row samples the very same texels with the same weights.
+    struct Axis {
+        int i0, i1;
+        float t;
+    };
+    Axis AxisOf(double coord, int n) const {
+        if (!linear_) {
+            // Bound keeps the value at or above -1, so truncating x + 1 floors it.
+            const int i = std::clamp(int(Bound(coord * n, n) + 1.0) - 1, 0, n - 1);
+            return {i, i, 0.0f};
+        }
+        const double f = Bound(coord * n, n) - 0.5;
+        const double first = std::floor(f);
+        const int i = int(first);
+        return {std::clamp(i, 0, n - 1), std::clamp(i + 1, 0, n - 1), float(f - first)};
+    }
+    Axis Column(double u) const { return AxisOf(u, w_); }
+    Axis Line(double v) const { return AxisOf(v, h_); }
+    const uint8_t* RowAt(int y) const { return tex_.Pixels() + size_t(y) * tex_.Pitch(); }
+
+    // The texel at column x of a texel row, as 8-bit channels.
+    uint32_t FetchAt(const uint8_t* row, int x) const {
+        const uint8_t* p = row + size_t(x) * bpp_;
         uint32_t v = 0;
         if (bpp_ == 4) {
             std::memcpy(&v, p, 4);
@@ -42,11 +103,8 @@ public:
 
     // Point sampling of 32-bit ARGB along a row of constant v: the texel row is found once.
     bool PointARGB() const { return !linear_ && argb_; }
-    const uint8_t* Row(double v) const {
-        const int y = std::clamp(int(Bound(v * h_, h_) + 1.0) - 1, 0, h_ - 1);
-        return tex_.Pixels() + size_t(y) * tex_.Pitch();
-    }
-    int ColumnOf(double u) const { return std::clamp(int(Bound(u * w_, w_) + 1.0) - 1, 0, w_ - 1); }
+    const uint8_t* Row(double v) const { return RowAt(Line(v).i0); }
+    int ColumnOf(double u) const { return Column(u).i0; }
     uint32_t FetchInRow(const uint8_t* row, double u) const {
         const int x = ColumnOf(u);
         uint32_t v;
@@ -57,25 +115,18 @@ public:
     // Coordinates far outside the texture (or not numbers) clamp to its edge.
     static double Bound(double x, int n) { return x >= -1.0 ? (x <= n + 1.0 ? x : n + 1.0) : -1.0; }
 
+    // The sample at a column and a line, given the texel rows of the line (row1 is read only by
+    // the linear filter).
+    uint32_t SampleIn(const uint8_t* row0, const uint8_t* row1, const Axis& x, float ty) const {
+        if (!linear_) return FetchAt(row0, x.i0);
+        const uint32_t c00 = FetchAt(row0, x.i0), c10 = FetchAt(row0, x.i1), c01 = FetchAt(row1, x.i0),
+                       c11 = FetchAt(row1, x.i1);
+        return MixTexels(c00, c10, c01, c11, x.t, ty);
+    }
+
     uint32_t Sample(double u, double v) const {
-        if (!linear_) {
-            // Bound keeps the value at or above -1, so truncating x + 1 floors it.
-            return Fetch(int(Bound(u * w_, w_) + 1.0) - 1, int(Bound(v * h_, h_) + 1.0) - 1);
-        }
-        const double fu = Bound(u * w_, w_) - 0.5, fv = Bound(v * h_, h_) - 0.5;
-        const double x0 = std::floor(fu), y0 = std::floor(fv);
-        const float tx = float(fu - x0), ty = float(fv - y0);
-        const int ix = int(x0), iy = int(y0);
-        const uint32_t c00 = Fetch(ix, iy), c10 = Fetch(ix + 1, iy), c01 = Fetch(ix, iy + 1), c11 = Fetch(ix + 1, iy + 1);
-        uint32_t out = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const float a = float((c00 >> shift) & 0xFF), b = float((c10 >> shift) & 0xFF);
-            const float c = float((c01 >> shift) & 0xFF), d = float((c11 >> shift) & 0xFF);
-            const float top = a + (b - a) * tx, bottom = c + (d - c) * tx;
-            const float value = top + (bottom - top) * ty;
-            out |= uint32_t(std::clamp(int(value + 0.5f), 0, 255)) << shift;
-        }
-        return out;
+        const Axis y = Line(v);
+        return SampleIn(RowAt(y.i0), RowAt(y.i1), Column(u), y.t);
     }
 
 private:
@@ -366,39 +417,36 @@ void DrawUprightRectangle(Surface& target, const TRect& clip, const TLVertex* v,
         return;
     }
 
-    // Each column's u, and for point sampling its texel. Columns side by side in the texture let
-    // a row be blended straight from it.
-    thread_local std::vector<double> us;
-    thread_local std::vector<int> columns;
+    // Each column's texels (u is the same down a column), and each row's (v is the same along
+    // it), worked out once. Columns side by side in the texture let a row be blended straight
+    // from it.
+    thread_local std::vector<Sampler::Axis> columns;
     const int n = x1 - x0 + 1;
-    us.resize(size_t(n));
     columns.resize(size_t(n));
     bool contiguous = point;
     for (int k = 0; k < n; ++k) {
-        us[size_t(k)] = v[0].u + pl.dudx * (x0 + k + c - left);
-        if (point) {
-            columns[size_t(k)] = sampler.ColumnOf(us[size_t(k)]);
-            contiguous = contiguous && columns[size_t(k)] == columns[0] + k;
-        }
+        columns[size_t(k)] = sampler.Column(v[0].u + pl.dudx * (x0 + k + c - left));
+        contiguous = contiguous && columns[size_t(k)].i0 == columns[0].i0 + k;
     }
     uint32_t texels[kPiece];
     for (int y = y0; y <= y1; ++y) {
         uint8_t* row = target.Pixels() + size_t(y) * target.Pitch();
-        const double rowV = v[0].v + pl.dvdy * (y + c - top);
-        const uint8_t* texRow = point ? sampler.Row(rowV) : nullptr;
+        const Sampler::Axis line = sampler.Line(v[0].v + pl.dvdy * (y + c - top));
+        const uint8_t* texRow0 = texture ? sampler.RowAt(line.i0) : nullptr;
+        const uint8_t* texRow1 = texture ? sampler.RowAt(line.i1) : nullptr;
         for (int start = 0; start < n; start += kPiece) {
             const int piece = std::min(kPiece, n - start);
             if (contiguous && !modulate) {
                 // Straight from the texture's row.
-                BlendTexels(texRow + size_t(columns[0] + start) * 4, row, x0 + start, piece, t);
+                BlendTexels(texRow0 + size_t(columns[0].i0 + start) * 4, row, x0 + start, piece, t);
                 continue;
             }
             for (int i = 0; i < piece; ++i) {
                 const int k = start + i;
                 uint32_t src = diffuse;
                 if (texture) {
-                    if (point) std::memcpy(&src, texRow + size_t(columns[size_t(k)]) * 4, 4);
-                    else src = sampler.Sample(us[size_t(k)], rowV);
+                    if (point) std::memcpy(&src, texRow0 + size_t(columns[size_t(k)].i0) * 4, 4);
+                    else src = sampler.SampleIn(texRow0, texRow1, columns[size_t(k)], line.t);
                     if (modulate) src = Modulate(src, diffuse);
                 }
                 texels[i] = src;
