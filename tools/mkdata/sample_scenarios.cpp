@@ -250,7 +250,9 @@ void MissionOne(DataSet& set, const std::string& name) {
     m.Group(1, 6, 16, {m.Unit(ukArcher)}, kDirNorthEast);
     m.Group(0, 21, 11, {m.Unit(ukSkeleton), m.Unit(ukSkeleton)}, kDirSouth);
     m.Group(0, 3, 4, {m.Unit(ukWolf)}, kDirSouthEast);
-    m.Group(2, 24, 8, {m.Unit(ukKnight), m.Unit(ukArcher)}, kDirSouthWest);
+    // The toll keeper's post on the road to Lipovec: a camp, so that he waits there to be met.
+    TGroup& toll = *m.Group(2, 24, 8, {m.Unit(ukKnight), m.Unit(ukArcher)}, kDirSouthWest);
+    toll.DeploymentState = kDeploymentCamp;
     Garrison(village, m.Unit(ukArcher));
     Station(village, 0, m.Unit(ukKnight));
 

@@ -22,15 +22,15 @@ protected:
         std::function<void()> act;
     };
 
-    // Runs the game; one idle pass of its message loop moves the clock half a tick on (so that a
-    // loop that fell behind catches up and draws every tick again), then the script's next step
-    // runs once its condition holds.
+    // Runs the game; one idle pass of its message loop moves the clock on by msPerPass (half a
+    // tick by default, so that a loop that fell behind catches up and draws every tick again),
+    // then the script's next step runs once its condition holds.
     void Play(std::vector<Step> script) {
         size_t next = 0;
         int passes = 0;
         backend_->SetIdleHandler([&] {
-            clock_.Advance(5);
-            if (++passes > 200000 && !application_.Quitting) {
+            clock_.Advance(msPerPass);
+            if (++passes > maxPasses && !application_.Quitting) {
                 ADD_FAILURE() << "stalled before: " << (next < script.size() ? script[next].name : "the end");
                 application_.Quit();
             }
@@ -87,6 +87,10 @@ protected:
     }
 
     std::vector<std::string> done;
+    // Idle passes before a script that waits for ever counts as stalled.
+    int maxPasses = 200000;
+    // Game time per idle pass: past one tick the loop runs the ticks it missed and draws once.
+    int msPerPass = 5;
 
 private:
     uint64_t stepFrame_ = 0;
