@@ -253,8 +253,9 @@ void MissionOne(DataSet& set, const std::string& name) {
     // The toll keeper's post on the road to Lipovec: a camp, so that he waits there to be met.
     TGroup& toll = *m.Group(2, 24, 8, {m.Unit(ukKnight), m.Unit(ukArcher)}, kDirSouthWest);
     toll.DeploymentState = kDeploymentCamp;
+    // A small garrison: one archer at the gate, taken in a fight or two.
     Garrison(village, m.Unit(ukArcher));
-    Station(village, 0, m.Unit(ukKnight));
+    Station(village, 0, m.Unit(ukArcher));
 
     m.Area(20, 8, 24, 11, psFightBackground + 2);  // the ruin
     m.Area(0, 0, 8, 7, psFightBackground + 1);     // the forest
