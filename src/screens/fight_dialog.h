@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,14 +124,14 @@ public:
     int32_t PendingSpell = 0;
     std::string Message;
     bool OrdersLocked = false;
-    DXApp::TActionThread* PreparationThread = nullptr;  // owned
+    std::unique_ptr<DXApp::TActionThread> PreparationThread;
     int32_t TickCounter = 0;
     GameData::TCity* City = nullptr;
     Gfx::TSprite* Background = nullptr;
     TUnitData Units[GameData::kFightSlots];
     Data::TDynamicArray<int32_t> SpellQueue;
-    GameData::TSpell* CurrentSpell = nullptr;   // owned
-    GameData::TSpell* PreparedSpell = nullptr;  // owned
+    std::unique_ptr<GameData::TSpell> CurrentSpell;
+    std::unique_ptr<GameData::TSpell> PreparedSpell;
     int32_t MarkerTicks = 0;
     Gfx::TSprite* SavedCursor = nullptr;
     bool MarkerMode = false;
@@ -147,19 +148,27 @@ public:
     // A remote side's message taken off the network before its place in the action sequence.
     std::vector<uint8_t> HeldNetMessage;
 
-    // A fight (fight_dialog.cpp).
+    // A fight's start and end, its panels, sprites and background (fight_dialog.cpp).
     void StartGroupFight(GameData::TGroup* attacker, GameData::TGroup* defender);
     void StartCityFight(GameData::TGroup* attacker, GameData::TCity* city, int32_t row);
     void Start(GameData::TGroup* attacker, GameData::TGroup* defender);
     void Open();
     void Finish();
     void Reset();
-    void NextPhase();
-    // The toolkit's per-tick and key calls come straight here.
-    void Update() override;
     void RedrawBackground();
-    void QueueSound(Astreams::TAudioStream* stream, int32_t volume);
-    void PlayDueSounds();
+    void ShowUnits();
+    void HideUnitPanels();
+    void ReleaseFightSprites();
+    void ChooseBackground();
+
+    // The phase machine (fight_phases.cpp). The toolkit's per-tick and key calls come straight here.
+    void NextPhase();
+    void Update() override;
+
+    // The spells one by one (fight_casting.cpp).
+    void PrepareSpell();
+
+    // Walking and blows (fight_melee.cpp).
     static int32_t FacingTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     int32_t FreeNeighbour(int slot, int32_t tileX, int32_t tileY) const;
     static bool IsAdjacent(int32_t ax, int32_t ay, int32_t bx, int32_t by);
@@ -168,11 +177,10 @@ public:
     int32_t DestTileY(int slot) const;
     int32_t UnitScreenX(int slot) const { return kArenaLeft + Units[slot].X; }
     int32_t UnitScreenY(int slot) const { return kArenaTop + Units[slot].Y; }
-    void ShowUnits();
-    void HideUnitPanels();
-    void ReleaseFightSprites();
-    void ChooseBackground();
-    void PrepareSpell();
+
+    // Animations and their sounds (fight_animation.cpp).
+    void QueueSound(Astreams::TAudioStream* stream, int32_t volume);
+    void PlayDueSounds();
     bool AnimateDeaths();
     void AnimateIdle();
     bool AnimateHits();
@@ -216,25 +224,25 @@ public:
     int SideFirstSlot() const { return Phase == 0 ? 0 : GameData::kFightSideSlots; }
 
 private:
-    void RunOrderPhase();
+    void SetPanelButtons(int slot, bool select, bool spellBook, bool active);
+    void UpdatePanels();
+    void EndRound();
+    void BuildSpellQueue();
     void RunSpells();
+    void StopPreparation();
     void SetUpWalking();
     bool StepWalking();
     void SetUpMelee(int first);
     bool StepMelee(int first);
-    void EndRound();
-    void BuildSpellQueue();
-    void StopPreparation();
+    void Turn(TUnitData& u, int32_t to, bool counterClockwiseWhenCloser);
     void AcquireSet(int slot, uint32_t flag, int direction);
     void ReleaseSet(int slot, uint32_t flag);
-    void Turn(TUnitData& u, int32_t to, bool counterClockwiseWhenCloser);
+    void RunOrderPhase();
     bool QuickRound();
     bool QuickSide(bool attacker);
     bool IsRemoteSideOrdering() const;
     bool IsFightVisible(const GameData::TGroup* attacker, const GameData::TGroup* defender) const;
     bool NetworkLost() const;
-    void SetPanelButtons(int slot, bool select, bool spellBook, bool active);
-    void UpdatePanels();
     void UpdateCursor(int slot);
 };
 
