@@ -81,7 +81,9 @@ TFightDialog::~TFightDialog() {
     SpellQueue.Clear();
 }
 
-GameData::TGroup* TFightDialog::OrderingGroup() const { return Phase == 0 ? Fight.Attacker : Fight.Defender; }
+GameData::TGroup* TFightDialog::OrderingGroup() const {
+    return Phase == fpAttackerOrders ? Fight.Attacker : Fight.Defender;
+}
 
 GameData::TPlayer* TFightDialog::ActingPlayer() const {
     TScenario* s = ScenarioOf(Fight);
@@ -91,7 +93,7 @@ GameData::TPlayer* TFightDialog::ActingPlayer() const {
 bool TFightDialog::IsSideLocal() const {
     TGroup* g = OrderingGroup();
     TPlayer* p = g ? g->GetPlayer() : nullptr;
-    return p && p->Controller == kControllerHuman && (Phase == 0 || Phase == 1);
+    return p && p->Controller == kControllerHuman && (Phase == fpAttackerOrders || Phase == fpDefenderOrders);
 }
 
 void TFightDialog::StartGroupFight(TGroup* attacker, TGroup* defender) {
@@ -173,7 +175,7 @@ void TFightDialog::Finish() {
 
 void TFightDialog::Reset() {
     Fight.Reset();
-    Phase = 0;
+    Phase = fpAttackerOrders;
     Selected = -1;
     HoverSlot = -1;
     PendingSpell = 0;

@@ -92,6 +92,27 @@ constexpr uint32_t kHeldStanding = 0x01, kHeldWalking = 0x02, kHeldMelee = 0x04,
 constexpr int kArenaLeft = 208, kArenaTop = 150, kArenaRight = 592, kArenaBottom = 534;
 constexpr int kFightTile = 64;
 
+// The phases of a fight round on the screen, stepped once per tick.
+enum TFightPhase : int32_t {
+    fpAttackerOrders = 0,        // the attacking side gives its orders
+    fpDefenderOrders = 1,        // the defending side gives its orders
+    fpPause = 2,                 // a short pause; the selection and the panel buttons go
+    fpSpellQueue = 3,            // the round's spells queued in casting order
+    fpSpells = 4,                // the spells shown one by one
+    fpDefendOrders = 5,          // the defend orders turned into attacks before the melee
+    fpWalkingSetUp = 6,
+    fpWalking = 7,               // both sides walk to their targets
+    fpAttackersMeleeSetUp = 8,
+    fpAttackersMelee = 9,        // the attackers' melee animation
+    fpAttackersStrike = 10,      // the attackers' blows land
+    fpAttackersHits = 11,        // the hit and dying animations of those blows
+    fpDefendersMeleeSetUp = 12,
+    fpDefendersMelee = 13,
+    fpDefendersStrike = 14,
+    fpDefendersHits = 15,
+    fpEndOfRound = 16,           // the next round, or the end of the fight after a pause
+};
+
 // Decisions of the side giving orders.
 enum TFightDecision : int32_t { fdNone = 0, fdAutomatic = 1, fdLeave = 2, fdOrdersComplete = 3 };
 
@@ -118,7 +139,7 @@ public:
     ~TFightDialog() override;
 
     GameData::TFightState Fight;
-    int32_t Phase = 0;
+    int32_t Phase = fpAttackerOrders;
     int32_t Selected = -1;
     TRect Arena{kArenaLeft, kArenaTop, kArenaRight, kArenaBottom};
     int32_t PendingSpell = 0;
@@ -217,11 +238,11 @@ public:
     static void DrawPlayerBanner(int index, const GameData::TPlayer* player, int x, int y, Platform::Surface* surface);
     void PaintPanelBanner(int slot, Platform::Surface* surface, int anchorX, int anchorY);
 
-    // Who is giving orders now: the attacking side in phase 0, else the defending side.
+    // Who is giving orders now: the attacking side in its order phase, else the defending side.
     GameData::TGroup* OrderingGroup() const;
     GameData::TPlayer* ActingPlayer() const;
     bool IsSideLocal() const;
-    int SideFirstSlot() const { return Phase == 0 ? 0 : GameData::kFightSideSlots; }
+    int SideFirstSlot() const { return Phase == fpAttackerOrders ? 0 : GameData::kFightSideSlots; }
 
 private:
     void SetPanelButtons(int slot, bool select, bool spellBook, bool active);

@@ -133,7 +133,7 @@ void TFightDialog::Paint(Platform::Surface* surface, const TRect& rect) {
     if (Gfx::TFont* font = StandardFont(kMessageFont); font && !Message.empty())
         DrawTextCentered(font, surface, 400, &rect, 0, Message, 20);
 
-    // Order marks: the local side's own before phase 2, both sides' from then on.
+    // Order marks: the local side's own in the order phases, both sides' from the pause on.
     const int32_t tick = DXApp::Application ? DXApp::Application->TickCount.load() : 0;
     auto markFrame = [&](const Gfx::TSprite* sprite, int slot) {
         const int frames = sprite->DrawableFrames();
@@ -144,11 +144,11 @@ void TFightDialog::Paint(Platform::Surface* surface, const TRect& rect) {
         const TGroup* g = attacker ? Fight.Attacker : Fight.Defender;
         const TPlayer* p = g ? g->GetPlayer() : nullptr;
         const bool local = p && p->Controller == kControllerHuman;
-        const bool shown = Phase >= 2 || (attacker ? local : (Phase == 1 && local));
+        const bool shown = Phase >= fpPause || (attacker ? local : (Phase == fpDefenderOrders && local));
         const TFightOrder& o = Fight.Orders[s];
         if (!shown || !Fight.IsUnitAlive(s) || o.Kind == foNone || !IsFightSlot(o.Target)) continue;
         if (o.Kind == foSpell && o.Target == s) {
-            if (Phase >= 5) continue;
+            if (Phase >= fpDefendOrders) continue;
             if (Gfx::TSprite* ring = FightSprite(kFightSelfSpellSprite))
                 DrawScaled(ring, surface, markFrame(ring, s), UnitScreenX(s), UnitScreenY(s), 1.0f, 0.8f);
             continue;

@@ -114,7 +114,8 @@ void TFightDialog::SelectButtonClick(int slot) {
 }
 
 void TFightDialog::OpenSpellBook(int slot) {
-    if (MarkerMode || Phase > 1 || !Fight.IsUnitAlive(slot) || !SameFightSide(slot, SideFirstSlot())) return;
+    if (MarkerMode || Phase > fpDefenderOrders || !Fight.IsUnitAlive(slot) || !SameFightSide(slot, SideFirstSlot()))
+        return;
     Selected = slot;
     // The book runs on the application's loop; without one nobody could choose from it.
     if (!DXApp::Application) return;
@@ -135,12 +136,12 @@ int TFightDialog::HitTest(int x, int y) const {
 }
 
 void TFightDialog::SetTargetMarker(int slot) {
-    if (Phase > 1) return;
+    if (Phase > fpDefenderOrders) return;
     HoverSlot = Fight.IsUnitAlive(slot) ? slot : -1;
 }
 
 void TFightDialog::MouseMove(int x, int y) {
-    if (MarkerMode || Phase > 1) return;
+    if (MarkerMode || Phase > fpDefenderOrders) return;
     const int s = HitTest(x, y);
     SetTargetMarker(s);
     UpdateCursor(s);
@@ -170,7 +171,7 @@ void TFightDialog::UnitClicked(int slot) {
         return;
     }
     const bool attacker = IsAttackerSlot(slot);
-    if (Phase == 0) {
+    if (Phase == fpAttackerOrders) {
         if (Selected < 0 || !IsAttackerSlot(Selected)) {
             if (attacker) Selected = slot;
         } else if (!attacker) {
@@ -237,16 +238,16 @@ void TFightDialog::SendOrders() {
 }
 
 void TFightDialog::SetOrders(int32_t decision, const int32_t words[12]) {
-    if (Phase != 0 && Phase != 1) return;
+    if (Phase != fpAttackerOrders && Phase != fpDefenderOrders) return;
     // Orders from the mailbox may come from another machine: only what is legal for the slot.
     TFightOrder orders[kFightSideSlots];
     for (int i = 0; i < kFightSideSlots; ++i) orders[i] = DecodeFightOrder(&words[4 * i]);
-    if (decision == fdOrdersComplete) Fight.SetSideOrders(Phase, orders);
+    if (decision == fdOrdersComplete) Fight.SetSideOrders(Phase == fpAttackerOrders ? 0 : 1, orders);
     if (decision == fdOrdersComplete || decision == fdLeave) Decision = decision;
 }
 
 bool TFightDialog::IsRemoteSideOrdering() const {
-    if (Phase != 0 && Phase != 1) return false;
+    if (Phase != fpAttackerOrders && Phase != fpDefenderOrders) return false;
     const TGroup* g = OrderingGroup();
     const TPlayer* p = g ? g->GetPlayer() : nullptr;
     return p && p->Controller == kControllerRemote;
@@ -321,7 +322,7 @@ void TFightDialog::UpdateButtons() {
         b->Show();
         b->Enable();
     }
-    if (Phase == 0 && Fight.Attacker && Fight.Attacker->CanLeaveFight()) {
+    if (Phase == fpAttackerOrders && Fight.Attacker && Fight.Attacker->CanLeaveFight()) {
         LeaveButton->Show();
         LeaveButton->Enable();
     }
@@ -350,7 +351,7 @@ void TFightDialog::RunOrderPhase() {
             return;
         case fdLeave:
             Decision = fdNone;
-            if (Phase == 0) {
+            if (Phase == fpAttackerOrders) {
                 Fight.Attacker->PayLeaveFightCost();
                 Finish();
             }
@@ -374,7 +375,8 @@ void TFightDialog::RunOrderPhase() {
         if (PendingSpell > 0)
             Message = FightText("Vyber cieľ kúzlu");
         else if (Selected < 0)
-            Message = Phase == 0 ? FightText("Priraď povely útočiacim jednotkám") : FightText("Priraď povely brániacim jednotkám");
+            Message = Phase == fpAttackerOrders ? FightText("Priraď povely útočiacim jednotkám")
+                                                : FightText("Priraď povely brániacim jednotkám");
         else
             Message = FightText("Priraď povel vybranej jednotke");
         for (int s = first; s < first + kFightSideSlots; ++s) {
@@ -383,9 +385,10 @@ void TFightDialog::RunOrderPhase() {
             SetPanelButtons(s, alive, alive, alive);
             if (!alive) Panels[s]->SpellBookButton->Hide();
         }
-        if (Phase == 1 && !Fight.Defender->CanAttack()) SendOrders();
+        if (Phase == fpDefenderOrders && !Fight.Defender->CanAttack()) SendOrders();
     } else {
-        Message = Phase == 0 ? FightText("Počítač priraďuje povely útočníkom") : FightText("Počítač priraďuje povely obrancom");
+        Message = Phase == fpAttackerOrders ? FightText("Počítač priraďuje povely útočníkom")
+                                            : FightText("Počítač priraďuje povely obrancom");
         for (int s = first; s < first + kFightSideSlots; ++s)
             if (Fight.HasUnit(s)) SetPanelButtons(s, false, false, false);
         if ((owner && owner->Controller == kControllerComputer) || OrdersLocked) {
@@ -394,7 +397,7 @@ void TFightDialog::RunOrderPhase() {
                     Fight.FreeAIThread();
                     SendOrders();
                 }
-            } else if (Phase == 0) {
+            } else if (Phase == fpAttackerOrders) {
                 Fight.StartAttackerAI();
             } else {
                 Fight.StartDefenderAI();
@@ -420,7 +423,7 @@ void TFightDialog::QuickCityFight(TGroup* attacker, TCity* city, int32_t row) {
 }
 
 bool TFightDialog::QuickSide(bool attacker) {
-    Phase = attacker ? 0 : 1;
+    Phase = attacker ? fpAttackerOrders : fpDefenderOrders;
     TGroup* side = attacker ? Fight.Attacker : Fight.Defender;
     TPlayer* owner = side ? side->GetPlayer() : nullptr;
     // Nobody here watches this fight, so nobody would click: a local side gets its orders from

@@ -22,16 +22,16 @@ void TFightDialog::UpdatePanels() {
     const bool localSide = IsSideLocal();
     for (int slot = 0; slot < kFightSlots; ++slot) {
         TUnitInfoControl* panel = Panels[slot];
-        panel->Highlight = (slot == HoverSlot || slot == Selected) && Phase <= 1;
+        panel->Highlight = (slot == HoverSlot || slot == Selected) && Phase <= fpDefenderOrders;
         TUnit* unit = Fight.GetUnit(slot);
-        const bool ownSide = Phase <= 1 && SameFightSide(slot, SideFirstSlot());
+        const bool ownSide = Phase <= fpDefenderOrders && SameFightSide(slot, SideFirstSlot());
         panel->SpellBookButton->SetVisible(localSide && ownSide && unit && unit->HasUsableSpell());
     }
 }
 
 void TFightDialog::EndRound() {
     if (!Fight.IsAttackerDefeated() && !Fight.IsDefenderDefeated() && Fight.Attacker && Fight.Attacker->CanAttack()) {
-        Phase = 0;
+        Phase = fpAttackerOrders;
         Fight.ClearOrders();
         UpdateButtons();
         return;
@@ -49,12 +49,12 @@ void TFightDialog::Update() {
     PlayDueSounds();
     if (!Fight.Attacker || !Fight.Defender) return;
     UpdatePanels();
-    if (Phase > 16) Phase = 16;
+    if (Phase > fpEndOfRound) Phase = fpEndOfRound;
     switch (Phase) {
-        case 0: case 1:
+        case fpAttackerOrders: case fpDefenderOrders:
             RunOrderPhase();
             break;
-        case 2:
+        case fpPause:
             if (TickCounter == 1) {
                 HoverSlot = -1, Selected = -1;
                 for (int slot = 0; slot < kFightSlots; ++slot) SetPanelButtons(slot, false, false, false);
@@ -64,47 +64,47 @@ void TFightDialog::Update() {
             AnimateIdle();
             if (TickCounter > 49) NextPhase();
             break;
-        case 3:
+        case fpSpellQueue:
             Message = FightText("Boj sa začal...");
             CurrentSpell.reset();
             PreparedSpell.reset();
             BuildSpellQueue();
             NextPhase();
             break;
-        case 4:
+        case fpSpells:
             RunSpells();
             AnimateIdle();
             if (AnimateDeaths() && SpellQueue.Count() == 0 && !CurrentSpell) NextPhase();
             break;
-        case 5:
+        case fpDefendOrders:
             Fight.ResolveDefendOrders();
             NextPhase();
             break;
-        case 6:
+        case fpWalkingSetUp:
             SetUpWalking();
             NextPhase();
             break;
-        case 7: {
+        case fpWalking: {
             const bool done = StepWalking();
             AnimateIdle();
             if (done) NextPhase();
             break;
         }
-        case 8: case 12:
-            SetUpMelee(Phase == 8 ? 0 : kFightSideSlots);
+        case fpAttackersMeleeSetUp: case fpDefendersMeleeSetUp:
+            SetUpMelee(Phase == fpAttackersMeleeSetUp ? 0 : kFightSideSlots);
             NextPhase();
             break;
-        case 9: case 13: {
-            const bool any = StepMelee(Phase == 9 ? 0 : kFightSideSlots);
+        case fpAttackersMelee: case fpDefendersMelee: {
+            const bool any = StepMelee(Phase == fpAttackersMelee ? 0 : kFightSideSlots);
             AnimateIdle();
             if (!any) NextPhase();
             break;
         }
-        case 10: case 14: {
-            const int first = Phase == 10 ? 0 : kFightSideSlots;
+        case fpAttackersStrike: case fpDefendersStrike: {
+            const int first = Phase == fpAttackersStrike ? 0 : kFightSideSlots;
             for (int s = first; s < first + kFightSideSlots; ++s) ReleaseSet(s, kHeldMelee);
             ResetClock();
-            if (Phase == 10)
+            if (Phase == fpAttackersStrike)
                 Fight.AttackersStrike();
             else
                 Fight.DefendersStrike();
@@ -112,13 +112,13 @@ void TFightDialog::Update() {
             NextPhase();
             break;
         }
-        case 11: case 15: {
+        case fpAttackersHits: case fpDefendersHits: {
             const bool still = AnimateHits();
             AnimateIdle();
             if (still && AnimateDeaths()) NextPhase();
             break;
         }
-        case 16:
+        case fpEndOfRound:
             EndRound();
             break;
     }

@@ -36,7 +36,7 @@ uint32_t TGame::AwaitedFightOrders() const {
     const TFightDialog* fight = FightScreen.get();
     if (!fight || !Scenario || !Scenario->FightRunning) return 0;
     // Orders are waited for in the two order phases, until a side's decision is in.
-    if ((fight->Phase != 0 && fight->Phase != 1) || fight->Decision != fdNone) return 0;
+    if ((fight->Phase != fpAttackerOrders && fight->Phase != fpDefenderOrders) || fight->Decision != fdNone) return 0;
     const GameData::TGroup* side = fight->OrderingGroup();
     const GameData::TPlayer* owner = side ? side->GetPlayer() : nullptr;
     if (!owner) return 0;

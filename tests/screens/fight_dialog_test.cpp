@@ -313,7 +313,7 @@ protected:
     // living enemy instead.
     void Give(const SpellFight& f, FightRecord& record) {
         TFightDialog& d = *dialog;
-        if (d.Phase == 0) record.moments.push_back(Take(true));
+        if (d.Phase == Main::fpAttackerOrders) record.moments.push_back(Take(true));
         if (record.moments.size() > 60) {
             // Not ending: the fight is broken off as when the other machine is lost.
             record.ended = false;
@@ -322,7 +322,7 @@ protected:
         }
         const int32_t none[12] = {};
         d.SetOrders(Main::fdOrdersComplete, none);
-        const std::vector<Fighter>& side = d.Phase == 0 ? f.attackers : f.defenders;
+        const std::vector<Fighter>& side = d.Phase == Main::fpAttackerOrders ? f.attackers : f.defenders;
         for (int i = 0; i < kFightSideSlots; ++i) {
             const int slot = d.SideFirstSlot() + i;
             // A copy that a spell added fights with blows.
@@ -333,7 +333,7 @@ protected:
                 d.Fight.SetSpellOrder(slot, u.target, u.spell);
                 continue;
             }
-            const int enemies = d.Phase == 0 ? kFightSideSlots : 0;
+            const int enemies = d.Phase == Main::fpAttackerOrders ? kFightSideSlots : 0;
             for (int t = enemies; t < enemies + kFightSideSlots; ++t)
                 if (d.Fight.IsUnitAlive(t)) {
                     d.Fight.SetAttackOrder(slot, t);
@@ -347,7 +347,7 @@ protected:
         dialog->StartGroupFight(attacker, defender);
         int ticks = 0;
         for (; dialog->Fight.Attacker && ticks < 200000; ++ticks) {
-            if (dialog->Phase <= 1 && dialog->Decision == Main::fdNone) Give(f, record);
+            if (dialog->Phase <= Main::fpDefenderOrders && dialog->Decision == Main::fdNone) Give(f, record);
             dialog->Update();
             if (dialog->PreparationThread) std::this_thread::yield();
         }
@@ -363,7 +363,7 @@ protected:
         FightRecord record;
         Main::SetFightWait([&](const std::function<bool()>& done) {
             while (!done())
-                if (dialog->Phase <= 1 && dialog->Decision == Main::fdNone) Give(f, record);
+                if (dialog->Phase <= Main::fpDefenderOrders && dialog->Decision == Main::fdNone) Give(f, record);
         });
         dialog->QuickGroupFight(attacker, defender);
         Main::SetFightWait(nullptr);
@@ -506,7 +506,7 @@ TEST_F(FightScreen, ALocalAttackerGivesOrdersByClicksAndKeys) {
     fight.Reset();
     dialog->StartGroupFight(attacker, defender);
     TFightDialog& f = *dialog;
-    ASSERT_EQ(f.Phase, 0);
+    ASSERT_EQ(f.Phase, Main::fpAttackerOrders);
     ASSERT_TRUE(f.IsSideLocal());
     // Click an attacker, then a defender: an attack order.
     f.UnitClicked(0);
@@ -534,10 +534,10 @@ TEST_F(FightScreen, ALocalAttackerGivesOrdersByClicksAndKeys) {
     TPlayerAction posted = Player(kHuman)->Mailbox;
     EXPECT_EQ(posted.Kind, paFightOrders);
     EXPECT_EQ(posted.Args[0], Main::fdOrdersComplete);
-    EXPECT_EQ(f.Phase, 0);
+    EXPECT_EQ(f.Phase, Main::fpAttackerOrders);
     ASSERT_TRUE(Dispatch(f, Player(kHuman)));
     f.Update();
-    EXPECT_EQ(f.Phase, 1);
+    EXPECT_EQ(f.Phase, Main::fpDefenderOrders);
     EXPECT_EQ(f.Fight.Orders[1].Target, 4);
     // Input for a side that is not local does nothing.
     f.UnitClicked(3);
@@ -557,7 +557,7 @@ TEST_F(FightScreen, OrdersFromOutsideAreTakenOnlyWhenLegalAndOnlyInTheOrderPhase
     f.SetOrders(Main::fdOrdersComplete, words);
     EXPECT_EQ(f.Fight.Orders[0].Kind, foNone);
     EXPECT_EQ(f.Decision, Main::fdOrdersComplete);
-    f.Phase = 5;
+    f.Phase = Main::fpDefendOrders;
     f.Decision = Main::fdNone;
     f.SetOrders(Main::fdLeave, words);
     EXPECT_EQ(f.Decision, Main::fdNone);
@@ -615,7 +615,8 @@ protected:
         EncodeFightOrder(TFightOrder{true, foAttack, 0, 0}, &action.Args[1]);
         return action;
     }
-    // A fight whose attackers have confirmed: the screen waits in phase 1 for the other machine.
+    // A fight whose attackers have confirmed: the screen waits in the defenders' order phase for the
+    // other machine.
     void StartAndConfirm() {
         Fight({{}, {}}, {{}, {}});
         TGroup* a = fight.Attacker;
@@ -626,7 +627,7 @@ protected:
         dialog->Confirm();
         ASSERT_TRUE(Dispatch(*dialog, Player(kHuman)));
         dialog->Update();
-        ASSERT_EQ(dialog->Phase, 1);
+        ASSERT_EQ(dialog->Phase, Main::fpDefenderOrders);
         EXPECT_EQ(network->Waiting(kThere), sent + 1) << "the attackers' orders went to the other machine";
     }
 };
@@ -635,7 +636,7 @@ TEST_F(RemoteDefender, TheOtherMachinesOrdersAreTakenAtTheirPlaceInTheSequence) 
     StartAndConfirm();
     TFightDialog& f = *dialog;
     f.Update();  // nothing has come yet
-    EXPECT_EQ(f.Phase, 1);
+    EXPECT_EQ(f.Phase, Main::fpDefenderOrders);
     // An action still waits in the mailbox: the message is kept until it has been taken.
     Player(kHuman)->PostAction(false, MakeAction(paResult));
     network->Deliver(kThere, kHere, scenario->ActionSequence, DefenderOrders());
@@ -648,7 +649,7 @@ TEST_F(RemoteDefender, TheOtherMachinesOrdersAreTakenAtTheirPlaceInTheSequence) 
     ASSERT_TRUE(Dispatch(f, Player(kHuman)));
     EXPECT_FALSE(scenario->ConnectionLost);
     f.Update();
-    EXPECT_EQ(f.Phase, 2);
+    EXPECT_EQ(f.Phase, Main::fpPause);
     EXPECT_EQ(f.Fight.Orders[3].Kind, foAttack);
     EXPECT_EQ(f.Fight.Orders[3].Target, 0);
 }
@@ -660,12 +661,12 @@ TEST_F(RemoteDefender, OrdersFromAMachineThatPlaysNoSideAreDropped) {
     f.Update();
     EXPECT_EQ(Player(kHuman)->Mailbox.Kind, paNone);
     EXPECT_FALSE(scenario->ConnectionLost);
-    EXPECT_EQ(f.Phase, 1);
+    EXPECT_EQ(f.Phase, Main::fpDefenderOrders);
     network->Deliver(kThere, kHere, scenario->ActionSequence, DefenderOrders());
     f.Update();
     ASSERT_TRUE(Dispatch(f, Player(kHuman)));
     f.Update();
-    EXPECT_EQ(f.Phase, 2);
+    EXPECT_EQ(f.Phase, Main::fpPause);
 }
 
 TEST_F(RemoteDefender, AnythingButItsOrdersInStepEndsTheNetworkGameAndTheFight) {
@@ -715,7 +716,7 @@ TEST_F(RemoteDefender, TheQuickFightTakesTheOtherMachinesOrdersAndStopsWhenItIsL
     Main::SetFightWait([&](const std::function<bool()>& done) {
         for (int i = 0; i < 100000 && !done(); ++i) {
             if (Dispatch(*dialog, Player(kHuman))) continue;
-            if (dialog->Phase == 1 && network->Waiting(kHere) == 0 && Player(kHuman)->Mailbox.Kind == paNone) {
+            if (dialog->Phase == Main::fpDefenderOrders && network->Waiting(kHere) == 0 && Player(kHuman)->Mailbox.Kind == paNone) {
                 if (++rounds > 3)
                     network->DeliverSystem(kHere, kNetSessionLost);
                 else

@@ -151,7 +151,7 @@ TEST_F(FightScreenUse, ThePanelsShowTheUnitsAndTakeTheLocalSidesOrders) {
     EXPECT_EQ(f.Panels[3]->X + f.Panels[3]->Width, 800);
     // The attackers give orders: their buttons and the targets' select buttons are on; only the
     // mage has a spell book.
-    ASSERT_EQ(f.Phase, 0);
+    ASSERT_EQ(f.Phase, Main::fpAttackerOrders);
     for (int slot : {0, 1, 3}) {
         EXPECT_TRUE(f.Panels[slot]->PortraitButton->IsEnabled()) << slot;
         EXPECT_TRUE(f.Panels[slot]->ActiveFrame) << slot;
@@ -191,8 +191,8 @@ TEST_F(FightScreenUse, ThePanelsShowTheUnitsAndTakeTheLocalSidesOrders) {
     ASSERT_EQ(f.Cursor, Cursor(Main::kFightCursorAttack));
     h.KeyDown(0x0D);
     EXPECT_EQ(scenario->GetCurrentPlayer()->Mailbox.Kind, paFightOrders);
-    for (int i = 0; i < 2000 && f.Phase < 2; ++i) Step(1);
-    ASSERT_EQ(f.Phase, 2);
+    for (int i = 0; i < 2000 && f.Phase < Main::fpPause; ++i) Step(1);
+    ASSERT_EQ(f.Phase, Main::fpPause);
     Step(2);
     EXPECT_EQ(f.Cursor, Cursor(Main::kFightCursorNormal)) << "no order is aimed any more";
     for (int slot : {0, 1, 3}) {
@@ -278,7 +278,7 @@ TEST_F(FightScreenUse, ARightClickOnAPanelShowsItsUnitInFullAwayFromThePanel) {
     EXPECT_EQ(seen, f.Fight.GetUnit(3));
     EXPECT_EQ(originX, 20);
     // The right click also undid nothing it should not: the fight is still in its order phase.
-    EXPECT_EQ(f.Phase, 0);
+    EXPECT_EQ(f.Phase, Main::fpAttackerOrders);
 }
 
 TEST_F(FightScreenUse, TheQuickFightShowsOnlyItsMarkerOverTheMap) {

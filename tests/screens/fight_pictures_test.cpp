@@ -93,12 +93,13 @@ TEST_F(FightPictures, EveryPartOfTheRoundIsDrawn) {
         const int phase = dialog.Phase;
         std::string name;
         // The planner may answer within two ticks: the order phase is caught at its second tick.
-        if (phase == 0 && dialog.TickCounter == 1) name = "orders";
-        if (phase == 4 && dialog.CurrentSpell && dialog.CurrentSpell->Frame == dialog.CurrentSpell->TotalLength / 2)
+        if (phase == Main::fpAttackerOrders && dialog.TickCounter == 1) name = "orders";
+        if (phase == Main::fpSpells && dialog.CurrentSpell &&
+            dialog.CurrentSpell->Frame == dialog.CurrentSpell->TotalLength / 2)
             name = "spell";
-        if (phase == 7 && dialog.TickCounter == 40) name = "walk";
-        if (phase == 9 && dialog.TickCounter == 12) name = "melee";
-        if (phase == 11 && dialog.TickCounter == 2) name = "blows";
+        if (phase == Main::fpWalking && dialog.TickCounter == 40) name = "walk";
+        if (phase == Main::fpAttackersMelee && dialog.TickCounter == 12) name = "melee";
+        if (phase == Main::fpAttackersHits && dialog.TickCounter == 2) name = "blows";
         if (!name.empty() && taken.insert(name).second) shoot(name);
         dialog.Update();
         // The map's tick goes on under the modal screen: it ages the wounds.
