@@ -69,8 +69,8 @@ protected:
     // Before each row: a fresh map, seen by everybody.
     void Fresh() {
         spells.Clear();
-        scenario->Objects.Clear();
-        scenario->RebuildOccupancy();
+        // The objects go as the game removes them: their units leave with them.
+        while (scenario->Objects.Count() > 0) scenario->RemoveObject(scenario->Objects.Count() - 1, false);
         scenario->Costs.assign(size_t(kMapWidth * kMapHeight), 10);
         for (int p = 0; p < 3; ++p) FogAll(p, kFogVisible);
         scenario->ViewingPlayer = Player(kHuman);
