@@ -891,8 +891,33 @@ void NetSession::HandleHostFrame(Connection& c, const NetFrameData& f) {
         welcome.Kind = NetFrame::Welcome;
         welcome.Session = session_;
         welcome.Session.CurrentPlayers = uint32_t(players_.size());
-        for (const NetPlayer& p : players_) welcome.Players.push_back(NetPlayerRecord{p.ID, p.OnHost, p.Name, p.Data});
+        // The welcome holds the players that fit in one frame; the others follow it as they
+        // would have come had they joined later, each player and then its data.
+        size_t inWelcome = 0;
+        for (const NetPlayer& p : players_) {
+            welcome.Players.push_back(NetPlayerRecord{p.ID, p.OnHost, p.Name, p.Data});
+            if (EncodeFrame(welcome).size() - 4 > kNetMaxFrameBody) {
+                welcome.Players.pop_back();
+                break;
+            }
+            ++inWelcome;
+        }
         QueueFrame(c, welcome);
+        for (size_t i = inWelcome; i < players_.size(); ++i) {
+            const NetPlayer& p = players_[i];
+            NetFrameData added;
+            added.Kind = NetFrame::PlayerAdded;
+            added.Player = p.ID;
+            added.Name = p.Name;
+            added.Players.push_back(NetPlayerRecord{p.ID, p.OnHost, p.Name, {}});
+            QueueFrame(c, added);
+            if (p.Data.empty()) continue;
+            NetFrameData data;
+            data.Kind = NetFrame::PlayerData;
+            data.Player = p.ID;
+            data.Data = p.Data;
+            QueueFrame(c, data);
+        }
         return;
     }
     if (HandleLinkFrame(c, f)) return;

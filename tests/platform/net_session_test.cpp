@@ -531,6 +531,39 @@ TEST(NetSessionPeers, NobodyWhoReachesThePortKeepsOthersOut) {
     EXPECT_EQ(smallHost.Players().size(), 3u);
 }
 
+// However long the players' names and however large their data, every frame stays within the
+// wire's limit: a newcomer still joins a session whose players would not fit in one welcome, and
+// learns every player with its name and data.
+TEST(NetSessionPeers, ASessionOfLongNamesAndLargeDataCanBeJoined) {
+    NetSession bigHost(TestConfig(), kApp);
+    bigHost.Host(HostDesc(std::string(kNetMaxName, 'H').c_str()));
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 6; ++i) {
+        ids.push_back(bigHost.CreatePlayer(std::string(kNetMaxName - 1, char('a' + i)) + char('0' + i)));
+        const std::vector<uint8_t> data(kNetMaxPlayerData, uint8_t(i + 1));
+        bigHost.SetPlayerData(ids.back(), data.data(), data.size());
+    }
+    for (int joiner = 0; joiner < 2; ++joiner) {
+        NetSession guest(TestConfig(), kApp);
+        const auto found = guest.EnumSessions(0, {{kLoopback, bigHost.BoundDiscoveryPort()}});
+        ASSERT_EQ(found.size(), 1u);
+        ASSERT_NO_THROW(guest.Join(found[0])) << joiner;
+        const uint32_t me = guest.CreatePlayer(std::string(kNetMaxName, 'g'));
+        // Everything the host sent before its answer to the new player has come.
+        const std::vector<NetPlayer> players = guest.Players();
+        ASSERT_EQ(players.size(), 7u) << joiner;
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(players[size_t(i)].ID, ids[size_t(i)]);
+            EXPECT_EQ(players[size_t(i)].Name.size(), kNetMaxName);
+            EXPECT_EQ(players[size_t(i)].Data, std::vector<uint8_t>(kNetMaxPlayerData, uint8_t(i + 1))) << i;
+        }
+        EXPECT_EQ(players[6].ID, me);
+        guest.Close();
+        ASSERT_TRUE(Eventually([&] { return bigHost.Players().size() == 6; }));
+    }
+    EXPECT_EQ(bigHost.DroppedPeers(), 0);
+}
+
 TEST(NetSessionPeers, APeerThatFallsSilentIsDropped) {
     NetConfig quick = TestConfig();
     quick.DeadPeerMs = 300;
