@@ -1,8 +1,25 @@
 #include "foundation/scramble.h"
 
+#include <algorithm>
+
 #include "platform/paths.h"
 
 namespace Data {
+
+namespace {
+
+// Bytes scrambled between two updates of the key and table positions.
+constexpr size_t kPiece = 512;
+
+// The table's first ScramblePrime bytes (the only ones used) repeated for one piece past them.
+constexpr std::array<uint8_t, ScramblePrime + kPiece> MakeRepeatedTable() {
+    std::array<uint8_t, ScramblePrime + kPiece> repeated{};
+    for (size_t i = 0; i < repeated.size(); ++i) repeated[i] = ScrambleTable[i % ScramblePrime];
+    return repeated;
+}
+constexpr std::array<uint8_t, ScramblePrime + kPiece> RepeatedTable = MakeRepeatedTable();
+
+}  // namespace
 
 std::string ScrambleKey(const std::string& fileName) {
     return Platform::LowerCaseAscii(Platform::ExtractFileName(fileName));
@@ -16,24 +33,47 @@ uint32_t HashFileName(const std::string& key) {
     return h % ScramblePrime;
 }
 
-void ScrambleBuffer(uint8_t* bytes, size_t n, const std::string& key, uint32_t hash, int64_t position) {
-    const uint64_t length = key.size();
-    for (size_t i = 0; i < n; ++i) {
-        uint64_t p = uint64_t(position) + i;
-        uint8_t k = uint8_t(~uint8_t(key[p % length]));
-        uint8_t t = ScrambleTable[(p + hash) % ScramblePrime];
-        bytes[i] = uint8_t((bytes[i] ^ t) + k);
+TScrambleKey::TScrambleKey(const std::string& key, uint32_t hash) : length_(key.size()), hash_(hash) {
+    repeated_.resize(length_ + kPiece);
+    for (size_t i = 0, k = 0; i < repeated_.size(); ++i, k = k + 1 == length_ ? 0 : k + 1)
+        repeated_[i] = uint8_t(~uint8_t(key[k]));
+}
+
+template <bool Scrambling>
+void TScrambleKey::Apply(uint8_t* bytes, size_t n, int64_t position) const {
+    size_t k = size_t(uint64_t(position) % length_);
+    size_t t = size_t((uint64_t(position) + hash_) % ScramblePrime);
+    while (n > 0) {
+        const size_t m = std::min(n, kPiece);
+        const uint8_t* keys = repeated_.data() + k;
+        const uint8_t* table = RepeatedTable.data() + t;
+        size_t i = 0;
+        // Sixteen bytes at a time through a copy, which the compiler does as one vector.
+        for (; i + 16 <= m; i += 16) {
+            uint8_t out[16];
+            for (size_t j = 0; j < 16; ++j)
+                out[j] = Scrambling ? uint8_t((bytes[i + j] ^ table[i + j]) + keys[i + j])
+                                    : uint8_t(uint8_t(bytes[i + j] - keys[i + j]) ^ table[i + j]);
+            for (size_t j = 0; j < 16; ++j) bytes[i + j] = out[j];
+        }
+        for (; i < m; ++i)
+            bytes[i] = Scrambling ? uint8_t((bytes[i] ^ table[i]) + keys[i]) : uint8_t(uint8_t(bytes[i] - keys[i]) ^ table[i]);
+        bytes += m;
+        n -= m;
+        k = (k + m) % length_;
+        t = (t + m) % ScramblePrime;
     }
 }
 
+void TScrambleKey::Scramble(uint8_t* bytes, size_t n, int64_t position) const { Apply<true>(bytes, n, position); }
+void TScrambleKey::Unscramble(uint8_t* bytes, size_t n, int64_t position) const { Apply<false>(bytes, n, position); }
+
+void ScrambleBuffer(uint8_t* bytes, size_t n, const std::string& key, uint32_t hash, int64_t position) {
+    TScrambleKey(key, hash).Scramble(bytes, n, position);
+}
+
 void UnscrambleBuffer(uint8_t* bytes, size_t n, const std::string& key, uint32_t hash, int64_t position) {
-    const uint64_t length = key.size();
-    for (size_t i = 0; i < n; ++i) {
-        uint64_t p = uint64_t(position) + i;
-        uint8_t k = uint8_t(~uint8_t(key[p % length]));
-        uint8_t t = ScrambleTable[(p + hash) % ScramblePrime];
-        bytes[i] = uint8_t(uint8_t(bytes[i] - k) ^ t);
-    }
+    TScrambleKey(key, hash).Unscramble(bytes, n, position);
 }
 
 }  // namespace Data

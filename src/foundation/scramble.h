@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Data {
 
@@ -38,8 +39,26 @@ std::string ScrambleKey(const std::string& fileName);
 // mod 2^32 mod ScramblePrime, with the key's bytes taken unsigned (missing characters are 0).
 uint32_t HashFileName(const std::string& key);
 
-// Scramble or unscramble n bytes that sit at absolute file position `position` onwards.
-// The key must not be empty.
+// A key made ready for scrambling: its complemented bytes repeated for one piece past its
+// period, so that a run of bytes finds its key bytes and its table bytes side by side, and the
+// formula costs no division per byte. The key must not be empty.
+class TScrambleKey {
+public:
+    TScrambleKey(const std::string& key, uint32_t hash);
+    // Scramble or unscramble n bytes that sit at absolute file position `position` onwards.
+    void Scramble(uint8_t* bytes, size_t n, int64_t position) const;
+    void Unscramble(uint8_t* bytes, size_t n, int64_t position) const;
+
+private:
+    template <bool Scrambling>
+    void Apply(uint8_t* bytes, size_t n, int64_t position) const;
+
+    std::vector<uint8_t> repeated_;
+    size_t length_;
+    uint32_t hash_;
+};
+
+// The same for one piece, with a key made for it.
 void ScrambleBuffer(uint8_t* bytes, size_t n, const std::string& key, uint32_t hash, int64_t position);
 void UnscrambleBuffer(uint8_t* bytes, size_t n, const std::string& key, uint32_t hash, int64_t position);
 

@@ -137,12 +137,13 @@ void TCryptoStream::SetKey(const std::string& keyName) {
     // Every byte's key character is taken modulo the key's length.
     if (key_.empty()) throw Platform::EFOpenError("Cannot open file " + FileName());
     hash_ = HashFileName(key_);
+    scrambler_.emplace(key_, hash_);
 }
 
 int64_t TCryptoStream::Read(void* buffer, int64_t count) {
     int64_t p = FilePosition();
     int64_t n = TSubStream::Read(buffer, count);
-    if (n > 0) UnscrambleBuffer(static_cast<uint8_t*>(buffer), size_t(n), key_, hash_, p);
+    if (n > 0) scrambler_->Unscramble(static_cast<uint8_t*>(buffer), size_t(n), p);
     return n;
 }
 
@@ -154,7 +155,7 @@ int64_t TCryptoStream::Write(const void* buffer, int64_t count) {
     while (total < count) {
         int64_t n = std::min<int64_t>(count - total, int64_t(sizeof chunk));
         std::memcpy(chunk, in + total, size_t(n));
-        ScrambleBuffer(chunk, size_t(n), key_, hash_, p);
+        scrambler_->Scramble(chunk, size_t(n), p);
         int64_t written = TSubStream::Write(chunk, n);
         if (written > 0) {
             p += written;

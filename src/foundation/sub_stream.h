@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "foundation/scramble.h"
 #include "platform/stream.h"
 
 namespace Data {
@@ -80,6 +82,7 @@ private:
 
     std::string key_;
     uint32_t hash_ = 0;
+    std::optional<TScrambleKey> scrambler_;
 };
 
 }  // namespace Data
