@@ -20,5 +20,8 @@ int64_t DecompressLZRW1KH(const uint8_t* chunk, size_t length, uint8_t* output, 
 // reach back into the output of earlier chunks of the same sequence. Answers the bytes written or
 // -1 for malformed data (including a chunk length that runs past total).
 int64_t DecompressChunkSequence(const uint8_t* source, size_t total, uint8_t* output, size_t capacity);
+// What DecompressChunkSequence would answer for output of capacity bytes, without writing: data
+// is checked at load without being expanded.
+int64_t MeasureChunkSequence(const uint8_t* source, size_t total, size_t capacity);
 
 }  // namespace Gfx

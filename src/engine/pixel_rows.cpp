@@ -496,14 +496,33 @@ const uint8_t* DecodeWordRunRowPart(const uint8_t* row, const uint8_t* end, void
 }
 
 int MeasureWordRunRow(const uint8_t* row, const uint8_t* end, const uint8_t** next) {
-    WordRunReader reader(row, end);
+    // The reader's grammar without its runs: every row of a word-run sprite is measured as it
+    // loads, so this walks the control words straight.
     *next = nullptr;
-    if (!reader.Valid()) return -1;
-    Run run;
+    if (!row || end - row < 2) return -1;
+    const uint16_t length = Load16(row);
+    if (length < 2 || end - row < length) return -1;
+    const uint8_t* rowEnd = row + length;
+    const uint8_t* p = row + 2;
     int pixels = 0;
-    while (reader.NextRun(run)) pixels += run.count;
-    if (!reader.Finished()) return -1;
-    *next = reader.RowEnd();
+    // One control byte's run: its pixel count, and the data it steps over (false: past the row).
+    auto step = [&](int c) {
+        const ptrdiff_t data = c > 0 ? 2 * c : (c >= -32 || c == -128) ? 2 : 0;
+        if (rowEnd - p < data) return false;
+        p += data;
+        pixels += c > 0 ? c : data ? -c : -c - 32;
+        return true;
+    };
+    if (length > 2)
+        for (;;) {
+            if (rowEnd - p < 2) return -1;
+            const int low = int8_t(p[0]), high = int8_t(p[1]);
+            p += 2;
+            if (low != 0 && !step(low)) return -1;
+            if (high == 0) break;
+            if (!step(high)) return -1;
+        }
+    *next = rowEnd;
     return pixels;
 }
 

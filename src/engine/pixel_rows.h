@@ -102,5 +102,7 @@ void ScaleNearest(const uint32_t* source, int sourceWidth, int sourceHeight, uin
 // Writes width x height 0xAARRGGBB pixels to the top-left of a texture or surface in its own
 // format and clears the rest of it to 0. Raises "Surface lock failed." when it cannot lock.
 void UploadARGB(Platform::Surface& surface, const uint32_t* pixels, int width, int height);
+// The same from pixels stored as bytes B, G, R, A.
+void UploadARGB(Platform::Surface& surface, const uint8_t* pixels, int width, int height);
 
 }  // namespace Gfx

@@ -33,10 +33,17 @@ struct Turn {
 
 inline uint32_t Turned(uint32_t v, const Turn& t) { return ((v >> t.right) | (v << t.left)) & t.mask; }
 
+// Source pixels are read as bytes, so that frame buffers of bytes upload without a copy.
+inline uint32_t PixelAt(const uint8_t* src, int x) {
+    uint32_t v;
+    std::memcpy(&v, src + size_t(x) * 4, 4);
+    return v;
+}
+
 template <int Turns>
-void PackRow32(const uint32_t* src, uint8_t* row, int w, const Turn* turns) {
+void PackRow32(const uint8_t* src, uint8_t* row, int w, const Turn* turns) {
     for (int x = 0; x < w; ++x) {
-        const uint32_t v = src[x];
+        const uint32_t v = PixelAt(src, x);
         uint32_t out = Turned(v, turns[0]);
         if constexpr (Turns > 1) out |= Turned(v, turns[1]);
         if constexpr (Turns > 2) out |= Turned(v, turns[2]);
@@ -52,10 +59,10 @@ inline uint32_t Packed(uint32_t v, const Channel& r, const Channel& g, const Cha
 }
 
 template <int Bytes>
-void PackRow(const uint32_t* src, uint8_t* row, int w, const Channel& r, const Channel& g, const Channel& b,
+void PackRow(const uint8_t* src, uint8_t* row, int w, const Channel& r, const Channel& g, const Channel& b,
              const Channel& a) {
     for (int x = 0; x < w; ++x) {
-        const uint32_t out = Packed(src[x], r, g, b, a);
+        const uint32_t out = Packed(PixelAt(src, x), r, g, b, a);
         std::memcpy(row + size_t(x) * Bytes, &out, Bytes);
     }
 }
@@ -63,6 +70,10 @@ void PackRow(const uint32_t* src, uint8_t* row, int w, const Channel& r, const C
 }  // namespace
 
 void UploadARGB(Platform::Surface& target, const uint32_t* pixels, int width, int height) {
+    UploadARGB(target, reinterpret_cast<const uint8_t*>(pixels), width, height);
+}
+
+void UploadARGB(Platform::Surface& target, const uint8_t* pixels, int width, int height) {
     using namespace Platform;
     SurfaceDesc desc;
     target.GetSurfaceDesc(desc);
@@ -112,7 +123,7 @@ void UploadARGB(Platform::Surface& target, const uint32_t* pixels, int width, in
             std::memset(row, 0, rowBytes);
             continue;
         }
-        const uint32_t* src = pixels + size_t(y) * size_t(width);
+        const uint8_t* src = pixels + size_t(y) * size_t(width) * 4;
         if (copies)
             std::memcpy(row, src, size_t(w) * 4);
         else if (bytes == 4)

@@ -31,8 +31,7 @@ void CheckPixelData(const TSprite& s, const TFrame& f) {
             CheckData(f.PixelBytes >= need);
         } else {
             CheckData(CanExpandTo(f.PixelBytes, need));
-            std::vector<uint8_t> out(need);
-            CheckData(DecompressChunkSequence(p, f.PixelBytes, out.data(), out.size()) == int64_t(need));
+            CheckData(MeasureChunkSequence(p, f.PixelBytes, need) == int64_t(need));
         }
         return;
     }
@@ -59,12 +58,11 @@ void CheckPixelData(const TSprite& s, const TFrame& f) {
             }
             break;
         case encLZRW1KH: {
-            std::vector<uint8_t> row(rowBytes);
             for (int r = 0; r < h; ++r) {
                 CheckData(end - p >= 2);
                 uint16_t n = Load16(p);
                 CheckData(end - p - 2 >= n && CanExpandTo(n, rowBytes));
-                CheckData(DecompressChunkSequence(p + 2, n, row.data(), row.size()) == int64_t(rowBytes));
+                CheckData(MeasureChunkSequence(p + 2, n, rowBytes) == int64_t(rowBytes));
                 p += 2 + n;
             }
             break;

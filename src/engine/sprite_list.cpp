@@ -103,13 +103,17 @@ void TSpriteList::OpenFromStream(Platform::Stream* stream) {
     try {
         ID = owned->ReadValue<int32_t>();
         int32_t count = ReadListHead(*owned);
+        // The whole directory in one read: {ID, 0, 0, offset, 0} of little-endian u32 each.
+        std::vector<uint8_t> entries(size_t(count) * GfxlEntrySize);
+        if (count > 0) owned->ReadBuffer(entries.data(), int64_t(entries.size()));
         Directory.resize(size_t(count));
-        for (TSpriteEntry& e : Directory) {
-            e.ID = owned->ReadValue<uint32_t>();
-            owned->ReadValue<uint32_t>();
-            owned->ReadValue<uint32_t>();
-            e.Offset = owned->ReadValue<uint32_t>();
-            owned->ReadValue<uint32_t>();
+        indexOfID_.reserve(size_t(count));
+        for (size_t i = 0; i < Directory.size(); ++i) {
+            const uint8_t* e = entries.data() + i * GfxlEntrySize;
+            Directory[i].ID = uint32_t(e[0]) | uint32_t(e[1]) << 8 | uint32_t(e[2]) << 16 | uint32_t(e[3]) << 24;
+            Directory[i].Offset = uint32_t(e[12]) | uint32_t(e[13]) << 8 | uint32_t(e[14]) << 16 | uint32_t(e[15]) << 24;
+            // The first entry of an ID is the one lookups find.
+            indexOfID_.emplace(Directory[i].ID, int(i));
         }
     } catch (...) {
         ClearDirectory();
@@ -124,9 +128,8 @@ void TSpriteList::Open(Data::TArchive& archive, const std::string& fileName) {
 
 int TSpriteList::IndexOfID(uint32_t id) const {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    for (size_t i = 0; i < Directory.size(); ++i)
-        if (Directory[i].ID == id) return int(i);
-    return -1;
+    auto found = indexOfID_.find(id);
+    return found == indexOfID_.end() ? -1 : found->second;
 }
 
 int TSpriteList::IndexOfSprite(const TSprite* sprite) const {
@@ -179,6 +182,7 @@ void TSpriteList::ClearDirectory() {
     if (!(Flags & slLazy)) return;
     for (TSpriteEntry& e : Directory) delete e.Sprite;
     Directory.clear();
+    indexOfID_.clear();
 }
 
 TSprite* TSpriteList::Get(uint32_t id) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/sprite.h"
@@ -84,6 +85,9 @@ private:
     [[noreturn]] void RaiseNotFound(uint32_t id) const;
 
     std::unique_ptr<Platform::Stream> stream_;
+    // Directory position of each ID's first entry: lists hold thousands of sprites, and units
+    // look up dozens each.
+    std::unordered_map<uint32_t, int> indexOfID_;
     // Sprites may be fetched and given back on a worker (a spell being prepared) while the main
     // thread uses the same list: every lookup, load and release holds it.
     mutable std::recursive_mutex lock_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -149,35 +150,44 @@ void TSprite::CreateSurfaces() {
             SurfacePtr texture = D3DFramework->CreateTexture(w, h, 0, &format);
             const TFrame& f = Frames[size_t(i)];
             const size_t pixels = size_t(w) * size_t(h);
-            std::vector<uint32_t> source(pixels, 0);
+            const int W = texture->Width(), H = texture->Height();
+            const bool fits = w <= W && h <= H;
+            // Raw frames that fit upload straight from their bytes; the others through a buffer,
+            // filled whole below (zeros where the frame holds no picture), so not cleared first.
+            if (fits && Encoding() != encLZRW1KH && f.PixelData.size() >= pixels * 4) {
+                ScaleX = ScaleY = 1.0f;
+                UploadARGB(*texture, f.PixelData.data(), w, h);
+                Surfaces[size_t(i)] = texture;
+                continue;
+            }
+            std::unique_ptr<uint32_t[]> source(new uint32_t[pixels]);
             // Compressed frames are one chunk sequence, whatever the composition byte says.
             if (Encoding() == encLZRW1KH) {
                 if (DecompressChunkSequence(f.PixelData.data(), f.PixelData.size(),
-                                            reinterpret_cast<uint8_t*>(source.data()), pixels * 4) != int64_t(pixels * 4))
-                    source.assign(pixels, 0);
+                                            reinterpret_cast<uint8_t*>(source.get()), pixels * 4) != int64_t(pixels * 4))
+                    std::memset(source.get(), 0, pixels * 4);
             } else if (f.PixelData.size() >= pixels * 4) {
-                std::memcpy(source.data(), f.PixelData.data(), pixels * 4);
+                std::memcpy(source.get(), f.PixelData.data(), pixels * 4);
+            } else {
+                std::memset(source.get(), 0, pixels * 4);
             }
-            const int W = texture->Width(), H = texture->Height();
-            int uw = w, uh = h;
-            if (w > W || h > H) {
+            if (!fits) {
                 const int tw = std::min(w, W), th = std::min(h, H);
                 ScaleX = float(tw) / float(w);
                 ScaleY = float(th) / float(h);
                 std::vector<uint32_t> scaled(size_t(tw) * size_t(th));
-                ScaleNearest(source.data(), w, h, scaled.data(), tw, th);
-                source = std::move(scaled);
-                uw = std::min(tw, int(std::floor(float(w) * ScaleX + 0.5f)));
-                uh = std::min(th, int(std::floor(float(h) * ScaleY + 0.5f)));
+                ScaleNearest(source.get(), w, h, scaled.data(), tw, th);
+                const int uw = std::min(tw, int(std::floor(float(w) * ScaleX + 0.5f)));
+                const int uh = std::min(th, int(std::floor(float(h) * ScaleY + 0.5f)));
                 // The buffer is tw wide; upload from it with its own row length.
                 std::vector<uint32_t> packed(size_t(uw) * size_t(uh));
                 for (int y = 0; y < uh; ++y)
-                    std::memcpy(&packed[size_t(y) * uw], &source[size_t(y) * tw], size_t(uw) * 4);
-                source = std::move(packed);
+                    std::memcpy(&packed[size_t(y) * uw], &scaled[size_t(y) * tw], size_t(uw) * 4);
+                UploadARGB(*texture, packed.data(), uw, uh);
             } else {
                 ScaleX = ScaleY = 1.0f;
+                UploadARGB(*texture, source.get(), w, h);
             }
-            UploadARGB(*texture, source.data(), uw, uh);
             Surfaces[size_t(i)] = texture;
         }
     } else {

@@ -141,10 +141,22 @@ void TCryptoStream::SetKey(const std::string& keyName) {
 }
 
 int64_t TCryptoStream::Read(void* buffer, int64_t count) {
-    int64_t p = FilePosition();
-    int64_t n = TSubStream::Read(buffer, count);
-    if (n > 0) scrambler_->Unscramble(static_cast<uint8_t*>(buffer), size_t(n), p);
-    return n;
+    // Large reads go in pieces that stay in the processor's cache between the read and the
+    // unscrambling.
+    constexpr int64_t kPiece = 256 * 1024;
+    auto* out = static_cast<uint8_t*>(buffer);
+    int64_t total = 0;
+    while (total < count) {
+        const int64_t want = std::min(count - total, kPiece);
+        const int64_t p = FilePosition();
+        const int64_t n = TSubStream::Read(out + total, want);
+        if (n > 0) {
+            scrambler_->Unscramble(out + total, size_t(n), p);
+            total += n;
+        }
+        if (n < want) break;
+    }
+    return total;
 }
 
 int64_t TCryptoStream::Write(const void* buffer, int64_t count) {

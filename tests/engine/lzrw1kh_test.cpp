@@ -198,7 +198,7 @@ std::vector<uint8_t> RandomSequence(uint32_t seed, size_t chunks, size_t* expand
 
 }  // namespace
 
-TEST(LZRW1KH, AgreesWithTheByteByByteDecoderOnValidAndDamagedInput) {
+TEST(LZRW1KH, DecodingAndMeasuringAgreeWithTheByteByByteDecoderOnValidAndDamagedInput) {
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         size_t expanded = 0;
         const std::vector<uint8_t> seq = RandomSequence(seed, 1 + seed % 7, &expanded);
@@ -207,6 +207,7 @@ TEST(LZRW1KH, AgreesWithTheByteByByteDecoderOnValidAndDamagedInput) {
             std::vector<uint8_t> want(capacity + 16, 0xEE), got(capacity + 16, 0xEE);
             const int64_t n = ReferenceSequence(seq, want.data(), capacity);
             ASSERT_EQ(DecompressChunkSequence(seq.data(), seq.size(), got.data(), capacity), n) << seed;
+            ASSERT_EQ(MeasureChunkSequence(seq.data(), seq.size(), capacity), n) << seed;
             if (n >= 0) {
                 ASSERT_EQ(got, want) << seed;
             }
@@ -222,6 +223,7 @@ TEST(LZRW1KH, AgreesWithTheByteByByteDecoderOnValidAndDamagedInput) {
                 const int64_t n = ReferenceSequence(*input, want.data(), expanded);
                 ASSERT_EQ(DecompressChunkSequence(input->data(), input->size(), got.data(), expanded), n)
                     << seed << " " << cut;
+                ASSERT_EQ(MeasureChunkSequence(input->data(), input->size(), expanded), n) << seed << " " << cut;
                 if (n >= 0) {
                     ASSERT_EQ(got, want) << seed << " " << cut;
                 }

@@ -245,6 +245,10 @@ TEST(PixelRows, WholeRowDecodersAgreeWithTheClippedDecoders) {
             const uint8_t* end;
             const int described = MeasureWordRunRow(row.begin(), row.end(), &end);
             ASSERT_EQ(a != nullptr, described >= 0 && described <= width) << round;
+            ASSERT_EQ(described, reference.wellFormed ? int(reference.pixels.size()) : -1) << round;
+            if (described >= 0) {
+                ASSERT_EQ(end, row.begin() + (row.b[0] | row.b[1] << 8)) << round;
+            }
             // A part from anywhere in the row to anywhere, also past its end.
             const int skip = int(next(uint32_t(width + 8))), count = int(next(uint32_t(width + 4)));
             auto cut = Canvas(count + 4, 0x2222);
