@@ -176,12 +176,79 @@ int Mixer::BufferCount() const {
 
 namespace {
 
-inline int32_t SampleAt(const MixerVoice& v, uint32_t frame, int channel) {
-    uint32_t ch = v.format.Channels == 2 ? uint32_t(channel) : 0;
-    if (v.format.BitsPerSample == 8) return (int32_t(v.ring[size_t(frame) * v.bytesPerFrame + ch]) - 128) << 8;
-    int16_t s;
-    std::memcpy(&s, v.ring.data() + size_t(frame) * v.bytesPerFrame + 2 * ch, 2);
-    return s;
+// One channel of a frame as a 16-bit value; 8-bit samples are unsigned around 0x80.
+template <int Bits, int Channels>
+inline int32_t Sample(const uint8_t* ring, uint32_t frame, int channel) {
+    const size_t at = size_t(frame) * Channels + (Channels == 2 ? size_t(channel) : 0);
+    if constexpr (Bits == 8) {
+        return (int32_t(ring[at]) - 128) << 8;
+    } else {
+        int16_t s;
+        std::memcpy(&s, ring + 2 * at, 2);
+        return s;
+    }
+}
+
+// Linear interpolation at frac / 2^32 of the way to the next frame (exactly s when frac is 0).
+inline int32_t Between(int32_t s, int32_t next, uint32_t frac) {
+    return s + int32_t((int64_t(next - s) * int64_t(frac)) >> 32);
+}
+// Both factors are within 16 bits, so the product fits 32 bits.
+inline int32_t Gained(int32_t s, int32_t gain) { return (s * gain) >> 15; }
+
+// Adds n output frames of a voice from phase on, where every frame read and the one after it lie
+// in the ring (no wrap and no end in between), so no frame needs a test of where it is.
+template <int Bits, int Channels>
+void MixSpan(const uint8_t* ring, uint64_t phase, uint64_t step, int32_t gain, int32_t* acc, int n) {
+    for (int i = 0; i < n; ++i, phase += step) {
+        const uint32_t f = uint32_t(phase >> 32), frac = uint32_t(phase);
+        const int32_t left = Gained(Between(Sample<Bits, Channels>(ring, f, 0), Sample<Bits, Channels>(ring, f + 1, 0), frac), gain);
+        if constexpr (Channels == 2) {
+            acc[2 * i] += left;
+            acc[2 * i + 1] += Gained(Between(Sample<Bits, 2>(ring, f, 1), Sample<Bits, 2>(ring, f + 1, 1), frac), gain);
+        } else {
+            acc[2 * i] += left;
+            acc[2 * i + 1] += left;
+        }
+    }
+}
+
+// The same at the output's own rate from a whole frame: every output frame is one ring frame.
+template <int Bits, int Channels>
+void MixAligned(const uint8_t* ring, uint64_t phase, uint64_t, int32_t gain, int32_t* acc, int n) {
+    const uint32_t first = uint32_t(phase >> 32);
+    for (int i = 0; i < n; ++i) {
+        const int32_t left = Gained(Sample<Bits, Channels>(ring, first + uint32_t(i), 0), gain);
+        acc[2 * i] += left;
+        acc[2 * i + 1] += Channels == 2 ? Gained(Sample<Bits, Channels>(ring, first + uint32_t(i), 1), gain) : left;
+    }
+}
+
+using SpanMixer = void (*)(const uint8_t*, uint64_t, uint64_t, int32_t, int32_t*, int);
+
+SpanMixer SpanMixerFor(const PcmFormat& format, bool aligned) {
+    const bool eight = format.BitsPerSample == 8, mono = format.Channels == 1;
+    if (aligned) return eight ? (mono ? MixAligned<8, 1> : MixAligned<8, 2>) : (mono ? MixAligned<16, 1> : MixAligned<16, 2>);
+    return eight ? (mono ? MixSpan<8, 1> : MixSpan<8, 2>) : (mono ? MixSpan<16, 1> : MixSpan<16, 2>);
+}
+
+// One output frame at the ring's last frame, which blends with frame 0 when the voice loops and
+// with itself when it does not.
+void MixLastFrame(const MixerVoice& v, int32_t gain, int32_t* acc) {
+    const uint32_t f = uint32_t(v.phase >> 32), frac = uint32_t(v.phase);
+    const uint32_t next = f + 1 < v.frames ? f + 1 : (v.looping ? 0 : f);
+    const uint8_t* ring = v.ring.data();
+    for (int c = 0; c < 2; ++c) {
+        int32_t s, s1;
+        if (v.format.BitsPerSample == 8) {
+            s = v.format.Channels == 2 ? Sample<8, 2>(ring, f, c) : Sample<8, 1>(ring, f, c);
+            s1 = v.format.Channels == 2 ? Sample<8, 2>(ring, next, c) : Sample<8, 1>(ring, next, c);
+        } else {
+            s = v.format.Channels == 2 ? Sample<16, 2>(ring, f, c) : Sample<16, 1>(ring, f, c);
+            s1 = v.format.Channels == 2 ? Sample<16, 2>(ring, next, c) : Sample<16, 1>(ring, next, c);
+        }
+        acc[c] += Gained(Between(s, s1, frac), gain);
+    }
 }
 
 }  // namespace
@@ -195,23 +262,27 @@ void Mixer::Mix(int16_t* out, int frames) {
         MixerVoice& v = *vp;
         if (!v.playing || v.frames == 0) continue;
         // Without the focus a buffer of normal focus plays on unheard.
-        const int64_t gain = focused || v.focus != BufferFocus::Normal ? v.gain : 0;
-        for (int i = 0; i < frames; ++i) {
-            uint32_t f = uint32_t(v.phase >> 32);
-            uint32_t frac = uint32_t(v.phase & 0xFFFFFFFFu);
-            for (int c = 0; c < 2; ++c) {
-                int32_t s = SampleAt(v, f, c);
-                if (frac != 0) {
-                    uint32_t next = f + 1 < v.frames ? f + 1 : (v.looping ? 0 : f);
-                    int32_t s1 = SampleAt(v, next, c);
-                    s += int32_t((int64_t(s1 - s) * frac) >> 32);
-                }
-                accumulator_[size_t(i) * 2 + c] += int32_t((int64_t(s) * gain) >> 15);
+        const int32_t gain = focused || v.focus != BufferFocus::Normal ? v.gain : 0;
+        const uint64_t end = uint64_t(v.frames) << 32, last = uint64_t(v.frames - 1) << 32;
+        const SpanMixer span = SpanMixerFor(v.format, v.step == (uint64_t(1) << 32) && uint32_t(v.phase) == 0);
+        int i = 0;
+        while (i < frames) {
+            int n = 1;
+            if (v.phase < last) {
+                // Output frames until the ring's last frame is reached.
+                n = int(std::min<uint64_t>((last - v.phase + v.step - 1) / v.step, uint64_t(frames - i)));
+                if (gain != 0) span(v.ring.data(), v.phase, v.step, gain, &accumulator_[size_t(i) * 2], n);
+                v.phase += uint64_t(n) * v.step;
+            } else {
+                if (gain != 0) MixLastFrame(v, gain, &accumulator_[size_t(i) * 2]);
+                v.phase += v.step;
             }
-            v.phase += v.step;
+            i += n;
             if ((v.phase >> 32) >= v.frames) {
                 if (v.looping) {
-                    v.phase -= uint64_t(v.frames) << 32;
+                    // A ring shorter than one step (one frame at a high rate) wraps more than once.
+                    v.phase -= end;
+                    if (v.phase >= end) v.phase %= end;
                 } else {
                     v.phase = 0;
                     v.playing = false;

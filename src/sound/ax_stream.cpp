@@ -144,33 +144,132 @@ void TAXStream::EmptyBufferAt(int32_t frame) {
     Position_ = frame;
 }
 
+namespace {
+
+// Whole data decodes once only up to this many samples: longer sounds keep their 4 bits a sample.
+constexpr int64_t kMaxWholeSamples = int64_t(1) << 20;
+
+// The delta table row by row, so that a step index times 16 plus a code finds its delta, and the
+// index table likewise in steps of 16.
+struct ImaRowTables {
+    int32_t delta[89 * 16];
+    int32_t move[16];
+};
+constexpr ImaRowTables MakeImaRowTables() {
+    ImaRowTables t{};
+    for (int s = 0; s < 89; ++s)
+        for (int c = 0; c < 16; ++c) t.delta[s * 16 + c] = ImaDeltas.v[s][c];
+    for (int c = 0; c < 16; ++c) t.move[c] = ImaIndexTable[c] * 16;
+    return t;
+}
+constexpr ImaRowTables ImaRows = MakeImaRowTables();
+
+// One channel's decoder state in locals, so that it stays in registers along a run; the step
+// index is kept times 16. Clamping is rare in sound, so it is tested by one comparison first.
+struct ImaState {
+    int32_t predictor;
+    uint32_t row;
+    ImaState(const TImaChannel& c) : predictor(c.Predictor), row(uint32_t(c.StepIndex) * 16) {}
+    int16_t Next(uint32_t code) {
+        int32_t p = predictor + ImaRows.delta[row + code];
+        if (uint32_t(p + 32768) > 65535u) [[unlikely]]
+            p = p < 0 ? -32768 : 32767;
+        predictor = p;
+        // Unsigned: a step below 0 wraps to a large value and is caught by the same comparison.
+        uint32_t r = row + uint32_t(ImaRows.move[code]);
+        if (r > 88u * 16u) [[unlikely]]
+            r = int32_t(r) < 0 ? 0 : 88 * 16;
+        row = r;
+        return int16_t(p);
+    }
+    TImaChannel Channel() const { return {predictor, int32_t(row / 16)}; }
+};
+
+// Decodes n frames of data from frame `first` on, into out (interleaved samples) and steps (each
+// sample's step index after it) as asked.
+template <int Channels, bool Samples, bool Steps>
+void DecodeRun(const uint8_t* data, int32_t first, int32_t n, TImaChannel& left, TImaChannel& right, int16_t* out,
+               uint8_t* steps) {
+    ImaState l(left), r(right);
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t index = first + i;
+        if constexpr (Channels == 1) {
+            const uint32_t b = data[index >> 1];
+            const int16_t v = l.Next((index & 1) ? b >> 4 : b & 15);
+            if constexpr (Samples) out[i] = v;
+            if constexpr (Steps) steps[i] = uint8_t(l.row / 16);
+        } else {
+            const uint32_t b = data[index];
+            const int16_t vl = l.Next(b & 15), vr = r.Next(b >> 4);
+            if constexpr (Samples) {
+                out[2 * i] = vl;
+                out[2 * i + 1] = vr;
+            }
+            if constexpr (Steps) {
+                steps[2 * i] = uint8_t(l.row / 16);
+                steps[2 * i + 1] = uint8_t(r.row / 16);
+            }
+        }
+    }
+    left = l.Channel();
+    right = r.Channel();
+}
+
+}  // namespace
+
 void TAXStream::Decode(int16_t* out, int32_t count) {
+    if (count > 0 && DecodeFromWhole(out, count)) return;
     const bool mono = Format_.Channels == 1;
     while (count > 0) {
         if (BufferIndex_ >= FramesInBuffer_) FillBuffer();
         if (FramesInBuffer_ == 0) PastEnd();
         int32_t take = std::min(FramesInBuffer_ - BufferIndex_, count);
         const uint8_t* data = Buffer_.data();
-        for (int32_t i = 0; i < take; ++i) {
-            int32_t index = BufferIndex_ + i;
-            if (mono) {
-                uint8_t b = data[index >> 1];
-                int16_t v = ImaDecode(Left_, (index & 1) ? uint32_t(b >> 4) : uint32_t(b & 15));
-                if (out) *out++ = v;
-            } else {
-                uint8_t b = data[index];
-                int16_t l = ImaDecode(Left_, b & 15);
-                int16_t r = ImaDecode(Right_, b >> 4);
-                if (out) {
-                    *out++ = l;
-                    *out++ = r;
-                }
-            }
-        }
+        if (mono)
+            out ? DecodeRun<1, true, false>(data, BufferIndex_, take, Left_, Right_, out, nullptr)
+                : DecodeRun<1, false, false>(data, BufferIndex_, take, Left_, Right_, nullptr, nullptr);
+        else
+            out ? DecodeRun<2, true, false>(data, BufferIndex_, take, Left_, Right_, out, nullptr)
+                : DecodeRun<2, false, false>(data, BufferIndex_, take, Left_, Right_, nullptr, nullptr);
+        if (out) out += size_t(take) * Format_.Channels;
         BufferIndex_ += take;
         Position_ += take;
         count -= take;
     }
+}
+
+bool TAXStream::MatchesWholeDecoding(int32_t frame) const {
+    const size_t channels = Format_.Channels;
+    auto matches = [&](const TImaChannel& c, size_t channel) {
+        if (frame == 0) return c.Predictor == 0 && c.StepIndex == 0;
+        const size_t at = size_t(frame - 1) * channels + channel;
+        return c.Predictor == Whole_[at] && c.StepIndex == WholeSteps_[at];
+    };
+    return matches(Left_, 0) && (channels == 1 || matches(Right_, 1));
+}
+
+bool TAXStream::DecodeFromWhole(int16_t* out, int32_t count) {
+    // Whole data sits in the buffer from its first frame on, so the buffer index is the frame.
+    if (!HoldsWholeData() || !IsADPCM() || int64_t(Length_) * Format_.Channels > kMaxWholeSamples) return false;
+    const size_t channels = Format_.Channels;
+    if (Whole_.empty() && Length_ > 0) {
+        Whole_.resize(size_t(Length_) * channels);
+        WholeSteps_.resize(Whole_.size());
+        TImaChannel l, r;
+        if (channels == 1)
+            DecodeRun<1, true, true>(Buffer_.data(), 0, Length_, l, r, Whole_.data(), WholeSteps_.data());
+        else
+            DecodeRun<2, true, true>(Buffer_.data(), 0, Length_, l, r, Whole_.data(), WholeSteps_.data());
+    }
+    const int32_t at = BufferIndex_;
+    if (at < 0 || int64_t(at) + count > int64_t(Whole_.size() / channels) || !MatchesWholeDecoding(at)) return false;
+    if (out) std::memcpy(out, &Whole_[size_t(at) * channels], size_t(count) * channels * 2);
+    const size_t end = size_t(at + count - 1) * channels;
+    Left_ = TImaChannel{Whole_[end], WholeSteps_[end]};
+    if (channels == 2) Right_ = TImaChannel{Whole_[end + 1], WholeSteps_[end + 1]};
+    BufferIndex_ += count;
+    Position_ += count;
+    return true;
 }
 
 void TAXStream::Seek(int32_t frame) {
@@ -315,6 +414,10 @@ void TAXStream::Close() {
     }
     Buffer_.clear();
     Buffer_.shrink_to_fit();
+    Whole_.clear();
+    Whole_.shrink_to_fit();
+    WholeSteps_.clear();
+    WholeSteps_.shrink_to_fit();
     FramesInBuffer_ = BufferIndex_ = BufferStart_ = Capacity_ = 0;
 }
 

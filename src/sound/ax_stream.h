@@ -69,6 +69,10 @@ private:
     void EmptyBufferAt(int32_t frame);
     // Decodes count frames from the buffer index on (refilling as needed); out may be null.
     void Decode(int16_t* out, int32_t count);
+    // Whole ADPCM data decoded once from its first frame with the initial state: a read that
+    // starts where that decoding had the reader's state gives its samples without decoding.
+    bool DecodeFromWhole(int16_t* out, int32_t count);
+    bool MatchesWholeDecoding(int32_t frame) const;
 
     TAXHeader Header_;
     uint32_t Flags_ = 0;
@@ -82,6 +86,10 @@ private:
     std::vector<TAXSeekEntry> SeekTable_;
     TImaChannel Left_;
     TImaChannel Right_;
+    // The whole decoding (interleaved samples) and each sample's step index after it: with the
+    // sample, the decoder's state before the next frame. Empty until the first read.
+    std::vector<int16_t> Whole_;
+    std::vector<uint8_t> WholeSteps_;
 };
 
 }  // namespace Astreams
