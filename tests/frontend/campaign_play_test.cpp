@@ -14,7 +14,9 @@
 #include "combat/fight_state.h"
 #include "definitions/unit_prototype.h"
 #include "engine/dx_group.h"
+#include "frontend/loading_screen.h"
 #include "frontend/main_menu.h"
+#include "frontend/save_game_list.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
 #include "screens/city_screen.h"
@@ -303,7 +305,26 @@ protected:
                 },
                 [] {}};
     }
-    int32_t gold = 0;
+    int32_t gold = 0, savedGold = 0;
+    DXWin::TPoint saved{};
+    // The load page's row of the newest position saved by hand (not a mission start or the
+    // automatic save).
+    static int LoadRow() {
+        int best = -1;
+        int64_t newest = -1;
+        for (int row = 0; row < MainMenu->LoadListBox->ItemCount; ++row) {
+            const int item = MainMenu->RowToItem(row);
+            if (item < 0) continue;
+            const TSaveGame& save = *MainMenu->SaveList[item];
+            if (save.MissionStart || save.FileName.rfind("auto", 0) == 0) continue;
+            if (save.FileTime > newest) newest = save.FileTime, best = row;
+        }
+        return best;
+    }
+    void ClickMenuRow(DXWin::TDXListBox* list, int row) {
+        const Platform::TRect r = list->GetScreenRect();
+        ClickAt(r.left + 100, r.top + (row - list->TopRow) * 66 + 30);
+    }
     static TGroup* GroupOfPlayer(int player) {
         for (TMapObject* o : S().Objects)
             if (o->Kind == kMapObjectGroup && static_cast<TGroup*>(o)->PlayerIndex == player) return static_cast<TGroup*>(o);
@@ -383,6 +404,39 @@ TEST_F(Campaign, TheFirstMissionIsWonByPlay) {
                             [] { return CellOf(GroupOf(0, kSkeleton)); }, [] { return GroupOf(0, kSkeleton) == nullptr; }));
     script.push_back({"the ruin is clear and its reward paid", [&] { return Idle() && Read("Zrúcanina je čistá"); },
                       [&] { EXPECT_GT(fightRounds, 0); }});
+    // The game saved from the menu in the middle of the mission, a step walked, and the save
+    // loaded again: Boris stands where he stood, and the mission goes on from there.
+    script.push_back({"the menu from the pad", [&] { return Idle(); },
+                      [&] { ClickOn(Game->CommandPad->Buttons[pbMainMenu]); }});
+    script.push_back({"the main menu over the game", [] { return MainMenu->IsVisible() && MainMenu->SaveButton->IsEnabled(); },
+                      [] {}});
+    script.push_back({"Uložiť", Frames(2), [&] { ClickOn(MainMenu->SaveButton); }});
+    script.push_back({"the save page, a new position chosen",
+                      [] { return MainMenu->Page == mpSave && MainMenu->RowToItem(MainMenu->SaveListBox->Selected) == -1; },
+                      [&] { ClickOn(MainMenu->SaveConfirmButton); }});
+    script.push_back({"saved, back in the game", [&] { return !MainMenu->IsVisible() && Idle(); },
+                      [&] {
+                          saved = CellOf(GroupWith(kBoris));
+                          savedGold = Human().Gold;
+                          ClickCell(saved.x - 2, saved.y + 1);
+                      }});
+    script.push_back({"a step away from the saved place",
+                      [&] { return Idle() && CellOf(GroupWith(kBoris)).x != saved.x; },
+                      [&] { ClickOn(Game->CommandPad->Buttons[pbMainMenu]); }});
+    script.push_back({"the main menu again", [] { return MainMenu->IsVisible() && MainMenu->LoadButton->IsEnabled(); },
+                      [] {}});
+    script.push_back({"Nahrať", Frames(2), [&] { ClickOn(MainMenu->LoadButton); }});
+    script.push_back({"the load page", [] { return MainMenu->Page == mpLoad && LoadRow() >= 0; },
+                      [&] { ClickMenuRow(MainMenu->LoadListBox, LoadRow()); }});
+    script.push_back({"the newest save chosen", [] { return MainMenu->LoadListBox->Selected == LoadRow(); },
+                      [&] { ClickOn(MainMenu->LoadConfirmButton); }});
+    script.push_back({"the saved game again", [&] { return !MainMenu->IsVisible() && !LoadingScreen->IsVisible() && Idle(); },
+                      [&] {
+                          EXPECT_EQ(CellOf(GroupWith(kBoris)).x, saved.x);
+                          EXPECT_EQ(CellOf(GroupWith(kBoris)).y, saved.y);
+                          EXPECT_EQ(Human().Gold, savedGold);
+                          EXPECT_EQ(Game->Mission, 1);
+                      }});
     // The toll keeper speaks when he is met; he is paid.
     script.push_back(Pursue("Boris meets the toll keeper", [] { return GroupWith(kBoris); },
                             [] { return CellOf(GroupOfPlayer(2)); }, [&] { return Talking("Zaplatíš päťdesiat"); }));
