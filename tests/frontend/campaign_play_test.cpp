@@ -26,6 +26,9 @@
 #include "session/command_pad.h"
 #include "session/game.h"
 #include "session/map_window.h"
+#include "session/group_panel.h"
+#include "session/spell_book.h"
+#include "session/unit_panel.h"
 #include "session/talk_dialog.h"
 #include "support/played_game.h"
 #include "widgets/briefing.h"
@@ -305,7 +308,7 @@ protected:
                 },
                 [] {}};
     }
-    int32_t gold = 0, savedGold = 0;
+    int32_t gold = 0, savedGold = 0, mana = 0;
     DXWin::TPoint saved{};
     // The load page's row of the newest position saved by hand (not a mission start or the
     // automatic save).
@@ -437,6 +440,42 @@ TEST_F(Campaign, TheFirstMissionIsWonByPlay) {
                           EXPECT_EQ(Human().Gold, savedGold);
                           EXPECT_EQ(Game->Mission, 1);
                       }});
+    // A map spell from the spell book: the mage's Liečenie on his own group.
+    script.push_back({"the mage's group selected by the pad", [&] {
+                          if (!Idle()) return false;
+                          if (Selected() == GroupWith(mage)) return true;
+                          ClickOn(Game->CommandPad->Buttons[pbNextGroup]);
+                          return false;
+                      },
+                      [] {}});
+    script.push_back({"the mage's group in view", [&] { return Scrolled(CellOf(GroupWith(mage)).x, CellOf(GroupWith(mage)).y)(); },
+                      [] {}});
+    // The unit panels slide in before their buttons can be clicked.
+    script.push_back({"the mage's panel in place", Frames(40),
+                      [&] {
+                          TGroup* g = GroupWith(mage);
+                          int slot = 0;
+                          while (g->Units[slot]->ID != mage) ++slot;
+                          ClickOn(Game->GroupPanel->Panels[slot]->SpellBookButton);
+                      }});
+    script.push_back({"the spell book", [&] { return Shown<TSpellSelectDialog>() != nullptr; },
+                      [&] {
+                          TSpellSelectDialog& book = *Shown<TSpellSelectDialog>();
+                          const auto& list = book.CurrentList();
+                          int position = -1;
+                          for (size_t i = 0; i < list.size(); ++i)
+                              if (list[i].Spell->ID == 1) position = int(i);
+                          ASSERT_GE(position, 0) << "Liečenie on the book's first page";
+                          int32_t x = 0, y = 0;
+                          book.EntryPosition(position / book.Rows, position % book.Rows, x, y);
+                          ClickAt(x + 60, y + 20);
+                      }});
+    script.push_back({"Liečenie waits for its target", [&] { return Game->PendingSpell == 1 && !Shown<TSpellSelectDialog>(); },
+                      [&] {
+                          mana = S().Units.FindByID(mage)->Stats.Mana.Value;
+                          ClickCell(CellOf(GroupWith(mage)).x, CellOf(GroupWith(mage)).y);
+                      }});
+    script.push_back({"Liečenie cast", [&] { return Idle() && S().Units.FindByID(mage)->Stats.Mana.Value < mana; }, [] {}});
     // The toll keeper speaks when he is met; he is paid.
     script.push_back(Pursue("Boris meets the toll keeper", [] { return GroupWith(kBoris); },
                             [] { return CellOf(GroupOfPlayer(2)); }, [&] { return Talking("Zaplatíš päťdesiat"); }));
