@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/message_queue.h"
@@ -17,6 +21,29 @@ namespace Platform {
 struct SdlBackend::State {
     SdlInputState input;
 };
+
+namespace {
+
+// True when the renderer draws on the processor: SDL's own software renderer, or OpenGL whose
+// rasteriser is a program (Mesa's llvmpipe or softpipe, as on a virtual X server). Such a GL
+// costs several milliseconds of processor time a frame where the window's own framebuffer takes
+// well under one.
+bool DrawsInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED)) return true;
+    if (!info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+    std::string name = text ? reinterpret_cast<const char*>(text) : "";
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* software : {"llvmpipe", "softpipe", "software rasterizer", "swrast"})
+        if (name.find(software) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
 
 class SdlWindow : public Window {
 public:
@@ -37,10 +64,18 @@ public:
             return false;
         }
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        // Without a graphics processor the frames go straight into the window's framebuffer
+        // (shared memory with the X server), not through SDL's own framebuffer, which would draw
+        // with that same software GL.
+        if (renderer_ && DrawsInSoftware(renderer_)) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+        }
+        if (!renderer_) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         // No logical size on the renderer: it would rewrite mouse events only when it can tell
         // their window, so the window's mapping is applied here, alike for all of them.
         frames_ = 0;
+        shown_.clear();
         backend_.SetProcedure(std::move(procedure));
         SDL_StartTextInput();
         return true;
@@ -61,6 +96,7 @@ public:
 
     void SetFullScreen(bool fullScreen) override {
         if (!window_) return;
+        Damage();
         SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         fullScreen_ = fullScreen;
         if (!fullScreen && haveBounds_) ApplyBounds();
@@ -73,6 +109,7 @@ public:
         width_ = clientWidth > 0 ? clientWidth : kLogicalWidth;
         height_ = clientHeight > 0 ? clientHeight : kLogicalHeight;
         haveBounds_ = true;
+        Damage();
         if (window_ && !fullScreen_) ApplyBounds();
     }
 
@@ -120,7 +157,7 @@ public:
     void GetDrawableSize(int& width, int& height) const override {
         width = height = 0;
         if (renderer_) SDL_GetRendererOutputSize(renderer_, &width, &height);
-        else if (window_) SDL_GetWindowSize(window_, &width, &height);
+        else if (window_) SDL_GetWindowSizeInPixels(window_, &width, &height);
     }
 
     double GetScale() const override { return Mapping().scale; }
@@ -132,42 +169,146 @@ public:
         return ComputeLogicalMapping(w, h);
     }
 
+    // The next frame is shown whole: the window was uncovered, resized or switched.
+    void Damage() { shown_.clear(); }
+
     void Present(const uint16_t* pixels, int pitchBytes, int width, int height, bool rgb565) override {
         ++frames_;
-        if (!renderer_ || !pixels || width <= 0 || height <= 0 || pitchBytes < width * 2) return;
-        if (!texture_ || textureWidth_ != width || textureHeight_ != height) {
-            if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
-            textureWidth_ = width;
-            textureHeight_ = height;
-            if (!texture_) return;
-        }
-        const void* source = pixels;
-        int pitch = pitchBytes;
-        if (!rgb565) {
-            staging_.resize(size_t(width) * size_t(height));
-            const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
-            for (int y = 0; y < height; ++y) {
-                const auto* row = reinterpret_cast<const uint16_t*>(bytes + size_t(y) * size_t(pitchBytes));
-                uint16_t* dst = staging_.data() + size_t(y) * size_t(width);
-                for (int x = 0; x < width; ++x) {
-                    const uint16_t p = row[x];
-                    dst[x] = uint16_t(((p & 0x7FE0) << 1) | ((p & 0x0200) >> 4) | (p & 0x001F));
-                }
+        if (!window_ || !pixels || width <= 0 || height <= 0 || pitchBytes < width * 2) return;
+        SDL_Surface* surface = nullptr;
+        SDL_Rect target{};
+        bool whole = shownWidth_ != width || shownHeight_ != height || shown565_ != rgb565 ||
+                     shown_.size() != size_t(width) * size_t(height);
+        if (renderer_) {
+            if (!texture_ || textureWidth_ != width || textureHeight_ != height) {
+                if (texture_) SDL_DestroyTexture(texture_);
+                texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
+                textureWidth_ = width;
+                textureHeight_ = height;
+                if (!texture_) return;
+                whole = true;
             }
-            source = staging_.data();
-            pitch = width * 2;
+            int outW = 0, outH = 0;
+            SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+            target = TargetIn(outW, outH);
+        } else {
+            surface = SDL_GetWindowSurface(window_);
+            if (!surface) return;
+            target = TargetIn(surface->w, surface->h);
+            // A new framebuffer (the window's size changed) holds nothing yet.
+            whole = whole || surface != framebuffer_ || surface->w != framebufferWidth_ || surface->h != framebufferHeight_;
         }
-        SDL_UpdateTexture(texture_, nullptr, source, pitch);
-        int outW = 0, outH = 0;
-        SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+        // Only the rows that differ from the frame the window shows are taken again; a frame
+        // like it leaves the window alone (at 100 frames a second most are).
+        const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
+        int first = 0, last = height - 1;
+        if (whole) {
+            shown_.resize(size_t(width) * size_t(height));
+            shownWidth_ = width;
+            shownHeight_ = height;
+            shown565_ = rgb565;
+        } else {
+            auto same = [&](int y) {
+                return std::memcmp(bytes + size_t(y) * size_t(pitchBytes), &shown_[size_t(y) * size_t(width)],
+                                   size_t(width) * 2) == 0;
+            };
+            while (first < height && same(first)) ++first;
+            if (first == height) return;
+            while (same(last)) --last;
+        }
+        for (int y = first; y <= last; ++y)
+            std::memcpy(&shown_[size_t(y) * size_t(width)], bytes + size_t(y) * size_t(pitchBytes), size_t(width) * 2);
+        if (renderer_) {
+            // The graphics processor scales the whole frame; only the texture's changed rows, as
+            // 565, are sent.
+            const uint16_t* rows = shown_.data() + size_t(first) * size_t(width);
+            if (!rgb565) {
+                staging_.resize(size_t(width) * size_t(last - first + 1));
+                for (size_t i = 0; i < staging_.size(); ++i) {
+                    const uint16_t p = rows[i];
+                    staging_[i] = uint16_t(((p & 0x7FE0) << 1) | ((p & 0x0200) >> 4) | (p & 0x001F));
+                }
+                rows = staging_.data();
+            }
+            const SDL_Rect band{0, first, width, last - first + 1};
+            SDL_UpdateTexture(texture_, &band, rows, width * 2);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+            SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+            SDL_RenderPresent(renderer_);
+            return;
+        }
+        // The processor puts the rows into the window's framebuffer, scaled as the graphics
+        // processor would (nearest texel), and the window system shows just those.
+        if (!DrawIntoFramebuffer(surface, target, width, height, first, last, rgb565, whole)) {
+            Damage();
+            return;
+        }
+        framebuffer_ = surface;
+        framebufferWidth_ = surface->w;
+        framebufferHeight_ = surface->h;
+    }
+
+    // Rows first to last of the frame kept, into the framebuffer's target rectangle: target
+    // column x takes frame column x * width / target width, target row y frame row
+    // y * height / target height, so a band lands on the very pixels the whole frame would.
+    // A framebuffer of other than 32-bit pixels takes the whole frame through SDL's blit.
+    bool DrawIntoFramebuffer(SDL_Surface* surface, const SDL_Rect& target, int width, int height, int first, int last,
+                             bool rgb565, bool whole) {
+        if (target.w <= 0 || target.h <= 0) return false;
+        if (surface->format->BytesPerPixel != 4) {
+            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+                shown_.data(), width, height, 16, width * 2, rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555);
+            if (!source) return false;
+            SDL_Rect to = target;
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            SDL_BlitScaled(source, nullptr, surface, &to);
+            SDL_FreeSurface(source);
+            SDL_UpdateWindowSurface(window_);
+            return true;
+        }
+        const uint32_t format = surface->format->format;
+        if (colours_.empty() || coloursFormat_ != format || colours565_ != rgb565) {
+            // Every 16-bit pixel as the framebuffer's, each channel widened by repeating its top bits.
+            colours_.resize(65536);
+            for (uint32_t p = 0; p < 65536; ++p) {
+                const uint32_t r5 = p >> (rgb565 ? 11 : 10) & 31, b5 = p & 31;
+                const uint32_t g = rgb565 ? ((p >> 5 & 63) << 2 | (p >> 5 & 63) >> 4) : ((p >> 5 & 31) << 3 | (p >> 5 & 31) >> 2);
+                colours_[p] = SDL_MapRGB(surface->format, uint8_t(r5 << 3 | r5 >> 2), uint8_t(g), uint8_t(b5 << 3 | b5 >> 2));
+            }
+            coloursFormat_ = format;
+            colours565_ = rgb565;
+        }
+        if (columns_.size() != size_t(target.w) || columnsWidth_ != width) {
+            columns_.resize(size_t(target.w));
+            for (int x = 0; x < target.w; ++x) columns_[size_t(x)] = int(int64_t(x) * width / target.w);
+            columnsWidth_ = width;
+        }
+        const int top = int((int64_t(first) * target.h + height - 1) / height);
+        const int bottom = int((int64_t(last + 1) * target.h + height - 1) / height);
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        for (int y = top; y < bottom; ++y) {
+            const uint16_t* from = shown_.data() + size_t(int64_t(y) * height / target.h) * size_t(width);
+            auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                   size_t(target.y + y) * size_t(surface->pitch)) + target.x;
+            for (int x = 0; x < target.w; ++x) to[x] = colours_[from[columns_[size_t(x)]]];
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (whole) {
+            SDL_UpdateWindowSurface(window_);
+        } else {
+            const SDL_Rect rows{target.x, target.y + top, target.w, bottom - top};
+            SDL_UpdateWindowSurfaceRects(window_, &rows, 1);
+        }
+        return true;
+    }
+
+    // Where the logical frame lies in an output of that size.
+    static SDL_Rect TargetIn(int outW, int outH) {
         const LogicalMapping m = ComputeLogicalMapping(outW, outH);
-        const SDL_Rect target{m.offsetX, m.offsetY, int(std::lround(kLogicalWidth * m.scale)),
-                              int(std::lround(kLogicalHeight * m.scale))};
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-        SDL_RenderPresent(renderer_);
+        return SDL_Rect{m.offsetX, m.offsetY, int(std::lround(kLogicalWidth * m.scale)),
+                        int(std::lround(kLogicalHeight * m.scale))};
     }
     uint64_t PresentedFrames() const override { return frames_; }
 
@@ -222,6 +363,8 @@ private:
         texture_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
+        framebuffer_ = nullptr;
+        shown_.clear();
         fullScreen_ = false;
     }
 
@@ -231,6 +374,19 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
     std::vector<uint16_t> staging_;
+    // The frame the window shows, as it was handed over; empty: the next one is shown whole.
+    std::vector<uint16_t> shown_;
+    int shownWidth_ = 0, shownHeight_ = 0;
+    bool shown565_ = true;
+    // The framebuffer the last frame went to (the window makes a new one when its size changes).
+    SDL_Surface* framebuffer_ = nullptr;
+    int framebufferWidth_ = 0, framebufferHeight_ = 0;
+    // The framebuffer's colour of every 16-bit pixel, and the frame column of each target column.
+    std::vector<uint32_t> colours_;
+    uint32_t coloursFormat_ = 0;
+    bool colours565_ = true;
+    std::vector<int> columns_;
+    int columnsWidth_ = 0;
     bool fullScreen_ = false;
     bool haveBounds_ = false;
     int left_ = 0, top_ = 0, width_ = kLogicalWidth, height_ = kLogicalHeight;
@@ -270,6 +426,16 @@ void SdlBackend::PumpEvents() {
     state_->input.mapping = window_->Mapping();
     while (SDL_PollEvent(&event)) {
         if (wakeEvent_ != uint32_t(-1) && event.type == wakeEvent_) continue;
+        // What the window showed may be gone: the next frame is shown whole, also when it is
+        // like the last.
+        if (event.type == SDL_WINDOWEVENT) switch (event.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED: window_->Damage(); break;
+                default: break;
+            }
         if (!InputEventFromSdl(event, state_->input, input)) continue;
         if (input.kind == InputEvent::Kind::FocusGained || input.kind == InputEvent::Kind::FocusLost)
             SetApplicationFocus(input.kind == InputEvent::Kind::FocusGained);

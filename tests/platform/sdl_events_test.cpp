@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include "platform/sdl_keys.h"
 #include "platform/window.h"
 
@@ -168,4 +172,79 @@ TEST(SdlEvents, WindowCoordinatesMapToTheLogicalFrame) {
     ASSERT_TRUE(InputEventFromSdl(e, state, out));
     EXPECT_EQ(out.x, 123);
     EXPECT_EQ(out.y, 456);
+}
+
+// The window shows the frame it was handed, in its framebuffer (the dummy driver has no graphics
+// processor): a frame like the last leaves the window alone, a changed one redraws only its
+// changed rows, and an uncovered or resized window gets the whole frame again, scaled.
+TEST(SdlBackend, TheWindowTakesOnlyTheRowsThatChanged) {
+    SelectBackend(BackendKind::Sdl);
+    Backend& b = CurrentBackend();
+    if (!b.GetWindow().Create("Thornvale", [](uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; }))
+        GTEST_SKIP() << "no SDL video driver";
+    Window& w = b.GetWindow();
+    w.SetWindowedBounds(10, 20, 800, 600);
+    w.Show(ShowCommand::Normal);
+    SDL_Window* handle = nullptr;
+    for (uint32_t id = 1; id < 1000 && !handle; ++id) handle = SDL_GetWindowFromID(id);
+    ASSERT_NE(handle, nullptr);
+
+    std::vector<uint16_t> frame(800 * 600);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint16_t(i * 2654435761u >> 13);
+    // What the window shows at a pixel, and what it should show for a 565 pixel.
+    auto shown = [&](int x, int y) {
+        SDL_Surface* s = SDL_GetWindowSurface(handle);
+        uint32_t v;
+        std::memcpy(&v, static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch) + size_t(x) * 4, 4);
+        return v;
+    };
+    auto colour = [&](uint16_t p) {
+        const uint32_t r = p >> 11, g = p >> 5 & 63, bl = p & 31;
+        return SDL_MapRGB(SDL_GetWindowSurface(handle)->format, uint8_t(r << 3 | r >> 2), uint8_t(g << 2 | g >> 4),
+                          uint8_t(bl << 3 | bl >> 2));
+    };
+    auto scribble = [&](int y) {
+        SDL_Surface* s = SDL_GetWindowSurface(handle);
+        std::memset(static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch), 0x5A, 800 * 4);
+    };
+    auto pumpExposed = [&] {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        e.window.windowID = SDL_GetWindowID(handle);
+        SDL_PushEvent(&e);
+        Message m;
+        b.PeekMessage(m, false);
+    };
+    pumpExposed();  // whatever showing the window left waiting
+    ASSERT_EQ(SDL_GetWindowSurface(handle)->format->BytesPerPixel, 4);
+    w.Present(frame.data(), 1600, 800, 600, true);
+    for (auto [x, y] : {std::pair{0, 0}, {799, 0}, {123, 456}, {799, 599}})
+        EXPECT_EQ(shown(x, y), colour(frame[size_t(y) * 800 + size_t(x)])) << x << "," << y;
+
+    scribble(500);
+    w.Present(frame.data(), 1600, 800, 600, true);
+    EXPECT_NE(shown(7, 500), colour(frame[500 * 800 + 7])) << "a frame like the last is not drawn again";
+    frame[100 * 800 + 7] ^= 0xFFFF;
+    frame[102 * 800 + 9] ^= 0xFFFF;
+    w.Present(frame.data(), 1600, 800, 600, true);
+    EXPECT_EQ(shown(7, 100), colour(frame[100 * 800 + 7]));
+    EXPECT_EQ(shown(9, 102), colour(frame[102 * 800 + 9]));
+    EXPECT_NE(shown(7, 500), colour(frame[500 * 800 + 7])) << "rows that did not change are left alone";
+
+    pumpExposed();
+    w.Present(frame.data(), 1600, 800, 600, true);
+    EXPECT_EQ(shown(7, 500), colour(frame[500 * 800 + 7])) << "an uncovered window gets the whole frame";
+
+    // Twice the size: each frame pixel fills two by two, also where only a band changed.
+    w.SetWindowedBounds(10, 20, 1600, 1200);
+    w.Present(frame.data(), 1600, 800, 600, true);
+    ASSERT_EQ(SDL_GetWindowSurface(handle)->w, 1600);
+    frame[300 * 800 + 400] ^= 0xFFFF;
+    w.Present(frame.data(), 1600, 800, 600, true);
+    for (auto [x, y] : {std::pair{0, 0}, {123, 456}, {400, 300}, {799, 599}})
+        for (auto [dx, dy] : {std::pair{0, 0}, {1, 1}})
+            EXPECT_EQ(shown(2 * x + dx, 2 * y + dy), colour(frame[size_t(y) * 800 + size_t(x)])) << x << "," << y;
+    w.Destroy();
+    SelectBackend(BackendKind::Headless);
 }
