@@ -78,6 +78,15 @@ void TGroupInfoWindow::SetUpButtons(int i) {
     panel->SpellBookButton->SetVisible(panel->Unit && panel->Unit->HasUsableSpell());
 }
 
+void TGroupInfoWindow::SetScenario(GameData::TScenario* scenario) {
+    if (scenario != Scenario) {
+        Group = nullptr;
+        for (TUnitInfoControl* panel : Panels)
+            if (panel) panel->SetUnit(nullptr);
+    }
+    Scenario = scenario;
+}
+
 void TGroupInfoWindow::Refresh() {
     GameData::TPlayer* viewer = Scenario ? Scenario->ViewingPlayer : nullptr;
     GameData::TPlayer* current = Scenario ? Scenario->GetCurrentPlayer() : nullptr;

@@ -34,7 +34,8 @@ public:
 
     void Update() override { Refresh(); }
 
-    void SetScenario(GameData::TScenario* scenario) { Scenario = scenario; }
+    // The group and units shown belong to the scenario: a new one, or none, lets go of them.
+    void SetScenario(GameData::TScenario* scenario);
     void Refresh();
     void SlideTo(int32_t x, int32_t y, int32_t duration);
     void SlideIn();

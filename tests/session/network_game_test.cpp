@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +27,12 @@
 #include "world/map_object.h"
 #include "world/player.h"
 #include "world/unit.h"
+#include "frontend/main_menu.h"
+#include "session/game_hooks.h"
+#include "session/group_panel.h"
+#include "session/unit_panel.h"
+#include "world/player_action.h"
+#include "world/scenario.h"
 
 namespace {
 
@@ -69,6 +78,79 @@ uint64_t StateHash(const TScenario& s) {
 }
 
 class NetworkGame : public SessionTest::GameSession {};
+
+// The other machine of a network game, played by the test through a network framework of its
+// own: it hosts or joins, and ends each turn of the sides it plays as soon as this machine's
+// game waits for it.
+struct OtherMachine {
+    OtherMachine() : net(std::make_unique<DPFrame::TDPFramework>(Loopback())) {}
+    void Host() {
+        net->InitializeConnection(DPFrame::TDPFramework::CreateTCPIPAddress(""));
+        net->HostSession("OTHER", DPFrame::DPSESSION_KEEPALIVE, 8, 100, 2, 4, 0);
+        id = net->CreatePlayer("other (pc)");
+    }
+    void Join(uint16_t discoveryPort) {
+        net->InitializeConnection(DPFrame::TDPFramework::CreateTCPIPAddress("127.0.0.1:" + std::to_string(discoveryPort)));
+        net->EnumSessions(0);
+        ASSERT_EQ(net->Sessions.size(), 1u);
+        net->JoinSession(0);
+        id = net->CreatePlayer("other (pc)");
+    }
+    uint16_t Port() { return net->Session().BoundDiscoveryPort(); }
+    // Its sides' turns: each ends at the number this machine has reached, once per turn.
+    void Play(TScenario& s) {
+        uint32_t sender = 0;
+        std::vector<uint8_t> message;
+        while (net->Receive(id, DPFrame::DPRECEIVE_TOPLAYER, sender, message)) {
+        }
+        TPlayer* p = s.GetCurrentPlayer();
+        if (!p || p->Controller != kControllerRemote || p->NetworkSender != id) return;
+        const int turn = s.Day * 8 + s.CurrentPlayerIndex;
+        if (turn == ended || p->HasAction()) return;
+        ended = turn;
+        uint8_t bytes[kNetActionMessageSize];
+        WriteNetActionMessage(MakeNetActionMessage(s.ActionSequence, MakeAction(paEndTurn)), bytes);
+        net->Send(id, 0, DPFrame::DPSEND_GUARANTEED, bytes, sizeof bytes);
+    }
+    std::unique_ptr<DPFrame::TDPFramework> net;
+    uint32_t id = 0;
+    int ended = -1;
+};
+
+// This machine hosts a session that the other machine joins, or joins the other machine's, with
+// a network framework of the game's own, and starts a game on the network map in which it plays
+// side 1 and the other machine every other side.
+void StartGameWith(OtherMachine& other, bool thisMachineHosts) {
+    auto* net = new DPFrame::TDPFramework(Loopback());
+    DPFrame::SetNetworkFramework(net);
+    if (thisMachineHosts) {
+        net->InitializeConnection(DPFrame::TDPFramework::CreateTCPIPAddress(""));
+        net->HostSession("HERE", DPFrame::DPSESSION_KEEPALIVE, 8, 100, 2, 4, 0);
+        MainMenu->LocalPlayerID = net->CreatePlayer("here (pc)");
+        other.Join(net->Session().BoundDiscoveryPort());
+        for (int i = 0; i < 5000 && net->Session().Players().size() < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(net->Session().Players().size(), 2u);
+    } else {
+        net->InitializeConnection(
+            DPFrame::TDPFramework::CreateTCPIPAddress("127.0.0.1:" + std::to_string(other.Port())));
+        net->EnumSessions(0);
+        ASSERT_EQ(net->Sessions.size(), 1u);
+        net->JoinSession(0);
+        MainMenu->LocalPlayerID = net->CreatePlayer("here (pc)");
+    }
+    Game->LoadScenario("network.scn", 1);
+    Game->Scenario->RefreshUnits();
+    TGameParams params;
+    params.Mode = gmNetworkPlayer;
+    params.LocalPlayer = int32_t(MainMenu->LocalPlayerID);
+    for (int i = 0; i < kMaxPlayers; ++i) {
+        params.Players[i].Type = i == 1 ? kControllerHuman : kControllerRemote;
+        params.Players[i].NetworkSender = i == 1 ? 0 : other.id;
+        params.Players[i].Name = "side " + std::to_string(i);
+    }
+    Game->StartGame(params);
+}
 
 TEST_F(NetworkGame, ComputerPlayersOnTwoMachinesEndEveryTurnInTheSameState) {
     // The other machine is this test run again in a fresh process, told the ends of its pipes by
@@ -201,6 +283,44 @@ TEST_F(NetworkGame, ComputerPlayersOnTwoMachinesEndEveryTurnInTheSameState) {
         waitpid(child, &status, 0);
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "client status " << status;
+}
+
+// Two network games one after the other in one program: the first is left from the map (Esc,
+// then "Odpojiť") while this machine's group is on the group panel; nothing of it may be used
+// once the second has begun, not even by the frame drawn right after the second's briefing.
+TEST_F(NetworkGame, ASecondGameUsesNothingOfTheFirst) {
+    for (int game = 1; game <= 2; ++game) {
+        SCOPED_TRACE(game);
+        OtherMachine other;
+        other.Host();
+        StartGameWith(other, false);
+        ASSERT_NE(Game->Scenario, nullptr);
+        TScenario& s = *Game->Scenario;
+        // The frame that follows the briefing: every unit it draws belongs to this game.
+        RenderFrameHook();
+        for (TUnitInfoControl* panel : Game->GroupPanel->Panels)
+            EXPECT_TRUE(!panel->Unit || s.Units.List().IndexOf(panel->Unit) >= 0) << "a unit of the game that was left";
+        TPlayer* here = s.Players[1];
+        auto myTurnShown = [&] {
+            other.Play(s);
+            return s.CurrentPlayerIndex == 1 && here->GetResult() != arPending && !here->HasAction() &&
+                   Game->GroupPanel->Panels[0]->Unit != nullptr;
+        };
+        ASSERT_TRUE(TickUntil(myTurnShown));
+        RenderFrameHook();
+        if (game == 2) {
+            // The second game goes on: a round later this machine's side is on again.
+            const int16_t day = s.Day;
+            here->PostAction(true, MakeAction(paEndTurn));
+            ASSERT_TRUE(TickUntil([&] { return myTurnShown() && s.Day == day + 1; }));
+        }
+        EXPECT_FALSE(s.ConnectionLost);
+        // Esc on the map, then "Odpojiť" in the menu.
+        Game->ReturnToMainMenu(0);
+        MainMenu->MultiplayerClick();
+        EXPECT_EQ(Game->Scenario, nullptr);
+        EXPECT_EQ(DPFrame::DPFramework, nullptr);
+    }
 }
 
 }  // namespace
