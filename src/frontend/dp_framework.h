@@ -115,6 +115,7 @@ public:
     void Send(uint32_t from, uint32_t to, uint32_t flags, const void* data, size_t size) override;
     // One message taken whole: no second receiver can come between finding and taking it.
     bool Receive(uint32_t to, uint32_t flags, uint32_t& sender, std::vector<uint8_t>& message) override;
+    bool IsConnected(uint32_t player) override { return session_.IsConnected(player); }
 
     Platform::NetSession& Session() { return session_; }
 

@@ -551,6 +551,11 @@ void NetSession::DestroyPlayer(uint32_t id) {
     PushSystem(kNetSysDestroyPlayer, id, false);
 }
 
+bool NetSession::IsConnected(uint32_t id) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return open_ && !lost_ && FindPlayer(id) != nullptr;
+}
+
 std::vector<NetPlayer> NetSession::Players() const {
     std::lock_guard<std::mutex> guard(lock_);
     CheckOpen();

@@ -113,6 +113,8 @@ public:
     uint32_t CreatePlayer(const std::string& name);
     void DestroyPlayer(uint32_t id);
     std::vector<NetPlayer> Players() const;
+    // Whether the player is in the open session; false once the session is lost.
+    bool IsConnected(uint32_t id) const;
     // Data of a local player, announced to every machine.
     void SetPlayerData(uint32_t id, const void* data, size_t size);
     void GetPlayerData(uint32_t id, std::vector<uint8_t>& data) const;

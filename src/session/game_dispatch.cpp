@@ -14,6 +14,7 @@
 #include "world/city.h"
 #include "world/group.h"
 #include "world/location.h"
+#include "world/network_link.h"
 #include "world/player.h"
 #include "world/scenario.h"
 
@@ -72,6 +73,9 @@ int32_t TGame::FindWinner() const {
 
 void TGame::ProcessPlayerAction() {
     if (!Scenario) return;
+    // A machine that plays a side may leave in this machine's own turn too, when no remote
+    // player's worker reads the network: the game ends here as soon as it has gone.
+    if (!Scenario->ConnectionLost && IsRemoteSideGone(*Scenario)) Scenario->ConnectionLost = true;
     if (Scenario->ConnectionLost) {
         // Inside a screen that an action opened, the teardown would free what that screen still
         // uses: close the talk page so that its loop returns, and tear down at the top level.

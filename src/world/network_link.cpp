@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "world/player.h"
+#include "world/scenario.h"
+
 namespace GameData {
 
 namespace {
@@ -19,6 +22,16 @@ TNetMessageMeaning ClassifyNetMessage(uint32_t sender, const std::vector<uint8_t
     return type == kNetSessionLost || type == kNetPlayerDestroyed || type == kNetHostMigrated
                ? TNetMessageMeaning::ConnectionLost
                : TNetMessageMeaning::Ignored;
+}
+
+bool IsRemoteSideGone(const TScenario& scenario) {
+    TNetworkLink* link = NetworkLink();
+    if (!link) return false;
+    for (const TPlayer* player : scenario.Players)
+        if (player->Controller == kControllerRemote && player->NetworkSender != 0 &&
+            !link->IsConnected(player->NetworkSender))
+            return true;
+    return false;
 }
 
 }  // namespace GameData

@@ -30,6 +30,9 @@ public:
     // Takes the next message waiting for the player, without blocking: false when none waits.
     // sender is kNetSystemSender for a system message.
     virtual bool Receive(uint32_t to, uint32_t flags, uint32_t& sender, std::vector<uint8_t>& message) = 0;
+    // Whether the network player is still in the game's session: false once it has left, its
+    // machine has gone silent, or the session itself is lost. Reads no message.
+    virtual bool IsConnected(uint32_t player) = 0;
 };
 
 // The link of the running network game, null when none runs. Set by the multiplayer layer.
@@ -41,5 +44,11 @@ void SetNetworkLink(TNetworkLink* link);
 // nothing here, or the end of the network game (the session or a player is gone).
 enum class TNetMessageMeaning { Action, Ignored, ConnectionLost };
 TNetMessageMeaning ClassifyNetMessage(uint32_t sender, const std::vector<uint8_t>& message);
+
+class TScenario;
+// Whether the machine of one of the scenario's remote sides has left the running network game
+// (or the session is gone), seen without reading the network: the session asks this in every
+// turn, also where no remote player's worker reads the network.
+bool IsRemoteSideGone(const TScenario& scenario);
 
 }  // namespace GameData

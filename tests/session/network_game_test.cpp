@@ -1,6 +1,7 @@
-// A network game of computer players between two machines as two processes on loopback: the
-// host's computer players play every side, the other machine replays their actions as remote
-// players, and at every change of turn both machines hold the same state.
+// Network games on loopback. Two processes: the host's computer players play every side, the
+// other machine replays their actions as remote players, and at every change of turn both
+// machines hold the same state. One process against a machine the test plays: two games one
+// after the other, and the machine left behind when the other one goes.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -320,6 +321,39 @@ TEST_F(NetworkGame, ASecondGameUsesNothingOfTheFirst) {
         MainMenu->MultiplayerClick();
         EXPECT_EQ(Game->Scenario, nullptr);
         EXPECT_EQ(DPFrame::DPFramework, nullptr);
+    }
+}
+
+// When the other machine leaves or its program ends, the one left behind goes back to the main
+// menu and out of the network at once, also in its own turn, when no remote player's worker
+// reads the network: the joiner gone in the host's turn, the host gone in the joiner's.
+TEST_F(NetworkGame, TheMachineLeftBehindGoesBackToTheMenuInItsOwnTurn) {
+    for (const bool hosts : {true, false}) {
+        SCOPED_TRACE(hosts ? "the joiner goes in the host's turn" : "the host goes in the joiner's turn");
+        auto other = std::make_unique<OtherMachine>();
+        if (!hosts) other->Host();
+        StartGameWith(*other, hosts);
+        ASSERT_NE(Game->Scenario, nullptr);
+        TScenario& s = *Game->Scenario;
+        TPlayer* here = s.Players[1];
+        ASSERT_TRUE(TickUntil([&] {
+            other->Play(s);
+            return s.CurrentPlayerIndex == 1 && here->GetResult() != arPending && !here->HasAction();
+        }));
+        other.reset();
+        bool back = false;
+        for (int i = 0; i < 1000 && !back; ++i) {
+            Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            back = Game->Scenario == nullptr;
+        }
+        EXPECT_TRUE(back) << "still in the game";
+        EXPECT_TRUE(MainMenu->IsVisible());
+        EXPECT_EQ(DPFrame::DPFramework, nullptr) << "the menu leaves the network";
+        if (Game->Scenario) {
+            Game->ReturnToMainMenu(0);
+            MainMenu->MultiplayerClick();
+        }
     }
 }
 

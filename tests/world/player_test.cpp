@@ -33,6 +33,7 @@ public:
         sent.push_back({from, to, flags, std::vector<uint8_t>(b, b + size)});
     }
     bool Receive(uint32_t, uint32_t, uint32_t&, std::vector<uint8_t>&) override { return false; }
+    bool IsConnected(uint32_t) override { return true; }
 };
 
 class Players : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -50,6 +51,16 @@ public:
         return true;
     }
 
+    bool IsConnected(uint32_t player) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        return queues_.count(player) > 0 && !gone_.count(player);
+    }
+    // The player's machine leaves the network (its queue stays for what was sent before).
+    void Leave(uint32_t player) {
+        std::lock_guard<std::mutex> guard(lock_);
+        gone_.insert(player);
+    }
+
     // What another machine's player sends: an action with its sender's sequence number.
     void Deliver(uint32_t from, uint32_t to, uint32_t sequence, const GameData::TPlayerAction& action) {
         uint8_t bytes[GameData::kNetActionMessageSize];
@@ -77,6 +88,7 @@ public:
 private:
     std::mutex lock_;
     std::map<uint32_t, std::deque<Message>> queues_;
+    std::set<uint32_t> gone_;
 };
 
 }  // namespace WorldTest
