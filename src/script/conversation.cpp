@@ -136,6 +136,7 @@ void TConversation::AbortRun() { Running = 0; }
 
 void TConversation::RegisterCommands() {
     using C = TConversation;
+    using L = TScriptLanguage;
     TScriptCommandInfo* c = Commands;
     c[0].Set("0", 0, 0, &C::NoSpeaker);
     c[1].Set("1", 0, 0, &C::OwnSpeaker);
@@ -146,12 +147,12 @@ void TConversation::RegisterCommands() {
     c[6].Set("SETALIAS", 2, 2, &C::SetAlias);
     c[7].Set("WRITELOG", 1, 1, &C::WriteLog);
     c[8].Set("WRITEEXPRESSIONLOG", 1, 1, &C::WriteExpressionLog);
-    c[9].Set("IFEQUAL", 2, 2, &C::IfEqual);
-    c[10].Set("IFGREATER", 2, 2, &C::IfGreater);
-    c[11].Set("IFUNEQUAL", 2, 2, &C::IfUnequal);
-    c[12].Set("IFTRUE", 1, 1, &C::IfTrue);
-    c[13].Set("IFFALSE", 1, 1, &C::IfFalse);
-    c[14].Set("GETRANDOM", 1, 1, &C::GetRandom);
+    c[9].Set("IFEQUAL", 2, 2, &C::Shared<&L::IfEqual>);
+    c[10].Set("IFGREATER", 2, 2, &C::Shared<&L::IfGreater>);
+    c[11].Set("IFUNEQUAL", 2, 2, &C::Shared<&L::IfUnequal>);
+    c[12].Set("IFTRUE", 1, 1, &C::Shared<&L::IfTrue>);
+    c[13].Set("IFFALSE", 1, 1, &C::Shared<&L::IfFalse>);
+    c[14].Set("GETRANDOM", 1, 1, &C::Shared<&L::GetRandom>);
     c[15].Set("GIVEQUEST", 1, 2, &C::GiveQuest);
     c[16].Set("GIVEOBJECTIVE", 1, 2, &C::GiveObjective);
     c[17].Set("GETHEROID", 0, 1, &C::GetHeroID);
@@ -218,11 +219,11 @@ void TConversation::RegisterCommands() {
     c[78].Set("ACTIVE", 1, 1, &C::IsActive);
     c[79].Set("GETMONEY", 0, 1, &C::GetMoney);
     c[80].Set("RESETQUEST", 1, 1, &C::ResetQuest);
-    c[81].Set("UNITINAREA", 2, 2, &C::UnitInArea);
-    c[82].Set("UNITSINCITY", 2, 1000, &C::UnitsInCity);
-    c[83].Set("GETCONTROLLER", 1, 1, &C::GetController);
+    c[81].Set("UNITINAREA", 2, 2, &C::Shared<&L::UnitInArea>);
+    c[82].Set("UNITSINCITY", 2, 1000, &C::Shared<&L::UnitsInCity>);
+    c[83].Set("GETCONTROLLER", 1, 1, &C::Shared<&L::GetController>);
     c[84].Set("SHOWQUESTHERONAME", 1, 1, &C::ShowQuestHeroName);
-    c[85].Set("GETUNITSINAREA", 1, 2, &C::GetUnitsInArea);
+    c[85].Set("GETUNITSINAREA", 1, 2, &C::Shared<&L::GetUnitsInArea>);
 }
 
 }  // namespace GameData

@@ -112,10 +112,11 @@ public:
     int32_t& GetVariable(const std::string& name) override;
     int32_t FindLocalAlias(const std::string& name) const;
 
-    // The text processor (conversation_text.cpp).
+    // The text processor (conversation_text.cpp): the shared walk of the language's tags with the
+    // conversation's own blocks, and the command table's dispatch.
     std::string GetText(int32_t pageIndex);
     std::string ProcessText(const std::string& text);
-    int32_t ExecuteCommand(const std::string& tag, std::string& output);
+    int32_t ExecuteCommand(const std::string& tag, std::string& output) override;
 
     // One run as the talk sequence makes it: BeginRun, then for each page index below the page
     // count GetText, show it when IsShownPage, SetAnswer with the dialog's result; EndRun after the
@@ -128,7 +129,8 @@ public:
 
     void RegisterCommands();
 
-    // Commands 0 to 22 (conversation_commands.cpp).
+    // Commands 0 to 22 (conversation_commands.cpp); the conditions and GETRANDOM are the shared
+    // ones of the language.
     int32_t NoSpeaker(std::string& parameters, std::string& output);
     int32_t OwnSpeaker(std::string& parameters, std::string& output);
     int32_t GroupSpeaker(std::string& parameters, std::string& output);
@@ -138,12 +140,6 @@ public:
     int32_t SetAlias(std::string& parameters, std::string& output);
     int32_t WriteLog(std::string& parameters, std::string& output);
     int32_t WriteExpressionLog(std::string& parameters, std::string& output);
-    int32_t IfEqual(std::string& parameters, std::string& output);
-    int32_t IfGreater(std::string& parameters, std::string& output);
-    int32_t IfUnequal(std::string& parameters, std::string& output);
-    int32_t IfTrue(std::string& parameters, std::string& output);
-    int32_t IfFalse(std::string& parameters, std::string& output);
-    int32_t GetRandom(std::string& parameters, std::string& output);
     int32_t GiveQuest(std::string& parameters, std::string& output);
     int32_t GiveObjective(std::string& parameters, std::string& output);
     int32_t GetHeroID(std::string& parameters, std::string& output);
@@ -197,7 +193,8 @@ public:
     int32_t MoveGroup(std::string& parameters, std::string& output);
     int32_t EnableMerchant(std::string& parameters, std::string& output);
 
-    // Queries (conversation_queries.cpp).
+    // Queries (conversation_queries.cpp); UNITINAREA, UNITSINCITY, GETCONTROLLER and GETUNITSINAREA
+    // are the shared ones of the language.
     int32_t GetChosen(std::string& parameters, std::string& output);
     int32_t GetUnitsInGroup(std::string& parameters, std::string& output);
     int32_t GetUnitID(std::string& parameters, std::string& output);
@@ -210,11 +207,7 @@ public:
     int32_t MerchantEnabled(std::string& parameters, std::string& output);
     int32_t IsActive(std::string& parameters, std::string& output);
     int32_t GetMoney(std::string& parameters, std::string& output);
-    int32_t UnitInArea(std::string& parameters, std::string& output);
-    int32_t UnitsInCity(std::string& parameters, std::string& output);
-    int32_t GetController(std::string& parameters, std::string& output);
     int32_t ShowQuestHeroName(std::string& parameters, std::string& output);
-    int32_t GetUnitsInArea(std::string& parameters, std::string& output);
 
     // Map, view and script state (conversation_map_commands.cpp).
     int32_t Call(std::string& parameters, std::string& output);
@@ -230,13 +223,20 @@ public:
 
 protected:
     std::string FrameError(const std::string& message) const override;
+    std::string MissingEndIf(const std::string& text) const override;
+    bool RunBlockTag(const std::string& tag, std::string& text, std::string& output) override;
+    int32_t& Answer() override { return Locals[0]; }
 
 private:
-    int ProcessDepth = 0;
-
+    // One of the language's shared commands as an entry of the table, called on the language part
+    // of the conversation itself.
+    template <TSharedCommand Command>
+    int32_t Shared(std::string& parameters, std::string& output) {
+        return (this->*Command)(parameters, output);
+    }
     void ReadBlock(std::string& text, std::string& destination, int kind);
     // Helpers the commands share (conversation_commands.cpp).
-    TScenario& RequireScenario();
+    TScenario& RequireScenario() override;
     int32_t GroupPlayerIndex();
     TPlayer& PlayerAt(int32_t index, const char* message);
     TUnit* FindUnit(int32_t id) const;
@@ -244,8 +244,6 @@ private:
     TMerchant* FindMerchant(int32_t id) const;
     TConversation& RequireConversation(int32_t id);
     TCity& RequireCityObject(int32_t id);
-    // Unit IDs read until the first 0 or the end of the list.
-    std::vector<int32_t> UnitIDList(std::string& parameters);
     TUnitStats& PropertyBlock(int32_t unitID, TUnit*& unit);
     int32_t WriteUnitProperty(std::string& parameters, bool change);
     int32_t WritePropertyToAll(std::string& parameters, bool change);

@@ -2,7 +2,6 @@
 // random number, quests and objectives, hero queries, output, gold, a sound and army transfers.
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
-#include "foundation/random.h"
 #include "script/conversation.h"
 #include "session/game_settings.h"
 #include "session/game_sound.h"
@@ -55,12 +54,6 @@ TUnit& TConversation::RequireUnit(int32_t id) {
     TUnit* unit = FindUnit(id);
     if (!unit) ScriptError(FormatMessage("Unit not found: %d.", id));
     return *unit;
-}
-
-std::vector<int32_t> TConversation::UnitIDList(std::string& parameters) {
-    std::vector<int32_t> ids;
-    for (int32_t id = OptionalValue(parameters, 0); id != 0; id = OptionalValue(parameters, 0)) ids.push_back(id);
-    return ids;
 }
 
 int32_t TConversation::NoSpeaker(std::string&, std::string& output) {
@@ -126,46 +119,6 @@ int32_t TConversation::WriteLog(std::string&, std::string&) { return kTrue; }
 
 int32_t TConversation::WriteExpressionLog(std::string& parameters, std::string&) {
     NextValue(parameters);
-    return kTrue;
-}
-
-int32_t TConversation::IfEqual(std::string& parameters, std::string&) {
-    int32_t a = NextValue(parameters);
-    int32_t b = NextValue(parameters);
-    CheckNoMoreParameters(parameters);
-    return a == b;
-}
-
-int32_t TConversation::IfGreater(std::string& parameters, std::string&) {
-    int32_t a = NextValue(parameters);
-    int32_t b = NextValue(parameters);
-    CheckNoMoreParameters(parameters);
-    return a > b;
-}
-
-int32_t TConversation::IfUnequal(std::string& parameters, std::string&) {
-    int32_t a = NextValue(parameters);
-    int32_t b = NextValue(parameters);
-    CheckNoMoreParameters(parameters);
-    return a != b;
-}
-
-int32_t TConversation::IfTrue(std::string& parameters, std::string&) {
-    int32_t a = NextValue(parameters);
-    CheckNoMoreParameters(parameters);
-    return a != 0;
-}
-
-int32_t TConversation::IfFalse(std::string& parameters, std::string&) {
-    int32_t a = NextValue(parameters);
-    CheckNoMoreParameters(parameters);
-    return a == 0;
-}
-
-int32_t TConversation::GetRandom(std::string& parameters, std::string&) {
-    int32_t n = NextValue(parameters);
-    CheckNoMoreParameters(parameters);
-    Locals[0] = n > 0 ? Base::NextRandom(Base::GameRandom) % n : 0;
     return kTrue;
 }
 

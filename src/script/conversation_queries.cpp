@@ -1,7 +1,5 @@
 // Conversation commands that read the conversation and the world into LOCAL0 (and LOCAL1).
 #include "script/conversation.h"
-#include "script/script_world_queries.h"
-#include "world/area.h"
 #include "world/city.h"
 #include "world/group.h"
 #include "world/merchant.h"
@@ -151,45 +149,6 @@ int32_t TConversation::GetMoney(std::string& parameters, std::string&) {
     CheckNoMoreParameters(parameters);
     if (player == -1) player = GroupPlayerIndex();
     Locals[0] = PlayerAt(player, "Invalid player index: %d.").Gold;
-    return kTrue;
-}
-
-int32_t TConversation::UnitInArea(std::string& parameters, std::string&) {
-    int32_t areaID = NextValue(parameters);
-    int32_t unitID = NextValue(parameters);
-    CheckNoMoreParameters(parameters);
-    TArea* area = RequireScenario().Areas.FindByID(areaID);
-    if (!area) ScriptError(FormatMessage("Area not found: %d.", areaID));
-    Locals[0] = UnitStandsInArea(*Scenario, *area, unitID);
-    return kTrue;
-}
-
-int32_t TConversation::UnitsInCity(std::string& parameters, std::string&) {
-    int32_t cityID = NextValue(parameters);
-    std::vector<int32_t> unitIDs = UnitIDList(parameters);
-    TCity* city = RequireScenario().FindCityByID(cityID);
-    if (!city) ScriptError(FormatMessage("City object not found! ID = %d.", cityID));
-    Locals[0] = UnitsAreInCity(*Scenario, *city, unitIDs);
-    return kTrue;
-}
-
-int32_t TConversation::GetController(std::string& parameters, std::string&) {
-    int32_t id = NextValue(parameters);
-    CheckNoMoreParameters(parameters);
-    TMapObject* object = RequireScenario().FindObjectByID(id);
-    if (!object || object->Kind != kMapObjectCity) ScriptError(FormatMessage("City object not found! ID = %d.", id));
-    Locals[0] = static_cast<TCity*>(object)->Owner;
-    return kTrue;
-}
-
-int32_t TConversation::GetUnitsInArea(std::string& parameters, std::string&) {
-    int32_t areaID = NextValue(parameters);
-    int32_t player = OptionalValue(parameters, -1);
-    CheckNoMoreParameters(parameters);
-    if (player < -1 || player > 4) ScriptError(FormatMessage("GetUnitsInArea: bad player index: %d.", player));
-    TArea* area = RequireScenario().Areas.FindByID(areaID);
-    if (!area) ScriptError(FormatMessage("Area not found: %d.", areaID));
-    Locals[0] = CountUnitsInArea(*Scenario, *area, player);
     return kTrue;
 }
 

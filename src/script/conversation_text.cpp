@@ -1,4 +1,5 @@
-// The text processor of conversation pages: control tags, blocks and the command dispatch.
+// The text processor of conversation pages: the blocks that only pages have (texts, choices,
+// notes, loops) on the language's shared walk of the tags, and the command dispatch.
 #include "script/conversation.h"
 
 #include "world/player.h"
@@ -42,72 +43,64 @@ std::string TConversation::GetText(int32_t pageIndex) {
 }
 
 std::string TConversation::ProcessText(const std::string& source) {
-    TNestingGuard guard(ProcessDepth);
-    if (guard.TooDeep()) ScriptError("Blocks nested too deeply!");
-    std::string text = source;
     std::string output;
-    while (!text.empty()) {
-        size_t lessThan = text.find('<');
-        if (lessThan == std::string::npos) break;
-        std::string tag = UpperCaseText(TakeTag(text, lessThan));
-        if (StartsWith(tag, "<IF")) {
-            // The faults of the block name the IF tag itself.
-            CurrentCommand = tag;
-            TIfBlock block = FindIfBlock(text);
-            if (block.End == std::string::npos) ScriptError("Could not find <EndIf> in text: " + text);
-            bool truth = (ExecuteCommand(tag, output) & 0xFF) != 0;
-            std::string part = TakeIfBranch(text, block, truth);
-            if (!part.empty()) output += ProcessText(part);
-        } else if (tag == "<CRLF>") {
-            // Joins lines of the page; writes nothing here.
-        } else if (tag == "<TEXT>") {
-            ReadBlock(text, output, kTextBlock);
-        } else if (tag == "<CHOICE>") {
-            output += "<CHOICE>";
-            ReadBlock(text, output, kChoiceBlock);
-            output += "<ENDCHOICE>";
-        } else if (StartsWith(tag, "<NOTE")) {
-            CurrentCommand = tag;
-            std::string parameters = TagParameters(tag);
-            int32_t index = OptionalValue(parameters, -1);
-            CheckNoMoreParameters(parameters);
-            if (index < 0 && Scenario) index = Scenario->CurrentPlayerIndex;
-            TPlayer& player = PlayerAt(index, "Invalid player index: %d.");
-            std::string note;
-            ReadBlock(text, note, kNoteBlock);
-            player.Notes.push_back(note);
-        } else if (StartsWith(tag, "<LOOP")) {
-            CurrentCommand = tag;
-            std::string parameters = TagParameters(tag);
-            int32_t count = NextValue(parameters);
-            CheckNoMoreParameters(parameters);
-            size_t end = FindBlockEnd(text, "<LOOP", "<ENDLOOP>");
-            if (end == std::string::npos) ScriptError("Could not find <EndLoop> in text: " + text);
-            if (count > kMaxScriptLoopPasses) ScriptError(FormatMessage("Too many passes of <Loop>: %d.", count));
-            std::string inner = text.substr(0, end);
-            text.erase(0, end + 9);
-            for (int32_t i = 0; i < count; ++i) output += ProcessText(inner);
-        } else if (StartsWith(tag, "<WHILE")) {
-            CurrentCommand = tag;
-            std::string parameters = TagParameters(tag);
-            std::string condition = NextParameter(parameters);
-            CheckNoMoreParameters(parameters);
-            size_t end = FindBlockEnd(text, "<WHILE", "<ENDWHILE>");
-            if (end == std::string::npos) ScriptError("Could not find <EndWhile> in text: " + text);
-            std::string inner = text.substr(0, end);
-            text.erase(0, end + 10);
-            for (int32_t passes = 0; EvaluateExpression(condition) != 0; ++passes) {
-                if (passes == kMaxScriptLoopPasses) {
-                    CurrentCommand = tag;
-                    ScriptError("Too many passes of <While>!");
-                }
-                output += ProcessText(inner);
-            }
-        } else {
-            ExecuteCommand(tag, output);
-        }
-    }
+    WalkBlock(source, output);
     return output;
+}
+
+std::string TConversation::MissingEndIf(const std::string& text) const {
+    return "Could not find <EndIf> in text: " + text;
+}
+
+// The blocks that only pages have: texts, choices, notes and loops.
+bool TConversation::RunBlockTag(const std::string& tag, std::string& text, std::string& output) {
+    if (tag == "<TEXT>") {
+        ReadBlock(text, output, kTextBlock);
+    } else if (tag == "<CHOICE>") {
+        output += "<CHOICE>";
+        ReadBlock(text, output, kChoiceBlock);
+        output += "<ENDCHOICE>";
+    } else if (StartsWith(tag, "<NOTE")) {
+        CurrentCommand = tag;
+        std::string parameters = TagParameters(tag);
+        int32_t index = OptionalValue(parameters, -1);
+        CheckNoMoreParameters(parameters);
+        if (index < 0 && Scenario) index = Scenario->CurrentPlayerIndex;
+        TPlayer& player = PlayerAt(index, "Invalid player index: %d.");
+        std::string note;
+        ReadBlock(text, note, kNoteBlock);
+        player.Notes.push_back(note);
+    } else if (StartsWith(tag, "<LOOP")) {
+        CurrentCommand = tag;
+        std::string parameters = TagParameters(tag);
+        int32_t count = NextValue(parameters);
+        CheckNoMoreParameters(parameters);
+        size_t end = FindBlockEnd(text, "<LOOP", "<ENDLOOP>");
+        if (end == std::string::npos) ScriptError("Could not find <EndLoop> in text: " + text);
+        if (count > kMaxScriptLoopPasses) ScriptError(FormatMessage("Too many passes of <Loop>: %d.", count));
+        std::string inner = text.substr(0, end);
+        text.erase(0, end + 9);
+        for (int32_t i = 0; i < count; ++i) output += ProcessText(inner);
+    } else if (StartsWith(tag, "<WHILE")) {
+        CurrentCommand = tag;
+        std::string parameters = TagParameters(tag);
+        std::string condition = NextParameter(parameters);
+        CheckNoMoreParameters(parameters);
+        size_t end = FindBlockEnd(text, "<WHILE", "<ENDWHILE>");
+        if (end == std::string::npos) ScriptError("Could not find <EndWhile> in text: " + text);
+        std::string inner = text.substr(0, end);
+        text.erase(0, end + 10);
+        for (int32_t passes = 0; EvaluateExpression(condition) != 0; ++passes) {
+            if (passes == kMaxScriptLoopPasses) {
+                CurrentCommand = tag;
+                ScriptError("Too many passes of <While>!");
+            }
+            output += ProcessText(inner);
+        }
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void TConversation::ReadBlock(std::string& text, std::string& destination, int kind) {

@@ -1,9 +1,6 @@
-// The interpreter of quest condition scripts: IF blocks and twenty commands that read the world
-// and set the verdict.
-#include "foundation/random.h"
+// The interpreter of quest condition scripts: the language's shared walk of the tags (IF blocks
+// only) and twenty commands that read the world and set the verdict, ten of them the shared ones.
 #include "script/quest_objective.h"
-#include "script/script_world_queries.h"
-#include "world/area.h"
 #include "world/city.h"
 #include "world/group.h"
 #include "world/scenario.h"
@@ -41,60 +38,30 @@ int32_t TCheck::Run() {
 }
 
 void TCheck::RunBlock(const std::string& source) {
-    TNestingGuard guard(Depth);
-    if (guard.TooDeep()) ScriptError("Blocks nested too deeply!");
-    std::string text = source;
-    while (!text.empty()) {
-        size_t lessThan = text.find('<');
-        if (lessThan == std::string::npos) break;
-        std::string tag = UpperCaseText(TakeTag(text, lessThan));
-        if (StartsWith(tag, "<IF")) {
-            CurrentCommand = tag;
-            TIfBlock block = FindIfBlock(text);
-            if (block.End == std::string::npos) ScriptError("Could not find <EndIf>!");
-            bool truth = (ExecuteCommand(tag) & 0xFF) != 0;
-            std::string part = TakeIfBranch(text, block, truth);
-            if (!part.empty()) RunBlock(part);
-        } else if (tag != kLineSeparator) {
-            ExecuteCommand(tag);
-        }
-    }
+    std::string none;  // checks write nothing
+    WalkBlock(source, none);
 }
+
+std::string TCheck::MissingEndIf(const std::string&) const { return "Could not find <EndIf>!"; }
 
 // Unit IDs until the first 0 or the end of the list; the first is always taken.
 std::vector<int32_t> TCheck::UnitList(std::string& parameters) {
     std::vector<int32_t> ids{NextValue(parameters)};
-    for (int32_t id = OptionalValue(parameters, 0); id != 0; id = OptionalValue(parameters, 0)) ids.push_back(id);
+    for (int32_t id : UnitIDList(parameters)) ids.push_back(id);
     return ids;
 }
 
-int32_t TCheck::ExecuteCommand(const std::string& tag) {
+int32_t TCheck::ExecuteCommand(const std::string& tag, std::string& output) {
     CurrentCommand = CommandOfTag(tag);
     std::string name, p;
     SplitCommand(CurrentCommand, name, p);
+    if (TSharedCommand shared = FindSharedCommand(name)) return (this->*shared)(p, output);
     if (name == "CRLF") return 1;
     if (name == "SET") {
         int32_t& variable = GetVariable(NextParameter(p));
         int32_t value = NextValue(p);
         CheckNoMoreParameters(p);
         variable = value;
-        return 1;
-    }
-    if (name == "IFEQUAL" || name == "IFGREATER" || name == "IFUNEQUAL") {
-        int32_t a = NextValue(p);
-        int32_t b = NextValue(p);
-        CheckNoMoreParameters(p);
-        return name == "IFEQUAL" ? a == b : name == "IFGREATER" ? a > b : a != b;
-    }
-    if (name == "IFTRUE" || name == "IFFALSE") {
-        int32_t a = NextValue(p);
-        CheckNoMoreParameters(p);
-        return (a != 0) == (name == "IFTRUE");
-    }
-    if (name == "GETRANDOM") {
-        int32_t n = NextValue(p);
-        CheckNoMoreParameters(p);
-        Locals[0] = n > 0 ? Base::NextRandom(Base::GameRandom) % n : 0;
         return 1;
     }
     if (name == "SETRESULT") {
@@ -134,25 +101,6 @@ int32_t TCheck::ExecuteCommand(const std::string& tag) {
         Locals[0] = count;
         return 1;
     }
-    if (name == "GETUNITSINAREA") {
-        int32_t areaID = NextValue(p);
-        int32_t player = OptionalValue(p, -1);
-        CheckNoMoreParameters(p);
-        if (player < -1 || player > 4) ScriptError(FormatMessage("GetUnitsInArea: bad player index: %d.", player));
-        const TArea* area = RequireScenario().Areas.FindByID(areaID);
-        if (!area) ScriptError(FormatMessage("Area not found: %d.", areaID));
-        Locals[0] = CountUnitsInArea(*Scenario, *area, player);
-        return 1;
-    }
-    if (name == "UNITINAREA") {
-        int32_t areaID = NextValue(p);
-        int32_t unitID = NextValue(p);
-        CheckNoMoreParameters(p);
-        const TArea* area = RequireScenario().Areas.FindByID(areaID);
-        if (!area) ScriptError(FormatMessage("Area not found: %d.", areaID));
-        Locals[0] = UnitStandsInArea(*Scenario, *area, unitID);
-        return 1;
-    }
     if (name == "GETTURN") {
         Locals[0] = RequireScenario().Day;
         return 1;
@@ -170,27 +118,9 @@ int32_t TCheck::ExecuteCommand(const std::string& tag) {
         Locals[0] = count;
         return 1;
     }
-    if (name == "GETCONTROLLER") {
-        int32_t id = NextValue(p);
-        CheckNoMoreParameters(p);
-        const TMapObject* object = RequireScenario().FindObjectByID(id);
-        if (!object || object->Kind != kMapObjectCity)
-            ScriptError(FormatMessage("City object not found! ID = %d.", id));
-        Locals[0] = static_cast<const TCity*>(object)->Owner;
-        return 1;
-    }
     if (name == "GETHEROID") {
         CheckNoMoreParameters(p);
         Locals[0] = Owner && Owner->Type == kQuestType ? Owner->HeroID : 0;
-        return 1;
-    }
-    if (name == "UNITSINCITY") {
-        int32_t cityID = NextValue(p);
-        std::vector<int32_t> ids;
-        for (int32_t id = OptionalValue(p, 0); id != 0; id = OptionalValue(p, 0)) ids.push_back(id);
-        const TCity* city = RequireScenario().FindCityByID(cityID);
-        if (!city) ScriptError(FormatMessage("City object not found! ID = %d.", cityID));
-        Locals[0] = UnitsAreInCity(*Scenario, *city, ids);
         return 1;
     }
     ScriptError("Unknown command: " + name + ".");

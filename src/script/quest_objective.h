@@ -46,7 +46,7 @@ public:
     // Runs the script and gives its verdict: > 0 done, < 0 failed, 0 undecided.
     int32_t Run();
     void RunBlock(const std::string& text);
-    int32_t ExecuteCommand(const std::string& tag);
+    int32_t ExecuteCommand(const std::string& tag, std::string& output) override;
 
     // The script cut at every "<CRLF>" (no empty piece after a final one), and put back together.
     std::vector<std::string> GetLines() const;
@@ -57,10 +57,11 @@ public:
 
 protected:
     std::string FrameError(const std::string& message) const override;
+    std::string MissingEndIf(const std::string& text) const override;
+    int32_t& Answer() override { return Locals[0]; }
 
 private:
-    int Depth = 0;
-    TScenario& RequireScenario();
+    TScenario& RequireScenario() override;
     std::vector<int32_t> UnitList(std::string& parameters);
 };
 

@@ -210,6 +210,38 @@ int32_t* TScriptLanguage::FindNumberedVariable(const std::string& name, int32_t*
     return nullptr;
 }
 
+std::vector<int32_t> TScriptLanguage::UnitIDList(std::string& parameters) {
+    std::vector<int32_t> ids;
+    for (int32_t id = OptionalValue(parameters, 0); id != 0; id = OptionalValue(parameters, 0)) ids.push_back(id);
+    return ids;
+}
+
+bool TScriptLanguage::RunBlockTag(const std::string&, std::string&, std::string&) { return false; }
+
+void TScriptLanguage::WalkBlock(const std::string& source, std::string& output) {
+    TNestingGuard guard(WalkDepth);
+    if (guard.TooDeep()) ScriptError("Blocks nested too deeply!");
+    std::string text = source;
+    while (!text.empty()) {
+        size_t lessThan = text.find('<');
+        if (lessThan == std::string::npos) break;
+        std::string tag = UpperCaseText(TakeTag(text, lessThan));
+        if (StartsWith(tag, "<IF")) {
+            // The faults of the block name the IF tag itself.
+            CurrentCommand = tag;
+            TIfBlock block = FindIfBlock(text);
+            if (block.End == std::string::npos) ScriptError(MissingEndIf(text));
+            bool truth = (ExecuteCommand(tag, output) & 0xFF) != 0;
+            std::string part = TakeIfBranch(text, block, truth);
+            if (!part.empty()) WalkBlock(part, output);
+        } else if (tag == "<CRLF>") {
+            // Joins the lines of a script; nothing runs.
+        } else if (!RunBlockTag(tag, text, output)) {
+            ExecuteCommand(tag, output);
+        }
+    }
+}
+
 std::string FormatMessage(const char* format, const std::string& value) {
     std::string text = format;
     size_t at = text.find('%');

@@ -1,14 +1,18 @@
-// The expression layer that conversations and quest checks share: variables, operands, strictly
-// left-to-right arithmetic, comma-separated parameter lists, the script error and the tag helpers
-// of the two interpreters. Each interpreter says how names resolve and how its errors read.
+// The language layer that conversations and quest checks share: variables, operands, strictly
+// left-to-right arithmetic, comma-separated parameter lists, the script error, the tag helpers, the
+// walk over a script's tags and the commands alike in both. Each interpreter says how names
+// resolve, how its errors read and which further commands and blocks it knows.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/exceptions.h"
 
 namespace GameData {
+
+class TScenario;
 
 // A fault of a script reported in its interpreter's frame ("[TConversation]\n...", "[TCheck]\n...").
 // The plain faults of the language (unknown variables, bad numbers, unclosed blocks) are
@@ -74,7 +78,9 @@ private:
     int& depth_;
 };
 
-// One interpreter's view of the language: how names resolve and how faults are framed.
+// One interpreter's view of the language: how names resolve, how faults are framed, which commands
+// and blocks it knows; and what both interpreters share of it: the walk over a script's tags and the
+// commands that are alike in both.
 class TScriptLanguage {
 public:
     virtual ~TScriptLanguage() = default;
@@ -95,14 +101,54 @@ public:
     int32_t OptionalValue(std::string& list, int32_t defaultValue);
     void CheckNoMoreParameters(const std::string& list);
 
+    // Runs one command tag; the low byte of its value is the truth of an <IF..> tag.
+    virtual int32_t ExecuteCommand(const std::string& tag, std::string& output) = 0;
+    // Walks the tags of a block: an <IF..> tag runs as a command and the branch that its truth
+    // chooses is walked in turn; "<CRLF>" joins lines; a tag that opens a block of the
+    // interpreter's own runs that block (RunBlockTag); any other tag runs as a command. Text
+    // outside tags is dropped; what the commands write goes to output.
+    void WalkBlock(const std::string& text, std::string& output);
+
+    // The commands that are alike in both interpreters (script_shared_commands.cpp): the
+    // conditions, whose value is their truth, GETRANDOM, and the world queries that leave their
+    // answer in LOCAL0. They write no output.
+    int32_t IfEqual(std::string& parameters, std::string& output);
+    int32_t IfGreater(std::string& parameters, std::string& output);
+    int32_t IfUnequal(std::string& parameters, std::string& output);
+    int32_t IfTrue(std::string& parameters, std::string& output);
+    int32_t IfFalse(std::string& parameters, std::string& output);
+    int32_t GetRandom(std::string& parameters, std::string& output);
+    int32_t UnitInArea(std::string& parameters, std::string& output);
+    int32_t UnitsInCity(std::string& parameters, std::string& output);
+    int32_t GetController(std::string& parameters, std::string& output);
+    int32_t GetUnitsInArea(std::string& parameters, std::string& output);
+
 protected:
     // The message of a script error in the interpreter's frame.
     virtual std::string FrameError(const std::string& message) const = 0;
+    // The fault of an <IF..> block without its <ENDIF>; text is what follows the tag.
+    virtual std::string MissingEndIf(const std::string& text) const = 0;
+    // Runs the block that the tag opens, taking it from the front of text; false when the tag
+    // opens no block of this interpreter's.
+    virtual bool RunBlockTag(const std::string& tag, std::string& text, std::string& output);
+    // The scenario the script runs in; raises the script error without one.
+    virtual TScenario& RequireScenario() = 0;
+    // LOCAL0, where the queries leave their answer.
+    virtual int32_t& Answer() = 0;
     // Checks trim the whole remaining list before they take a parameter.
     bool TrimListFirst = false;
     // Resolves "LOCALn" and "GLOBALn"; nullptr for any other name.
     int32_t* FindNumberedVariable(const std::string& name, int32_t* locals, int32_t* globals);
+    // IDs read until the first 0 or the end of the list.
+    std::vector<int32_t> UnitIDList(std::string& parameters);
+
+private:
+    int WalkDepth = 0;
 };
+
+// The command of that name that both interpreters share, or null.
+using TSharedCommand = int32_t (TScriptLanguage::*)(std::string& parameters, std::string& output);
+TSharedCommand FindSharedCommand(const std::string& name);
 
 // Formats a message with one %d (or %s) filled in, as the scripts' messages are written.
 std::string FormatMessage(const char* format, int32_t value);

@@ -136,6 +136,43 @@ TEST_F(Checks, FaultsAreFramedByTheCheck) {
     EXPECT_EQ(Run("<SET(SHARED,7)><SETRESULT(GLOBAL4)>"), 7) << "global aliases are shared";
 }
 
+// The walk of the tags and ten of the commands are the conversation's: a check and a page answer
+// alike, and each frames a fault in its own words.
+TEST_F(Checks, WhatChecksShareWithPagesAnswersAlikeAndFaultsInTheirOwnFrame) {
+    for (const char* condition : {"IFEQUAL(2,2)", "IFGREATER(1,2)", "IFUNEQUAL(1,2)", "IFTRUE(0)", "IFFALSE(0)"}) {
+        const std::string tag = std::string("<") + condition + ">";
+        EXPECT_EQ(std::to_string(Run(tag + "<SETRESULT(1)><ELSE><SETRESULT(2)><ENDIF>")),
+                  Page(tag + "<SHOWEXPRESSION(1)><ELSE><SHOWEXPRESSION(2)><ENDIF>"))
+            << condition;
+    }
+    const char* queries[] = {"GETRANDOM(50)", "GETUNITSINAREA(30,1)", "UNITINAREA(30,5)", "GETCONTROLLER(1100)",
+                             "UNITSINCITY(1100,5,0,9)"};
+    for (const char* query : queries) {
+        const std::string tag = std::string("<") + query + ">";
+        Base::SeedRandom(Base::GameRandom, 3);
+        const int32_t checked = Run(tag + "<SETRESULT(LOCAL0)>");
+        const Base::TRandomState afterCheck = Base::GameRandom;
+        Base::SeedRandom(Base::GameRandom, 3);
+        EXPECT_EQ(std::to_string(checked), Page(tag + "<SHOWEXPRESSION(LOCAL0)>")) << query;
+        EXPECT_EQ(Base::GameRandom, afterCheck) << query;
+    }
+    TCheck check(nullptr);
+    TConversation page;
+    for (const char* query : {"UNITINAREA(30,5)", "GETUNITSINAREA(30)", "GETCONTROLLER(1100)", "UNITSINCITY(1100)"}) {
+        check.Script = page.Pages.emplace_back(std::string("<") + query + ">");
+        EXPECT_EQ(MessageOf([&] { check.Run(); }),
+                  std::string("[TCheck]\nCheck without scenario!\nCommand:") + query + " CheckID=0");
+        EXPECT_EQ(MessageOf([&] { page.GetText(int32_t(page.Pages.size()) - 1); }),
+                  std::string("[TConversation]\nConversation without scenario!\nCommand:") + query +
+                      " ConversationID=0");
+    }
+    std::string deep;
+    for (int i = 0; i < 200; ++i) deep += "<IFTRUE(1)>";
+    for (int i = 0; i < 200; ++i) deep += "<ENDIF>";
+    EXPECT_EQ(ErrorOf(deep), Framed("Blocks nested too deeply!", "IFTRUE(1)"));
+    EXPECT_EQ(Run("<IFTRUE(1)><SETRESULT(4)><ENDIF>"), 4) << "the depth count recovers after the fault";
+}
+
 TEST_F(Checks, ScriptsAreKeptAsLines) {
     struct Case {
         const char* script;
