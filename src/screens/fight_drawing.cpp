@@ -210,8 +210,9 @@ void TFightDialog::Paint(Platform::Surface* surface, const TRect& rect) {
         TUnit* unit = Fight.GetUnit(s);
         if (!unit) continue;
         for (const TWoundInfo& w : unit->GetWoundNumbers()) {
+            // The font adds its colour to the ink in the display's format.
             const uint32_t red = uint32_t(std::max(0, 255 - w.Age / 2)) << 16;
-            DrawTextCentered(damageFont, surface, UnitScreenX(s), &rect, red, std::to_string(w.Damage),
+            DrawTextCentered(damageFont, surface, UnitScreenX(s), &rect, Pack(red), std::to_string(w.Damage),
                              UnitScreenY(s) - w.Age / 10 - 70);
         }
     }
