@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/sound_device.h"
 
@@ -195,40 +196,139 @@ inline int32_t Between(int32_t s, int32_t next, uint32_t frac) {
 }
 // Both factors are within 16 bits, so the product fits 32 bits.
 inline int32_t Gained(int32_t s, int32_t gain) { return (s * gain) >> 15; }
+// floor((x + y) / 2) without leaving 16 bits.
+inline int16_t Halfway(int16_t x, int16_t y) { return int16_t((x & y) + ((x ^ y) >> 1)); }
 
-// Adds n output frames of a voice from phase on, where every frame read and the one after it lie
-// in the ring (no wrap and no end in between), so no frame needs a test of where it is.
-template <int Bits, int Channels>
-void MixSpan(const uint8_t* ring, uint64_t phase, uint64_t step, int32_t gain, int32_t* acc, int n) {
-    for (int i = 0; i < n; ++i, phase += step) {
-        const uint32_t f = uint32_t(phase >> 32), frac = uint32_t(phase);
-        const int32_t left = Gained(Between(Sample<Bits, Channels>(ring, f, 0), Sample<Bits, Channels>(ring, f + 1, 0), frac), gain);
-        if constexpr (Channels == 2) {
-            acc[2 * i] += left;
-            acc[2 * i + 1] += Gained(Between(Sample<Bits, 2>(ring, f, 1), Sample<Bits, 2>(ring, f + 1, 1), frac), gain);
+// Output frames are mixed in blocks of this many: loops of a fixed count over arrays of their own
+// are what the compiler turns into vector code.
+constexpr int kBlock = 64;
+
+// A voice's samples for one block, interleaved as its channels are.
+template <int Channels>
+using BlockSamples = int16_t[kBlock * Channels];
+
+// Frames first .. first + count - 1 of the ring as 16-bit samples, the rest of `into` zero.
+template <int Bits, int Channels, int Size>
+void TakeFrames(const uint8_t* ring, uint32_t first, int count, int16_t (&into)[Size]) {
+    const size_t n = size_t(count) * Channels;
+    if constexpr (Bits == 16) {
+        std::memcpy(into, ring + size_t(first) * Channels * 2, n * 2);
+    } else {
+        const uint8_t* from = ring + size_t(first) * Channels;
+        for (size_t i = 0; i < n; ++i) into[i] = int16_t((int32_t(from[i]) - 128) << 8);
+    }
+    std::fill(into + n, into + Size, int16_t(0));
+}
+
+// Frames as one word each (a stereo pair of samples, or one mono sample), so that the frames of
+// several fractions interleave as whole words.
+template <int Channels>
+using FrameWord = std::conditional_t<Channels == 2, uint32_t, uint16_t>;
+
+// out frame g * Count + q is frame g of parts[q].
+template <int Channels, int Count, int N>
+void Interleave(const int16_t (&parts)[Count][N], BlockSamples<Channels>& out) {
+    using W = FrameWord<Channels>;
+    constexpr int groups = N / Channels;
+    W words[Count][groups], all[Count * groups];
+    std::memcpy(words, parts, sizeof words);
+    for (int g = 0; g < groups; ++g)
+        for (int q = 0; q < Count; ++q) all[g * Count + q] = words[q][g];
+    std::memcpy(out, all, sizeof all);
+}
+
+// A block at a half or a quarter of the output's rate that starts on frame `first` itself:
+// output frame g * m + q lies q / m of the way from frame first + g to the next. There the
+// interpolation a + (b - a) * q / m, rounded down, is exactly a mean of means: halfway for
+// q = m / 2, and halfway between that and either end for the quarters.
+template <int Bits, int Channels, int Shift>
+void InterpolateBlock(const uint8_t* ring, uint32_t first, BlockSamples<Channels>& out) {
+    constexpr int m = 1 << Shift, groups = kBlock / m, n = groups * Channels;
+    int16_t frames[(groups + 1) * Channels];
+    TakeFrames<Bits, Channels>(ring, first, groups + 1, frames);
+    int16_t parts[m][n];
+    for (int i = 0; i < n; ++i) {
+        const int16_t a = frames[i], b = frames[i + Channels], mid = Halfway(a, b);
+        parts[0][i] = a;
+        if constexpr (Shift == 1) {
+            parts[1][i] = mid;
         } else {
-            acc[2 * i] += left;
-            acc[2 * i + 1] += left;
+            parts[1][i] = Halfway(a, mid);
+            parts[2][i] = mid;
+            parts[3][i] = Halfway(mid, b);
         }
+    }
+    Interleave<Channels>(parts, out);
+}
+
+// A block at any other rate: each output frame works out its own frame and fraction.
+template <int Bits, int Channels>
+void InterpolateAnyBlock(const uint8_t* ring, uint64_t phase, uint64_t step, BlockSamples<Channels>& out) {
+    for (int i = 0; i < kBlock; ++i, phase += step) {
+        const uint32_t f = uint32_t(phase >> 32), frac = uint32_t(phase);
+        for (int c = 0; c < Channels; ++c)
+            out[i * Channels + c] =
+                int16_t(Between(Sample<Bits, Channels>(ring, f, c), Sample<Bits, Channels>(ring, f + 1, c), frac));
     }
 }
 
-// The same at the output's own rate from a whole frame: every output frame is one ring frame.
-template <int Bits, int Channels>
-void MixAligned(const uint8_t* ring, uint64_t phase, uint64_t, int32_t gain, int32_t* acc, int n) {
-    const uint32_t first = uint32_t(phase >> 32);
-    for (int i = 0; i < n; ++i) {
-        const int32_t left = Gained(Sample<Bits, Channels>(ring, first + uint32_t(i), 0), gain);
-        acc[2 * i] += left;
-        acc[2 * i + 1] += Channels == 2 ? Gained(Sample<Bits, Channels>(ring, first + uint32_t(i), 1), gain) : left;
+template <int Channels>
+void AddBlock(const BlockSamples<Channels>& s, int32_t gain, int32_t* acc) {
+    if constexpr (Channels == 2) {
+        if (gain == 1 << 15) {
+            // Full volume: (s * 2^15) >> 15 is s.
+            for (int i = 0; i < kBlock * 2; ++i) acc[i] += s[i];
+        } else {
+            const int16_t g = int16_t(gain);
+            for (int i = 0; i < kBlock * 2; ++i) acc[i] += (int32_t(s[i]) * g) >> 15;
+        }
+    } else {
+        // Each sample to both channels first, then as a stereo block.
+        int16_t both[kBlock * 2];
+        for (int i = 0; i < kBlock; ++i) both[2 * i] = both[2 * i + 1] = s[i];
+        AddBlock<2>(both, gain, acc);
     }
+}
+
+// One output frame, each channel interpolated and gained on its own.
+template <int Bits, int Channels>
+inline void MixFrame(const uint8_t* ring, uint64_t phase, int32_t gain, int32_t* acc) {
+    const uint32_t f = uint32_t(phase >> 32), frac = uint32_t(phase);
+    const int32_t left = Gained(Between(Sample<Bits, Channels>(ring, f, 0), Sample<Bits, Channels>(ring, f + 1, 0), frac), gain);
+    acc[0] += left;
+    acc[1] += Channels == 2 ? Gained(Between(Sample<Bits, 2>(ring, f, 1), Sample<Bits, 2>(ring, f + 1, 1), frac), gain) : left;
+}
+
+// Adds n output frames of a voice from phase on, where every frame read and the one after it lie
+// in the ring (no wrap and no end in between).
+template <int Bits, int Channels>
+void MixSpan(const uint8_t* ring, uint64_t phase, uint64_t step, int32_t gain, int32_t* acc, int n) {
+    // Steps of a whole, a half or a quarter frame need no multiply once a block starts on a frame;
+    // the frames before that are mixed one by one. Gains fit 16 bits but full volume (2^15).
+    int shift = -1;
+    for (int k = 0; k <= 2; ++k)
+        if (step == (uint64_t(1) << (32 - k)) && (uint32_t(phase) & uint32_t(step - 1)) == 0) shift = k;
+    int i = 0;
+    if (shift > 0)
+        for (; i < n && uint32_t(phase) != 0; ++i, phase += step) MixFrame<Bits, Channels>(ring, phase, gain, acc + 2 * i);
+    BlockSamples<Channels> s;
+    for (; i + kBlock <= n; i += kBlock, phase += kBlock * step) {
+        const uint32_t f = uint32_t(phase >> 32);
+        switch (shift) {
+            case 0: TakeFrames<Bits, Channels>(ring, f, kBlock, s); break;
+            case 1: InterpolateBlock<Bits, Channels, 1>(ring, f, s); break;
+            case 2: InterpolateBlock<Bits, Channels, 2>(ring, f, s); break;
+            default: InterpolateAnyBlock<Bits, Channels>(ring, phase, step, s); break;
+        }
+        AddBlock<Channels>(s, gain, acc + 2 * i);
+    }
+    for (; i < n; ++i, phase += step) MixFrame<Bits, Channels>(ring, phase, gain, acc + 2 * i);
 }
 
 using SpanMixer = void (*)(const uint8_t*, uint64_t, uint64_t, int32_t, int32_t*, int);
 
-SpanMixer SpanMixerFor(const PcmFormat& format, bool aligned) {
+SpanMixer SpanMixerFor(const PcmFormat& format) {
     const bool eight = format.BitsPerSample == 8, mono = format.Channels == 1;
-    if (aligned) return eight ? (mono ? MixAligned<8, 1> : MixAligned<8, 2>) : (mono ? MixAligned<16, 1> : MixAligned<16, 2>);
     return eight ? (mono ? MixSpan<8, 1> : MixSpan<8, 2>) : (mono ? MixSpan<16, 1> : MixSpan<16, 2>);
 }
 
@@ -264,7 +364,7 @@ void Mixer::Mix(int16_t* out, int frames) {
         // Without the focus a buffer of normal focus plays on unheard.
         const int32_t gain = focused || v.focus != BufferFocus::Normal ? v.gain : 0;
         const uint64_t end = uint64_t(v.frames) << 32, last = uint64_t(v.frames - 1) << 32;
-        const SpanMixer span = SpanMixerFor(v.format, v.step == (uint64_t(1) << 32) && uint32_t(v.phase) == 0);
+        const SpanMixer span = SpanMixerFor(v.format);
         int i = 0;
         while (i < frames) {
             int n = 1;
