@@ -87,6 +87,12 @@ void EndHumanTurn(TPlayer& p) { p.PostAction(true, MakeAction(paEndTurn)); }
 
 bool WorkerRuns(TPlayer& p) { return p.WorkerThread.joinable(); }
 
+// A side that the machine of the given network player plays.
+void PlayedElsewhere(TPlayer& p, uint32_t machine) {
+    p.Controller = kControllerRemote;
+    p.NetworkSender = machine;
+}
+
 }  // namespace
 
 TEST(PlayerTurns, TurnsGoRoundHumanComputerAndRemote) {
@@ -96,8 +102,7 @@ TEST(PlayerTurns, TurnsGoRoundHumanComputerAndRemote) {
     s.LocalNetworkPlayer = Here;
     world.Player(1).Controller = kControllerHuman;
     world.Player(2).Controller = kControllerComputer;
-    world.Player(3).Controller = kControllerRemote;
-    world.Player(3).NetworkSender = There;
+    PlayedElsewhere(world.Player(3), There);
     TurnDriver driver(s);
     driver.onTurnStart = [&](int index) {
         if (index == 3) {
@@ -256,8 +261,7 @@ TEST(PlayerTurns, TheRemotePlayerReplaysInTheSendersOrder) {
     TScenario& s = world.Scenario();
     s.LocalNetworkPlayer = Here;
     TPlayer& p = world.Player(1);
-    p.Controller = kControllerRemote;
-    p.NetworkSender = There;
+    PlayedElsewhere(p, There);
     TurnDriver driver(s);
     driver.answerAll = false;
     driver.Start(1);
@@ -302,10 +306,8 @@ TEST(PlayerTurns, TheRemotePlayerTakesActionsOnlyFromItsOwnMachine) {
     LoopbackNetwork network({Here, There, Third, Stranger});
     TScenario& s = world.Scenario();
     s.LocalNetworkPlayer = Here;
-    world.Player(1).Controller = kControllerRemote;
-    world.Player(1).NetworkSender = There;
-    world.Player(2).Controller = kControllerRemote;
-    world.Player(2).NetworkSender = Third;
+    PlayedElsewhere(world.Player(1), There);
+    PlayedElsewhere(world.Player(2), Third);
     TurnDriver driver(s);
     driver.Start(1);
     const uint32_t first = s.ActionSequence;
@@ -385,10 +387,8 @@ TEST(PlayerTurns, NoReplayedActionHoldsTheTurn) {
         LoopbackNetwork network({Here, There, Third});
         TScenario& s = world.Scenario();
         s.LocalNetworkPlayer = Here;
-        world.Player(1).Controller = kControllerRemote;
-        world.Player(1).NetworkSender = There;
-        world.Player(2).Controller = kControllerRemote;
-        world.Player(2).NetworkSender = Third;
+        PlayedElsewhere(world.Player(1), There);
+        PlayedElsewhere(world.Player(2), Third);
         s.FightRunning = c.fight;
         s.FightOrdersAwaited = c.awaited;
         TurnDriver driver(s);
@@ -454,8 +454,7 @@ TEST(PlayerTurns, TheRemoteGameEndsWhenTheNetworkSaysSo) {
         s.LocalNetworkPlayer = Here;
         s.ActionSequence = 10;
         TPlayer& p = world.Player(1);
-        p.Controller = kControllerRemote;
-        p.NetworkSender = There;
+        PlayedElsewhere(p, There);
         s.CurrentPlayerIndex = 1;
         p.BeginTurn();
         c.send(network, s);
