@@ -15,6 +15,7 @@
 
 #include "combat/spell.h"
 #include "common/sample_pictures.h"
+#include "support/sample_screens.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "definitions/main_data.h"
@@ -36,24 +37,10 @@ using namespace GameData;
 
 namespace {
 
+using ScreenTest::MakeGroup;
+using ScreenTest::MakeUnit;
+
 class FightPictures : public TestSupport::SampleDataDisplaySuite {};
-
-TUnit* MakeUnit(TScenario& s, int32_t prototype, int level) {
-    auto* unit = new TUnit;
-    unit->InitAtLevel(*FindUnitPrototype(prototype), level);
-    s.RegisterUnit(unit, true);
-    return unit;
-}
-
-TGroup* MakeGroup(TScenario& s, int player, int column, std::vector<TUnit*> units) {
-    auto* g = new TGroup(&s);
-    g->PlayerIndex = uint8_t(player);
-    g->X = int16_t(column * 40 + 20);
-    g->Y = 20;
-    s.Objects.Add(g);
-    for (TUnit* u : units) g->AddUnit(u, false, false, false);
-    return g;
-}
 
 TEST_F(FightPictures, EveryPartOfTheRoundIsDrawn) {
     const std::string folder = TestSupport::PictureFolder();

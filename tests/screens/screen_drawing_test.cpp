@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/sample_pictures.h"
+#include "support/sample_screens.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "engine/rect_draw.h"
@@ -30,6 +31,9 @@ using namespace GameData;
 using Platform::TRect;
 
 namespace {
+
+using ScreenTest::MakeGroup;
+using ScreenTest::MakeUnit;
 
 // A picture of the screen: 800 x 600 pixels of 16 bits.
 using Picture = std::vector<uint16_t>;
@@ -59,23 +63,6 @@ bool Inside(const TRect& inner, const TRect& outer) {
 std::string Show(const TRect& r) {
     return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
            std::to_string(r.bottom) + ")";
-}
-
-TUnit* MakeUnit(TScenario& s, int32_t prototype, int level) {
-    auto* unit = new TUnit;
-    unit->InitAtLevel(*FindUnitPrototype(prototype), level);
-    s.RegisterUnit(unit, true);
-    return unit;
-}
-
-TGroup* MakeGroup(TScenario& s, int player, int column, std::vector<TUnit*> units) {
-    auto* g = new TGroup(&s);
-    g->PlayerIndex = uint8_t(player);
-    g->X = int16_t(column * 40 + 20);
-    g->Y = 20;
-    s.Objects.Add(g);
-    for (TUnit* u : units) g->AddUnit(u, false, false, false);
-    return g;
 }
 
 // A fight between three knights, archers and mages and three wolves, skeletons and a dragon, on the
@@ -315,11 +302,7 @@ TEST_F(CityDrawing, EachUnitIsDrawnInTheCellItsGridGivesIt) {
         city->AddUnit(u, false, false, false);
     }
     Main::TCityWindow window(nullptr);
-    window.SetScenario(&s);
-    window.EnterCity(city, group);
-    window.DefendersExpanded = window.InsideExpanded = true;
-    window.LayoutGrids();
-    window.UpdatePanels();
+    ScreenTest::OpenExpanded(window, s, city, group);
     for (TUnit* u : city->UnitsInside) inside.push_back(u);
     auto paint = [&] {
         auto target = Framework().GetBackBuffer();

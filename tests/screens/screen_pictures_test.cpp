@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/sample_pictures.h"
+#include "support/sample_screens.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "definitions/main_data.h"
@@ -87,11 +88,7 @@ TEST_F(ScreenPictures, ACityItsMerchantsTheTransferTheBestiaryAndAUnit) {
         city->AddUnitForHire(u, true, true, false);
     }
     Main::TCityWindow window(nullptr);
-    window.SetScenario(&s);
-    window.EnterCity(city, group);
-    window.DefendersExpanded = window.InsideExpanded = true;
-    window.LayoutGrids();
-    window.UpdatePanels();
+    ScreenTest::OpenExpanded(window, s, city, group);
     EXPECT_GT(Shoot(window, "city"), 300u);
     TUnit* shown = city->StandingGroup->GetUnitCount() > 0 ? city->StandingGroup->Units[0] : nullptr;
     for (int building = 0; building < 4; ++building) {
