@@ -15,8 +15,6 @@
 
 namespace {
 
-void NoSound(int32_t) {}
-
 // A small world that the commands can act on: an 8 x 8 map, three players, a group of two units
 // (one a hero), a unit off the map, an area, a quest and an objective.
 struct TWorld {
@@ -83,7 +81,6 @@ struct TWorld {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    GameData::SetScriptSoundSink(NoSound);
     const std::string text(reinterpret_cast<const char*>(data), size);
     TWorld world;
     world.talk->Pages = {text};

@@ -18,8 +18,6 @@ namespace GameData {
 
 namespace {
 
-TSpellSoundSink gSoundSink = nullptr;
-
 // The interface sound that answers a spell without effect.
 constexpr int kSpellFailedSound = 3;
 
@@ -61,7 +59,7 @@ void GrantRewards(TMapCast& cast) {
 void PlayFailure(TScenario& scenario, const TGroup* casterGroup) {
     if (!scenario.ViewingPlayer || !casterGroup || !scenario.ViewingPlayer->CanSee(casterGroup)) return;
     Data2::TGlobalData* g = Data2::GlobalData;
-    PlaySpellSound(g ? g->Sounds[kSpellFailedSound] : nullptr, Main::GameSettings.SFXVolume);
+    PlaySound(g ? g->Sounds[kSpellFailedSound] : nullptr, Main::GameSettings.SFXVolume);
 }
 
 }  // namespace
@@ -103,15 +101,6 @@ int ValidateMapSpellCast(const TScenario& scenario, int32_t casterID, int32_t sp
     int slot = caster ? scenario.UnitSlotByID(group, caster) : -1;
     if (slot < 0 || !scenario.CanCastMapSpell(slot, spellID, column, row)) return -1;
     return slot;
-}
-
-void SetSpellSoundSink(TSpellSoundSink sink) { gSoundSink = sink; }
-
-void PlaySpellSound(Astreams::TAudioStream* stream, int32_t volume) {
-    if (gSoundSink)
-        gSoundSink(stream, volume);
-    else
-        PlaySound(stream, volume);
 }
 
 void TScenario::ApplySpell(int32_t casterSlot, int32_t spellID, int32_t column, int32_t row) {

@@ -9,6 +9,7 @@
 #include "definitions/spell_prototype.h"
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
+#include "session/game_sound.h"
 #include "world/fog.h"
 #include "world/player.h"
 #include "world/rule_helpers.h"
@@ -152,10 +153,10 @@ void TSpell::Start(int32_t sourceX, int32_t sourceY, int32_t targetX, int32_t ta
 void TSpell::Step() {
     if (!Finished && Prototype) {
         const TSpellPrototype& p = *Prototype;
-        if (Frame == 0 && p.CastSound && IsSourceVisible()) PlaySpellSound(p.CastSound, SoundVolume);
-        if (Frame == CastLength && p.TravelSound && IsSourceVisible()) PlaySpellSound(p.TravelSound, SoundVolume);
+        if (Frame == 0 && p.CastSound && IsSourceVisible()) PlaySound(p.CastSound, SoundVolume);
+        if (Frame == CastLength && p.TravelSound && IsSourceVisible()) PlaySound(p.TravelSound, SoundVolume);
         if (Frame == CastLength + TravelLength && p.ImpactSound && IsImpactVisible())
-            PlaySpellSound(p.ImpactSound, SoundVolume);
+            PlaySound(p.ImpactSound, SoundVolume);
     }
     Hit = Frame == HitFrame && !Finished;
     if (Frame > TotalLength && !Finished)

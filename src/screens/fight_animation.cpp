@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "combat/map_spells.h"
 #include "definitions/unit_prototype.h"
 #include "screens/fight_arena.h"
+#include "session/game_sound.h"
 
 namespace Main {
 
@@ -117,7 +117,7 @@ void TFightDialog::QueueSound(Astreams::TAudioStream* stream, int32_t volume) {
 void TFightDialog::PlayDueSounds() {
     for (int i = SoundQueue.Count() - 1; i >= 0; --i) {
         if (SoundQueue[i].Delay == 0) {
-            PlaySpellSound(SoundQueue[i].Stream, SoundQueue[i].Volume);
+            GameData::PlaySound(SoundQueue[i].Stream, SoundQueue[i].Volume);
             SoundQueue.Delete(i);
         } else {
             --SoundQueue[i].Delay;

@@ -67,10 +67,6 @@ struct TScriptCommandInfo {
     }
 };
 
-// Where PLAYSOUND goes: the sound front unless a test listens instead.
-using TScriptSoundSink = void (*)(int32_t soundID);
-void SetScriptSoundSink(TScriptSoundSink sink);
-
 class TConversation : public Data::TDataObject, public TScriptLanguage {
 public:
     TConversation();

@@ -1,7 +1,5 @@
 // Conversation commands 0 to 22: speakers and line feeds, variables and aliases, conditions, a
 // random number, quests and objectives, hero queries, output, gold, a sound and army transfers.
-#include "definitions/archive_set.h"
-#include "definitions/global_data.h"
 #include "script/conversation.h"
 #include "session/game_settings.h"
 #include "session/game_sound.h"
@@ -15,20 +13,9 @@ namespace GameData {
 
 namespace {
 
-void PlayEffectSound(int32_t soundID) {
-    if (Data2::GlobalData) PlaySoundByID(&Data2::GlobalData->EffectList(), soundID, Main::GameSettings.SFXVolume);
-}
-
-TScriptSoundSink& SoundSink() {
-    static TScriptSoundSink sink = PlayEffectSound;
-    return sink;
-}
-
 constexpr int32_t kTrue = 1;
 
 }  // namespace
-
-void SetScriptSoundSink(TScriptSoundSink sink) { SoundSink() = sink ? sink : PlayEffectSound; }
 
 TScenario& TConversation::RequireScenario() {
     if (!Scenario) ScriptError("Conversation without scenario!");
@@ -216,7 +203,7 @@ int32_t TConversation::GiveMoney(std::string& parameters, std::string&) {
 int32_t TConversation::PlaySound(std::string& parameters, std::string&) {
     int32_t soundID = NextValue(parameters);
     CheckNoMoreParameters(parameters);
-    SoundSink()(soundID);
+    PlayEffectSound(soundID, Main::GameSettings.SFXVolume);
     return kTrue;
 }
 

@@ -8,7 +8,6 @@
 #include "session/game_settings.h"
 #include "sound/audio_list.h"
 #include "sound/ds_framework.h"
-#include "widgets/game_widgets.h"
 
 namespace GameData {
 
@@ -28,25 +27,30 @@ void FadeOutForGood(int track) {
     DSFramework->Unlock();
 }
 
+TSoundFront MixerFront;
+TSoundFront* InstalledFront = nullptr;
+// Off until the interface exists, and again once it is gone.
+bool InterfaceSoundsOn = false;
+
 }  // namespace
 
-void PlayMusic(int32_t musicID, int32_t volume, int32_t startFrame, bool fadeIn) {
+void TSoundFront::PlayMusic(int32_t musicID, int32_t volume, int32_t startFrame, bool fadeIn) {
     if (!CanPlayLists() || volume == 0) return;
     DSFramework->QueueTrack(kMusicTrack, &Data2::GlobalData->MusicList(), uint32_t(musicID), volume, startFrame,
                             fadeIn, true);
 }
 
-void StopMusic() {
+void TSoundFront::StopMusic() {
     if (!DSFramework || GameSettings.MusicVolume == 0) return;
     FadeOutForGood(kMusicTrack);
 }
 
-void PlaySound(Astreams::TAudioStream* stream, int32_t volume) {
+void TSoundFront::PlaySound(Astreams::TAudioStream* stream, int32_t volume) {
     if (!DSFramework || !stream || volume == 0) return;
     DSFramework->PlaySound(stream, 0, volume, false, false);
 }
 
-void PlaySoundByID(Astreams::TAudioList* list, int32_t soundID, int32_t volume) {
+void TSoundFront::PlaySoundByID(Astreams::TAudioList* list, int32_t soundID, int32_t volume) {
     if (!DSFramework || !list || volume == 0) return;
     if (list->Preload()) {
         PlaySound(list->FindStream(uint32_t(soundID)), volume);
@@ -58,17 +62,17 @@ void PlaySoundByID(Astreams::TAudioList* list, int32_t soundID, int32_t volume) 
     if (DSFramework->PlaySound(stream.get(), DSFrame::tfOwnsStream, volume, false, false) >= 0) stream.release();
 }
 
-void PlaySpeech(int32_t speechID) {
+void TSoundFront::PlaySpeech(int32_t speechID) {
     if (!CanPlayLists() || GameSettings.SpeechVolume == 0) return;
     DSFramework->QueueTrack(kSpeechTrack, &Data2::GlobalData->SpeechList(), uint32_t(speechID),
                             GameSettings.SpeechVolume, 0, false, false);
 }
 
-void StopSpeech() {
+void TSoundFront::StopSpeech() {
     if (DSFramework) FadeOutForGood(kSpeechTrack);
 }
 
-void PlayAmbientSound(int32_t soundID, int32_t volume, bool queued, bool fadeIn, bool loop) {
+void TSoundFront::PlayAmbientSound(int32_t soundID, int32_t volume, bool queued, bool fadeIn, bool loop) {
     if (!CanPlayLists() || GameSettings.SFXVolume == 0) return;
     Astreams::TAudioList* list = &Data2::GlobalData->EffectList();
     if (queued)
@@ -77,7 +81,7 @@ void PlayAmbientSound(int32_t soundID, int32_t volume, bool queued, bool fadeIn,
         DSFramework->PlayTrack(kAmbientTrack, list, uint32_t(soundID), volume, 0, fadeIn, loop);
 }
 
-void StopAmbientSound(bool fade) {
+void TSoundFront::StopAmbientSound(bool fade) {
     if (!DSFramework) return;
     if (fade)
         FadeOutForGood(kAmbientTrack);
@@ -85,7 +89,35 @@ void StopAmbientSound(bool fade) {
         DSFramework->StopTrackLocked(kAmbientTrack);
 }
 
-bool IsAmbientSoundPlaying() { return DSFramework && DSFramework->IsPlaying(kAmbientTrack); }
+bool TSoundFront::IsAmbientSoundPlaying() { return DSFramework && DSFramework->IsPlaying(kAmbientTrack); }
+
+void TSoundFront::PlayInterfaceSound(int index) {
+    if (InterfaceSoundsOn && Data2::GlobalData) PlaySound(Data2::GlobalData->Sounds[index], GetInterfaceSoundVolume());
+}
+
+TSoundFront& SoundFront() { return InstalledFront ? *InstalledFront : MixerFront; }
+void SetSoundFront(TSoundFront* front) { InstalledFront = front; }
+
+void PlayMusic(int32_t musicID, int32_t volume, int32_t startFrame, bool fadeIn) {
+    SoundFront().PlayMusic(musicID, volume, startFrame, fadeIn);
+}
+void StopMusic() { SoundFront().StopMusic(); }
+void PlaySound(Astreams::TAudioStream* stream, int32_t volume) { SoundFront().PlaySound(stream, volume); }
+void PlaySoundByID(Astreams::TAudioList* list, int32_t soundID, int32_t volume) {
+    SoundFront().PlaySoundByID(list, soundID, volume);
+}
+void PlaySpeech(int32_t speechID) { SoundFront().PlaySpeech(speechID); }
+void StopSpeech() { SoundFront().StopSpeech(); }
+void PlayAmbientSound(int32_t soundID, int32_t volume, bool queued, bool fadeIn, bool loop) {
+    SoundFront().PlayAmbientSound(soundID, volume, queued, fadeIn, loop);
+}
+void StopAmbientSound(bool fade) { SoundFront().StopAmbientSound(fade); }
+bool IsAmbientSoundPlaying() { return SoundFront().IsAmbientSoundPlaying(); }
+
+void PlayEffectSound(int32_t soundID, int32_t volume) {
+    Data2::TGlobalData* definitions = Data2::GlobalData;
+    SoundFront().PlaySoundByID(definitions ? &definitions->EffectList() : nullptr, soundID, volume);
+}
 
 int32_t GetInterfaceSoundVolume() {
     if (!Data2::GlobalData) return 0;
@@ -96,12 +128,7 @@ int32_t ScaleVolume(int32_t percent, int32_t volume) {
     return int32_t(std::clamp<int64_t>(int64_t(percent) * volume / 100, INT32_MIN, INT32_MAX));
 }
 
-void InstallInterfaceSounds() {
-    Main::SetInterfaceSoundPlayer([](int index) {
-        if (Data2::GlobalData) PlaySound(Data2::GlobalData->Sounds[index], GetInterfaceSoundVolume());
-    });
-}
-
-void RemoveInterfaceSounds() { Main::SetInterfaceSoundPlayer(nullptr); }
+void InstallInterfaceSounds() { InterfaceSoundsOn = true; }
+void RemoveInterfaceSounds() { InterfaceSoundsOn = false; }
 
 }  // namespace GameData

@@ -4,15 +4,9 @@
 #include "engine/sprite.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
+#include "session/game_sound.h"
 
 namespace Main {
-
-namespace {
-TInterfaceSoundPlayer& SoundPlayer() {
-    static TInterfaceSoundPlayer player;
-    return player;
-}
-}  // namespace
 
 Gfx::TFont* GlobalFont(int32_t id) {
     Data2::TGlobalData* data = Data2::GlobalData;
@@ -32,11 +26,9 @@ int AnimationFrameCount(const Gfx::TSprite* sprite) { return sprite ? sprite->Dr
 
 int32_t GameTime() { return DXApp::Application ? DXApp::Application->GameTime : 0; }
 
-void SetInterfaceSoundPlayer(TInterfaceSoundPlayer player) { SoundPlayer() = std::move(player); }
-
 void PlayInterfaceSound(int index) {
     if (index < 0 || index >= Data2::kInterfaceSounds) return;
-    if (SoundPlayer()) SoundPlayer()(index);
+    GameData::SoundFront().PlayInterfaceSound(index);
 }
 
 }  // namespace Main

@@ -35,10 +35,8 @@ constexpr int isScrollOpen = 0;
 constexpr int isScrollClose = 1;
 constexpr int isClick = 2;
 
-// Plays interface sound `index` once at the interface volume. The sound front installs the
-// player; without one (no sound, or tests that listen themselves) nothing plays.
-using TInterfaceSoundPlayer = std::function<void(int index)>;
-void SetInterfaceSoundPlayer(TInterfaceSoundPlayer player);
+// Plays interface sound `index` once at the interface volume through the sound front; nothing
+// for a position outside the table.
 void PlayInterfaceSound(int index);
 
 }  // namespace Main

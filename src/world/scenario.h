@@ -364,10 +364,6 @@ private:
     void RaiseNextObjectID();
 };
 
-// Where the tick's background sounds go: the sound front unless a test listens instead (null).
-using TAmbientSoundSink = void (*)(int32_t soundID, int32_t volume);
-void SetAmbientSoundSink(TAmbientSoundSink sink);
-
 // The cost-map fill of ComputeCostMap into a buffer of the caller's.
 void FillCostMap(const TScenario& scenario, std::vector<int32_t>& costs, int32_t column, int32_t row,
                  int32_t limit);

@@ -28,16 +28,6 @@ namespace {
 constexpr int32_t kBackgroundSoundPeriod = 2000;  // milliseconds of game time
 constexpr int32_t kBackgroundSoundChance = 5;      // one in five at each period
 
-void PlayFromAmbience(int32_t soundID, int32_t volume) {
-    Data2::TGlobalData* definitions = Data2::GlobalData;
-    if (definitions) PlaySoundByID(&definitions->EffectList(), soundID, volume);
-}
-
-TAmbientSoundSink& AmbientSink() {
-    static TAmbientSoundSink sink = nullptr;
-    return sink;
-}
-
 // A natural corpse for a unit that died in a group, at the group's position.
 TNaturalCorpse* MakeCorpse(TScenario& scenario, const TUnit& unit, const TGroup& group) {
     const int facing = group.Facing < kDirectionCount ? group.Facing : 0;
@@ -58,8 +48,6 @@ TNaturalCorpse* MakeCorpse(TScenario& scenario, const TUnit& unit, const TGroup&
 }
 
 }  // namespace
-
-void SetAmbientSoundSink(TAmbientSoundSink sink) { AmbientSink() = sink; }
 
 void TScenario::Tick() {
     std::lock_guard<std::recursive_mutex> world(WorldLock);
@@ -121,10 +109,7 @@ void TScenario::Tick() {
         const int32_t sfx = Main::GameSettings.SFXVolume;
         const int32_t volume = sfx > 0 ? Platform::RandomNext() % sfx : 0;
         const int32_t soundID = BackgroundSounds[Platform::RandomNext() % BackgroundSounds.Count()];
-        if (AmbientSink())
-            AmbientSink()(soundID, volume);
-        else
-            PlayFromAmbience(soundID, volume);
+        PlayEffectSound(soundID, volume);
     }
 
     UpdateWeatherSound();

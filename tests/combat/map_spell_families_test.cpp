@@ -74,7 +74,7 @@ protected:
         scenario->Costs.assign(size_t(kMapWidth * kMapHeight), 10);
         for (int p = 0; p < 3; ++p) FogAll(p, kFogVisible);
         scenario->ViewingPlayer = Player(kHuman);
-        gSoundsHeard.clear();
+        sounds.effects.clear();
     }
     // The cast from the seed: what draws before it (a group's camp picture) does not count.
     void CastSeeded(int16_t id, int column, int row) {
@@ -123,7 +123,7 @@ protected:
                 SCOPED_TRACE("caster");
                 Expect(caster->Units[0], r.casterAfter, r.id);
             }
-            EXPECT_EQ(gSoundsHeard.empty(), r.tookEffect) << "took effect";
+            EXPECT_EQ(sounds.effects.empty(), r.tookEffect) << "took effect";
             if (r.check) r.check(*caster, *target);
         }
     }
@@ -472,7 +472,7 @@ TEST_F(Summons, SummonsMakeUnitsOnTheCellThatLiveAsLongAsTheirEffect) {
             EXPECT_EQ(made->Stats.KnownSpells, 0u);
             EXPECT_EQ(made->Hero, 0);
         }
-        EXPECT_EQ(gSoundsHeard.empty(), r.tookEffect);
+        EXPECT_EQ(sounds.effects.empty(), r.tookEffect);
     }
 }
 
@@ -600,7 +600,7 @@ TEST_F(MapChanges, MovesConversionAndRevealingChangeTheMap) {
         if (r.setup) r.setup();
         CastSeeded(r.id, 6, 5);
         r.check(*caster, target);
-        EXPECT_EQ(gSoundsHeard.empty(), r.tookEffect);
+        EXPECT_EQ(sounds.effects.empty(), r.tookEffect);
     }
 }
 

@@ -40,7 +40,7 @@ TEST_F(MapSpells, ACastWithoutEffectPlaysTheFailureSoundGivesNothingAndStillTell
         if (u) MakeImmune(u);
     const int16_t experience = caster->Units[0]->Stats.Experiences;
     Cast(5, 4, 2);
-    EXPECT_EQ(gSoundsHeard.size(), 1u);
+    EXPECT_EQ(sounds.effects.size(), 1u);
     EXPECT_EQ(caster->Units[0]->Stats.Experiences, experience);
     EXPECT_EQ(caster->Units[0]->Stats.Morale, 83);
     EXPECT_EQ(Notifications(kEnemy), 1);
@@ -49,7 +49,7 @@ TEST_F(MapSpells, ACastWithoutEffectPlaysTheFailureSoundGivesNothingAndStillTell
     FogAll(kEnemy, kFogExplored);
     caster->SeenMark = 0;
     Cast(5, 4, 2);
-    EXPECT_EQ(gSoundsHeard.size(), 1u);
+    EXPECT_EQ(sounds.effects.size(), 1u);
 }
 
 TEST_F(MapSpells, PlayersAreToldWhenTheySeeTheSquareOfTheSpellsReach) {
@@ -169,7 +169,7 @@ TEST_F(MapSpells, SingleGroupKindsFollowTheirRules) {
         }
         if (r.id == 54) Wound(target->Units[0], 30);
         if (r.id == 54) Wound(target->Units[1], 30);
-        gSoundsHeard.clear();
+        sounds.effects.clear();
         const Base::TRandomState before = Base::GameRandom;
         Cast(r.id, column, 2);
         for (size_t i = 0; i < r.after.size(); ++i) {
@@ -184,7 +184,7 @@ TEST_F(MapSpells, SingleGroupKindsFollowTheirRules) {
                 EXPECT_EQ(s.Morale, r.after[i][2]) << "unit " << i;
             }
         }
-        EXPECT_EQ(gSoundsHeard.empty(), r.tookEffect);
+        EXPECT_EQ(sounds.effects.empty(), r.tookEffect);
         if (r.id == 60) {
                 EXPECT_EQ(Base::GameRandom, before);
             }

@@ -81,10 +81,10 @@ TEST_F(SpellAnimation, SoundsPlayAtThePhasesStartsWhereTheViewerSeesThem) {
     p.ImpactSound = FakeSound(3);
     auto missile = Started(p, 20, 20, 220, 20);
     for (int i = 0; i < 300 && !missile->Finished; ++i) missile->Step();
-    ASSERT_EQ(gSoundsHeard.size(), 3u);
-    EXPECT_EQ(gSoundsHeard[0].stream, FakeSound(1));
-    EXPECT_EQ(gSoundsHeard[2].stream, FakeSound(3));
-    EXPECT_EQ(gSoundsHeard[2].volume, 77);
+    ASSERT_EQ(sounds.effects.size(), 3u);
+    EXPECT_EQ(sounds.effects[0].stream, FakeSound(1));
+    EXPECT_EQ(sounds.effects[2].stream, FakeSound(3));
+    EXPECT_EQ(sounds.effects[2].volume, 77);
 
     // Without cast or travel: all three at frame 0. The viewer does not see the target: no impact
     // sound, and still a hit.
@@ -92,11 +92,11 @@ TEST_F(SpellAnimation, SoundsPlayAtThePhasesStartsWhereTheViewerSeesThem) {
     q.CastSound = FakeSound(1);
     q.TravelSound = FakeSound(2);
     q.ImpactSound = FakeSound(3);
-    gSoundsHeard.clear();
+    sounds.effects.clear();
     auto burst = Started(q, 20, 20, 20, 20);
     burst->Step();
-    EXPECT_EQ(gSoundsHeard.size(), 3u);
-    gSoundsHeard.clear();
+    EXPECT_EQ(sounds.effects.size(), 3u);
+    sounds.effects.clear();
     SetFog(kHuman, 5, 0, kFogExplored);
     auto hidden = Started(q, 20, 20, 220, 20);
     bool hit = false;
@@ -104,7 +104,7 @@ TEST_F(SpellAnimation, SoundsPlayAtThePhasesStartsWhereTheViewerSeesThem) {
         hidden->Step();
         hit = hit || hidden->Hit;
     }
-    EXPECT_EQ(gSoundsHeard.size(), 2u);
+    EXPECT_EQ(sounds.effects.size(), 2u);
     EXPECT_TRUE(hit);
 }
 

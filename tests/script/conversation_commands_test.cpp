@@ -1,6 +1,7 @@
 // Conversation commands 0 to 22 on the small city world: their effects, results and messages.
 #include <gtest/gtest.h>
 
+#include "common/sound_listener.h"
 #include "foundation/random.h"
 #include "support/script_fixture.h"
 #include "world/city.h"
@@ -11,14 +12,13 @@ namespace {
 using namespace GameData;
 using ScriptTest::ScriptFixture;
 
-std::vector<int32_t> soundsPlayed;
-void ListenToSound(int32_t id) { soundsPlayed.push_back(id); }
 
 class Commands : public ScriptFixture {
 protected:
     TUnit* hero = nullptr;
     TUnit* soldier = nullptr;
     TGroup* group = nullptr;
+    TestSupport::SoundListener sounds;
 
     void SetUp() override {
         ScriptFixture::SetUp();
@@ -28,12 +28,6 @@ protected:
         soldier->Name = "Vojak";
         group = NewGroup(1, 10, 10, {soldier, hero});
         talk->SetGroup(group);
-        soundsPlayed.clear();
-        SetScriptSoundSink(ListenToSound);
-    }
-    void TearDown() override {
-        SetScriptSoundSink(nullptr);
-        ScriptFixture::TearDown();
     }
 };
 
@@ -171,7 +165,7 @@ TEST_F(Commands, GoldGoesToTheGroupsOrAnyPlayer) {
 
 TEST_F(Commands, SoundsArePlayedByID) {
     Page("<PLAYSOUND(3)><PLAYSOUND(1+1)>");
-    EXPECT_EQ(soundsPlayed, (std::vector<int32_t>{3, 2}));
+    EXPECT_EQ(sounds.ListSoundIDs(), (std::vector<int32_t>{3, 2}));
 }
 
 TEST_F(Commands, ArmiesChangeHandsByWhereTheUnitsStand) {

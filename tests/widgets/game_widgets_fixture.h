@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/sound_listener.h"
 #include "engine/font.h"
 #include "widgets/game_widgets.h"
 #include "engine/sprite.h"
@@ -50,10 +51,8 @@ public:
         SetFont(6, 6, 10);
         SetFont(7, 7, 20);
         SetFont(8, 8, 10);
-        Main::SetInterfaceSoundPlayer([this](int index) { sounds.push_back(index); });
     }
     ~Definitions() {
-        Main::SetInterfaceSoundPlayer(nullptr);
         for (auto& f : data_->Fonts) f = nullptr;
         Data2::GlobalData = kept_;
     }
@@ -70,7 +69,9 @@ public:
     }
 
     Data2::TGlobalData& Data() { return *data_; }
-    std::vector<int> sounds;
+    TestSupport::SoundListener listener;
+    // The interface sounds played, by position.
+    std::vector<int>& sounds = listener.interfaceSounds;
 
 private:
     void SetFont(int id, int advance, int cell) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "combat/spell.h"
+#include "common/sound_listener.h"
 #include "platform/random.h"
 #include "session/game_settings.h"
 #include "support/small_world.h"
@@ -47,12 +48,6 @@ struct TickWorld {
     SmallWorld world;
     DyingSprites sprites;
 };
-
-std::vector<std::pair<int32_t, int32_t>>& HeardSounds() {
-    static std::vector<std::pair<int32_t, int32_t>> heard;
-    return heard;
-}
-void Listen(int32_t id, int32_t volume) { HeardSounds().push_back({id, volume}); }
 
 }  // namespace
 
@@ -176,7 +171,7 @@ TEST(ScenarioTick, ASpellEndsOnlyAfterItsDeadAreLaid) {
 TEST(ScenarioTick, BackgroundSoundsNowAndThen) {
     TickWorld t;
     TScenario& s = t.world.Scenario();
-    SetAmbientSoundSink(&Listen);
+    TestSupport::SoundListener sounds;
     const int32_t savedVolume = Main::GameSettings.SFXVolume;
     struct Case {
         int32_t sfx;
@@ -185,7 +180,7 @@ TEST(ScenarioTick, BackgroundSoundsNowAndThen) {
     };
     for (Case c : {Case{60, false, false, true, true}, Case{0, false, false, true, true}, Case{60, true, false, true, false},
                    Case{60, false, true, true, false}, Case{60, false, false, false, false}}) {
-        HeardSounds().clear();
+        sounds.listSounds.clear();
         Main::GameSettings.SFXVolume = c.sfx;
         s.FightRunning = c.fight;
         s.CityScreenOpen = c.city;
@@ -197,16 +192,15 @@ TEST(ScenarioTick, BackgroundSoundsNowAndThen) {
         Platform::RandomSeed(3);
         // Without a running application the game time stays at 0, a multiple of 2000 at every tick.
         for (int i = 0; i < 100; ++i) s.Tick();
-        EXPECT_EQ(!HeardSounds().empty(), c.heard) << c.sfx;
-        EXPECT_LT(HeardSounds().size(), 50u);  // about one tick in five
-        for (auto [id, volume] : HeardSounds()) {
+        EXPECT_EQ(!sounds.listSounds.empty(), c.heard) << c.sfx;
+        EXPECT_LT(sounds.listSounds.size(), 50u);  // about one tick in five
+        for (auto [id, volume] : sounds.listSounds) {
             EXPECT_TRUE(id == 41 || id == 42);
             EXPECT_GE(volume, 0);
             EXPECT_LT(volume, std::max(c.sfx, 1));
         }
     }
     Main::GameSettings.SFXVolume = savedVolume;
-    SetAmbientSoundSink(nullptr);
 }
 
 TEST(ScenarioTick, OccupancyIsTheCurrentPlayersView) {

@@ -10,11 +10,7 @@ namespace FightTest {
 
 using namespace GameData;
 
-std::vector<SoundHeard> gSoundsHeard;
-
 namespace {
-
-void Listen(Astreams::TAudioStream* stream, int32_t volume) { gSoundsHeard.push_back({stream, volume}); }
 
 std::unique_ptr<Gfx::TSprite> FramedSprite(int32_t id, int frames) {
     auto s = std::make_unique<Gfx::TSprite>(0);
@@ -55,14 +51,11 @@ void MapSpellWorld::SetUp() {
     stream->Seek(0, Platform::SeekOrigin::Begin);
     spellSprites.OpenFromStream(stream.release());
     SetSpellSpriteList(&spellSprites);
-    gSoundsHeard.clear();
-    SetSpellSoundSink(Listen);
 }
 
 void MapSpellWorld::TearDown() {
     // The scenario goes first: a spell it still casts gives its sprites back to the list.
     scenario.reset();
-    SetSpellSoundSink(nullptr);
     SetSpellSpriteList(nullptr);
     FightWorld::TearDown();
 }

@@ -8,6 +8,7 @@
 
 #include "combat/map_spells.h"
 #include "combat/spell.h"
+#include "common/sound_listener.h"
 #include "engine/sprite_list.h"
 #include "support/fight_world.h"
 #include "world/fog.h"
@@ -19,15 +20,11 @@ constexpr int kMapWidth = 12, kMapHeight = 10;
 // Sprite IDs of the test list: frames = ID % 100 (cast 204: 4 frames, travel 303: 3, impact 405: 5).
 constexpr int32_t kCastSprite = 204, kTravelSprite = 303, kImpactSprite = 405;
 
-struct SoundHeard {
-    Astreams::TAudioStream* stream;
-    int32_t volume;
-};
-extern std::vector<SoundHeard> gSoundsHeard;
-
 class MapSpellWorld : public FightWorld {
 protected:
     Gfx::TSpriteList spellSprites;
+    // What the spells played.
+    TestSupport::SoundListener sounds;
 
     void SetUp() override;
     void TearDown() override;
