@@ -189,6 +189,7 @@ protected:
     std::vector<std::string> pages;
     int fightRounds = 0;
     bool readPages = false;
+    bool retreatOnce = false, retreated = false;
     bool quietBesideTheDead = false;
     int32_t wonOnDay = 0;
     bool Interlude() {
@@ -207,9 +208,16 @@ protected:
         if (!FightShown()) return false;
         TFightDialog& f = *Game->FightScreen.get();
         const int side = f.Fight.GetUnit(0) && f.Fight.GetUnit(0)->GetPlayer() == &Human() ? 0 : 3;
-        if (f.Phase != (side == 0 ? 0 : 1) || !f.ConfirmButton->IsVisible() || !f.ConfirmButton->IsEnabled() ||
-            f.Decision != fdNone)
+        if (f.Phase != (side == 0 ? fpAttackerOrders : fpDefenderOrders) || !f.ConfirmButton->IsVisible() ||
+            !f.ConfirmButton->IsEnabled() || f.Decision != fdNone)
             return true;
+        // A fight left at once when the script asks: the attackers withdraw, paying for it.
+        if (retreatOnce && side == 0 && f.LeaveButton->IsVisible() && f.LeaveButton->IsEnabled()) {
+            ClickOn(f.LeaveButton);
+            retreatOnce = false;
+            retreated = true;
+            return true;
+        }
         int target = -1;
         for (int slot = 3 - side; slot < 6 - side; ++slot)
             if (f.Fight.GetUnit(slot) && !f.Fight.GetUnit(slot)->IsDead()) {
@@ -343,7 +351,8 @@ protected:
 };
 
 // From the main menu through the briefing, Brezová's tavern and mage, the ruin's dead fought on
-// the fight screen, the toll keeper's question and Lipovec's garrison, to the next briefing.
+// the fight screen, a save and its load from the menu, a map spell from the spell book, the toll
+// keeper's question and Lipovec's garrison (one attack withdrawn from), to the next briefing.
 TEST_F(Campaign, TheFirstMissionIsWonByPlay) {
     int32_t mage = 0;
     maxPasses = 60000;
@@ -483,6 +492,8 @@ TEST_F(Campaign, TheFirstMissionIsWonByPlay) {
     script.push_back({"the toll keeper lets him go", [&] { return Idle() && Read("Múdre rozhodnutie"); },
                       [&] { EXPECT_EQ(Human().Gold, gold - 50); }});
     // Lipovec's garrison fought at its gate; the city taken wins the mission.
+    // The first attack on the gate is withdrawn from at once; the next one takes the village.
+    script.push_back({"the first attack on Lipovec will be withdrawn", [] { return true; }, [&] { retreatOnce = true; }});
     // Until the whole village has been seen it cannot be clicked: first to the road below it.
     script.push_back(Pursue(
         "Boris takes Lipovec", [] { return GroupWith(kBoris); },
@@ -492,12 +503,13 @@ TEST_F(Campaign, TheFirstMissionIsWonByPlay) {
                       [&] { Shot("campaign-mission2-briefing"); application_.Quit(); }});
     PlayCampaign(std::move(script));
     EXPECT_EQ(done.back(), "the briefing of mission 2");
-    EXPECT_LE(wonOnDay, 10) << "a mission for a player who knows it takes a few rounds";
+    EXPECT_LE(wonOnDay, 12) << "a mission for a player who knows it is won in well under twenty rounds";
     // Each talk as its script means it: the warning once, the ruin quiet only once it is empty.
     int warnings = 0;
     for (const std::string& page : pages) warnings += page.find("Kostlivci! Do zbrane!") != std::string::npos;
     EXPECT_EQ(warnings, 1);
     EXPECT_FALSE(quietBesideTheDead);
+    EXPECT_TRUE(retreated);
     EXPECT_TRUE(backend_->ShownMessages().empty()) << backend_->ShownMessages().front().text;
 }
 
