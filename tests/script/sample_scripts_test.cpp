@@ -143,6 +143,7 @@ TEST_F(SampleScripts, TheFirstMissionIsWonByClearingTheRuinAndTakingLipovec) {
     RunPendingConversations(*s, reader);
     EXPECT_EQ(s->Players[1]->Relations[2], 1);
     EXPECT_EQ(reader.Shown.back(), "<2>Tak si to vybojujeme!");
+    EXPECT_EQ(s->Conversations.FindByID(3), nullptr) << "answered once: he can be fought, not asked again";
 
     // The dead of the ruin fall.
     const TArea& area = *s->Areas[0];

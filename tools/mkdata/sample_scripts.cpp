@@ -130,7 +130,7 @@ void MissionOneScripts(TScenario& s) {
               "<GETCHOSEN><IFEQUAL(LOCAL0,1)><GETMONEY(1)><IFGREATER(LOCAL0,49)><GIVEMONEY(-50,1)>"
               "<GIVEMONEY(50,2)><1><TEXT>Múdre rozhodnutie. Choď.<ENDTEXT><ELSE><1><TEXT>Bez peňazí sa "
               "nevracaj!<ENDTEXT><ENDIF><ELSE><CHANGERELATION(1,2,1)><2><TEXT>Tak si to vybojujeme!<ENDTEXT>"
-              "<ENDIF>"},
+              "<ENDIF><DELETE>"},
              kHuman, 0, kKnightFace, "Mýtnik z Lipovca"});
     Talk(s, {4, "Kostlivci", kTriggerGroupSeen, skeletons,
              {"<2><TEXT>Kostlivci! Do zbrane!<ENDTEXT><DELETE>"}});
