@@ -38,6 +38,10 @@ TGroupInfoWindow::TGroupInfoWindow(DXWin::TDXWindowSystem* system) : TGameWindow
     }
 }
 
+void TGroupInfoWindow::MouseDown(int button, uint32_t shift, int x, int y) {
+    DXWin::TDXGroup::MouseDown(button, shift, x, y);
+}
+
 void TGroupInfoWindow::SlideTo(int32_t x, int32_t y, int32_t duration) {
     if (X == x && Y == y) return;
     SlideStart = uint32_t(GameTime());

@@ -33,6 +33,9 @@ public:
     explicit TGroupInfoWindow(DXWin::TDXWindowSystem* system);
 
     void Update() override { Refresh(); }
+    // A click does not bring the panel to the front: its top row lies under the minimap's gold,
+    // day and player row, which stays in front of it.
+    void MouseDown(int button, uint32_t shift, int x, int y) override;
 
     // The group and units shown belong to the scenario: a new one, or none, lets go of them.
     void SetScenario(GameData::TScenario* scenario);

@@ -377,4 +377,38 @@ TEST(Minimap, AClickScrollsTheMapThereOnlyOnTheViewersFreeTurn) {
     EXPECT_EQ(w.Scenario().ScrollY, 55 * 64 * 40 / 110 - 300);
 }
 
+// The group panel's top row lies under the minimap's gold, day and player row: the minimap stays
+// in front at the start, after clicks on the panel and when the screen is shown again.
+TEST(Minimap, StaysInFrontOfTheGroupPanelAtEveryRedraw) {
+    SessionTest::SessionWorld w;
+    auto* minimap = new TSmallMapWindow(w.h.system.get());
+    w.game.MiniMap.Reset(minimap);
+    w.game.CommandPad.Reset(new TButtonWindow(w.h.system.get()));
+    auto* panel = new TGroupInfoWindow(w.h.system.get());
+    w.game.GroupPanel.Reset(panel);
+    w.game.AttachScenario(&w.Scenario());
+    w.game.ShowWindows();
+    TGroup* group = w.world.AddGroup(1, 4, 4, {w.world.NewUnit(), w.world.NewUnit()});
+    w.Human().SelectObject(group);
+    w.h.Tick(30);
+    ASSERT_EQ(panel->X, 800 - kGroupPanelWidth);
+    auto inFront = [&] { return w.h.system->Windows.IndexOf(minimap) < w.h.system->Windows.IndexOf(panel); };
+    EXPECT_TRUE(inFront());
+    const TRect portrait = panel->Panels[1]->PortraitButton->GetScreenRect();
+    for (int button : {0, 1}) {
+        w.h.MoveMouse(portrait.left + 10, portrait.top + 10);
+        w.h.Press(portrait.left + 10, portrait.top + 10, button);
+        w.h.Release(portrait.left + 10, portrait.top + 10, button);
+        w.TakePosted();
+        w.h.Tick(1);
+        EXPECT_TRUE(inFront()) << "after a click of button " << button;
+    }
+    // Back from a fight or a city.
+    w.game.HideWindows();
+    w.h.Tick(1);
+    w.game.ShowWindows();
+    w.h.Tick(1);
+    EXPECT_TRUE(inFront());
+}
+
 }  // namespace
