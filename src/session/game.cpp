@@ -6,6 +6,7 @@
 #include "engine/window_system.h"
 #include "screens/city_screen.h"
 #include "screens/fight_dialog.h"
+#include "screens/unit_detail.h"
 #include "session/command_pad.h"
 #include "session/game_settings.h"
 #include "session/group_panel.h"
@@ -62,13 +63,16 @@ void TGame::Init() {
     PendingSpell = 0;
     InitHotKeys();
     // The map window, minimap, fight screen, command pad, group panel, city screen and unit
-    // detail window are made here, in that order, on the window system, as their screens exist.
+    // detail window are made here, in that order, on the window system.
     if (DXWin::WindowSystem) {
         MapWindow.Reset(new TMapWindow(DXWin::WindowSystem));
         MiniMap.Reset(new TSmallMapWindow(DXWin::WindowSystem));
         FightScreen.Reset(new TFightDialog(DXWin::WindowSystem));
         CommandPad.Reset(new TButtonWindow(DXWin::WindowSystem));
         GroupPanel.Reset(new TGroupInfoWindow(DXWin::WindowSystem));
+        CityScreen.Reset(new TCityWindow(DXWin::WindowSystem));
+        // The group panel, the city and the army transfer open it on a right click.
+        UnitDetailWindow.Reset(new TUnitDetailWindow(DXWin::WindowSystem, 0));
         HideWindows();
     }
     // The save folder comes from the data path, never from the settings file.

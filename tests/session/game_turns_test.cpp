@@ -11,8 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "frontend/main_menu.h"
 #include "platform/bitmap.h"
 #include "platform/codepage.h"
+#include "screens/unit_detail.h"
+#include "session/group_panel.h"
+#include "session/unit_panel.h"
+#include "platform/messages.h"
 #include "support/game_fixture.h"
 #include "world/city.h"
 #include "world/group.h"
@@ -306,6 +311,29 @@ TEST_F(Play, TheLogIsDrawnOnItsBackdropAtTheTopOfTheScreen) {
     EXPECT_GT(backdrop, 620 * 4 * h / 2);
     EXPECT_GT(white, 100);
     EXPECT_EQ(below, 0);
+}
+
+TEST_F(Play, ARightClickOnAPortraitOfTheGroupPanelShowsTheUnitsDetails) {
+    MainMenu->Hide();
+    Game->AttachScenario(&s());
+    Game->ShowWindows();
+    human()->SelectObject(GroupsOf(1).at(0));
+    for (int i = 0; i < 30; ++i) Tick();  // the panel slides in
+    TUnitInfoControl* panel = Game->GroupPanel->Panels[0];
+    ASSERT_NE(panel->Unit, nullptr);
+    const TRect r = panel->PortraitButton->GetScreenRect();
+    const intptr_t at = Platform::MakeLParam(r.left + 20, r.top + 20);
+    backend_->GetWindow().SetCursorPosition(r.left + 20, r.top + 20);
+    // The press opens the details modally; the Esc after it closes them again.
+    backend_->PostMessage(Platform::WM_MOUSEMOVE, 0, at);
+    backend_->PostMessage(Platform::WM_RBUTTONDOWN, Platform::MK_RBUTTON, at);
+    backend_->PostMessage(Platform::WM_RBUTTONUP, 0, at);
+    backend_->PostMessage(Platform::WM_KEYDOWN, Platform::VK_ESCAPE, 1);
+    Platform::Message m;
+    while (backend_->PeekMessage(m, true)) backend_->DispatchMessage(m);
+    ASSERT_NE(Game->UnitDetailWindow.get(), nullptr);
+    EXPECT_EQ(Game->UnitDetailWindow->Unit, panel->Unit);
+    EXPECT_EQ(Game->UnitDetailWindow->OriginX, 20);
 }
 
 TEST_F(Play, TheWinnerIsTheHighestPlayerWhoseGlobalIsZero) {
