@@ -116,6 +116,8 @@ void TFightDialog::SelectButtonClick(int slot) {
 void TFightDialog::OpenSpellBook(int slot) {
     if (MarkerMode || Phase > fpDefenderOrders || !Fight.IsUnitAlive(slot) || !SameFightSide(slot, SideFirstSlot()))
         return;
+    // Its key must not open the book on empty pages where the panel shows no button.
+    if (!HasSpellsInBook(*Fight.GetUnit(slot), kSpellBookCombatMode)) return;
     Selected = slot;
     // The book runs on the application's loop; without one nobody could choose from it.
     if (!DXApp::Application) return;
@@ -336,7 +338,7 @@ void TFightDialog::RunOrderPhase() {
     for (int s = first; s < first + kFightSideSlots; ++s) {
         if (!Fight.HasUnit(s)) continue;
         TUnit* unit = Fight.GetUnit(s);
-        SetPanelButtons(s, true, unit->HasUsableSpell(), true);
+        SetPanelButtons(s, true, HasSpellsInBook(*unit, kSpellBookCombatMode), true);
     }
     // The other side's units are the targets of a local side's orders.
     const bool targets = local && !OrdersLocked;

@@ -4,6 +4,7 @@
 
 #include "combat/spell.h"
 #include "screens/fight_arena.h"
+#include "session/spell_book.h"
 #include "session/unit_panel.h"
 
 namespace Main {
@@ -25,7 +26,7 @@ void TFightDialog::UpdatePanels() {
         panel->Highlight = (slot == HoverSlot || slot == Selected) && Phase <= fpDefenderOrders;
         TUnit* unit = Fight.GetUnit(slot);
         const bool ownSide = Phase <= fpDefenderOrders && SameFightSide(slot, SideFirstSlot());
-        panel->SpellBookButton->SetVisible(localSide && ownSide && unit && unit->HasUsableSpell());
+        panel->SpellBookButton->SetVisible(localSide && ownSide && unit && HasSpellsInBook(*unit, kSpellBookCombatMode));
     }
 }
 

@@ -121,6 +121,23 @@ const std::vector<TSpellSelectDialog::TSpellInfo>& TSpellSelectDialog::CurrentLi
     return CurrentTab >= 0 && CurrentTab < kSpellSchools ? Lists[CurrentTab] : none;
 }
 
+bool ListsSpell(const GameData::TUnit& unit, int32_t mode, const GameData::TSpellPrototype& spell) {
+    if (!(mode & spell.Category)) return false;
+    // Only numbers that name a bit of the 64-bit spell sets.
+    if (spell.ID < 1 || spell.ID > 128) return false;
+    const int32_t s = spell.ID > 64 ? spell.ID - 64 : spell.ID;
+    const uint64_t bit = uint64_t(1) << (64 - s);
+    const GameData::TUnitStats& stats = unit.Stats;
+    return (stats.LearnableSpells & bit) && (stats.KnownSpells & bit) && stats.Level >= spell.Level;
+}
+
+bool HasSpellsInBook(const GameData::TUnit& unit, int32_t mode) {
+    if (!Data2::GlobalData) return false;
+    for (const GameData::TSpellPrototype& spell : Data2::GlobalData->SpellPrototypes)
+        if (ListsSpell(unit, mode, spell)) return true;
+    return false;
+}
+
 void TSpellSelectDialog::SetUnit(GameData::TUnit* unit, int32_t mode) {
     Unit = unit;
     Mode = mode;
@@ -130,13 +147,7 @@ void TSpellSelectDialog::SetUnit(GameData::TUnit* unit, int32_t mode) {
     if (Unit && Data2::GlobalData) {
         Gfx::TSpriteList& icons = Data2::GlobalData->SpellSpriteList();
         for (const GameData::TSpellPrototype& spell : Data2::GlobalData->SpellPrototypes) {
-            if (!(Mode & spell.Category)) continue;
-            // Only numbers that name a bit of the 64-bit spell sets.
-            if (spell.ID < 1 || spell.ID > 128) continue;
-            const int32_t s = spell.ID > 64 ? spell.ID - 64 : spell.ID;
-            const uint64_t bit = uint64_t(1) << (64 - s);
-            const GameData::TUnitStats& stats = Unit->Stats;
-            if (!(stats.LearnableSpells & bit) || !(stats.KnownSpells & bit) || stats.Level < spell.Level) continue;
+            if (!ListsSpell(*Unit, Mode, spell)) continue;
             Lists[SpellSchool(spell.ID)].push_back(
                 {spell.IconSprite ? icons.TryGetLoaded(uint32_t(spell.IconSprite)) : nullptr, &spell});
         }

@@ -32,6 +32,12 @@ constexpr int kTabLift = 17;
 int SpellSchool(int32_t spellID);
 // "Sám + Priatelia + ..." for a spell's target flags (code page 1250).
 std::string SpellTargetNames(int32_t targets);
+// Whether the book lists the spell for the unit in a mode (1 map, 2 combat): a spell of that
+// category whose bit the unit can learn and knows, at a level it has reached.
+bool ListsSpell(const GameData::TUnit& unit, int32_t mode, const GameData::TSpellPrototype& spell);
+// Whether the book of that mode would list any spell for the unit: a button that opens it shows
+// only then, so that it never opens on empty pages.
+bool HasSpellsInBook(const GameData::TUnit& unit, int32_t mode);
 // The pulse of the hovered entry's frame: the colour 0x00RRGGBB brightened and dimmed over 150 ticks.
 uint32_t PulseColor(uint32_t color, int32_t pulse);
 

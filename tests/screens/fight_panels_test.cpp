@@ -203,6 +203,46 @@ TEST_F(FightScreenUse, ThePanelsShowTheUnitsAndTakeTheLocalSidesOrders) {
     EXPECT_EQ(f.Fight.Orders[0].Target, 3);
 }
 
+// A fight's spell-book button shows only when the book has a combat spell to list for the unit:
+// a spell known only as a map spell, or one the unit cannot learn, would open it on empty pages.
+TEST_F(FightScreenUse, TheSpellBookButtonShowsOnlyWhenTheFightsBookListsASpell) {
+    struct Case {
+        const char* what;
+        int32_t spell;
+        bool learnable, shown;
+    } cases[] = {
+        {"a map spell with no combat twin", 5, true, false},
+        {"a map spell whose combat twin is within the level", 14, true, true},
+        {"known but not learnable", 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TGroup* a = Group(1, 100, 100, {{kKnight, 4}});
+        TUnit* knight = a->Units[0];
+        knight->BaseStats.KnownSpells = SetBit(c.spell);
+        knight->BaseStats.LearnableSpells = c.learnable ? SetBit(c.spell) : 0;
+        knight->RecalcStats(true);
+        ASSERT_TRUE(knight->HasUsableSpell()) << "the map's panel offers the book";
+        dialog->StartGroupFight(a, Group(2, 140, 100, {{kWolf, 3}}));
+        dialog->Show();
+        Step(2);
+        ASSERT_EQ(dialog->Phase, 0);
+        EXPECT_EQ(dialog->Panels[0]->SpellBookButton->IsVisible(), c.shown);
+        // Nor does the book's key open it then.
+        bool opened = false;
+        h.script.push_back([&] {
+            if (auto* book = dynamic_cast<Main::TSpellSelectDialog*>(h.system->ActiveWindow)) {
+                opened = true;
+                book->Cancel();
+            }
+        });
+        dialog->OpenSpellBook(0);
+        h.script.clear();
+        EXPECT_EQ(opened, c.shown);
+        dialog->Finish();
+    }
+}
+
 TEST_F(FightScreenUse, TheSpellBookGivesTheSelectedUnitASpellThatWaitsForItsTarget) {
     StartFight();
     TFightDialog& f = *dialog;
