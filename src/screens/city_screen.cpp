@@ -194,7 +194,9 @@ int32_t TCityWindow::CurrentGold() const {
 TMerchant* TCityWindow::Merchant(int slot) const { return City ? City->GetMerchant(slot) : nullptr; }
 
 void TCityWindow::EnterCity(TCity* city, TGroup* group) {
-    if (!city || !group) return;
+    // No group enters when the player opens a city of its own again, or a computer player goes
+    // in to take units out: the screen opens all the same.
+    if (!city) return;
     City = city;
     // The building open is kept on every machine from here on, so that a merchant's selection
     // means the same everywhere (closing a building is local; see SelectMerchant).

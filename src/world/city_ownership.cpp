@@ -80,8 +80,13 @@ void TCity::ExpelHostileUnits() {
 }
 
 void TCity::GroupEnters(TGroup* group) {
-    if (!group) return;
     Scenario->CityScreenOpen = true;
+    if (!group) {
+        // Nobody walks in: the current player gathers units from inside in the standing group.
+        StandingGroup->PlayerIndex = uint8_t(Scenario->CurrentPlayerIndex);
+        if (TPlayer* current = Scenario->GetCurrentPlayer()) current->SelectObject(StandingGroup.get());
+        return;
+    }
     StandingGroup->PlayerIndex = group->PlayerIndex;
     TPlayer* entrant = group->PlayerIndex < Scenario->Players.Count() ? Scenario->Players[group->PlayerIndex] : nullptr;
     if (entrant && entrant->GetRelationToCity(this) == kRelationEnemy) {

@@ -279,6 +279,31 @@ TEST_F(CityScreen, TheSelectionStaysInTheGroup) {
     EXPECT_EQ(window->SelectedUnit, nullptr);
 }
 
+// A city of the player's own opens again with no group walking in (a click on the selected city,
+// or a computer player going in): the units left inside can be taken out in the standing group.
+TEST_F(CityScreen, AnOwnCityOpensWithNoGroupEnteringAndItsUnitsGoOut) {
+    TUnit* left = Inside(20, 1);
+    P(1).SelectObject(city);
+    window->EnterCity(city, nullptr);
+    ui.Tick();
+    EXPECT_TRUE(window->IsVisible());
+    EXPECT_EQ(window->City, city);
+    EXPECT_TRUE(scenario->CityScreenOpen);
+    EXPECT_EQ(P(1).SelectedObject, city->StandingGroup.get());
+    EXPECT_EQ(city->StandingGroup->PlayerIndex, 1);
+    ui.DoubleClick(FaceCentre(*window->InsideGrid, 0, 0).x, FaceCentre(*window->InsideGrid, 0, 0).y);
+    const TPlayerAction out = Posted();
+    ASSERT_EQ(out.Kind, paMoveCityUnit);
+    window->MoveUnit(out.Args[0], out.Args[1], out.Args[2], out.Args[3]);
+    EXPECT_EQ(city->StandingGroup->Units[0], left);
+    ui.KeyDown(kEscape);
+    ASSERT_EQ(Posted().Kind, paLeaveCity);
+    window->LeaveCity();
+    EXPECT_FALSE(scenario->CityScreenOpen);
+    EXPECT_EQ(P(1).SelectedObject, city);
+    EXPECT_EQ(city->StandingGroup->Units[0], left) << "the group stands ready to be placed";
+}
+
 TEST_F(CityScreen, ABuildingOpensOnlyForAChosenUnitAndEscapeWalksBackOut) {
     city->Merchants[1]->Enabled = 1;
     Enter({});
