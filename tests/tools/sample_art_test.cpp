@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "common/sample_pictures.h"
 #include "definitions/archive_set.h"
@@ -20,6 +21,9 @@
 #include "platform/bitmap.h"
 #include "platform/pixel_format.h"
 #include "world/background.h"
+#include "platform/surface.h"
+#include "engine/font.h"
+#include "world/group.h"
 
 namespace {
 
@@ -129,6 +133,37 @@ TEST_F(SampleArt, SpritesWhoseFramesTheRulesCountHaveEnough) {
         EXPECT_GE(g.InterfaceSprites[1034 + v]->DrawableFrames(), 1) << v;
         EXPECT_GE(g.InterfaceSprites[1039 + v]->DrawableFrames(), 2) << v;
     }
+}
+
+class SampleFonts : public TestSupport::SampleDataDisplaySuite {};
+
+// The unit panels write their numbers in the message font centred on gauge columns 16 pixels
+// apart: any two three-digit numbers side by side keep a clear column between them.
+TEST_F(SampleFonts, ThreeDigitNumbersOnNeighbouringGaugesStayApart) {
+    Gfx::TFont* font = Data2::GlobalData->AcquireFont(3);
+    ASSERT_NE(font, nullptr);
+    auto surface = Platform::Surface::Create(200, 40, Platform::FormatRGB565);
+    // The first and last columns with ink of a number drawn centred on x.
+    auto extent = [&](const std::string& text, int x) {
+        Platform::BltFx fx;
+        surface->Blt(nullptr, nullptr, nullptr, Platform::BLT_COLORFILL, &fx);
+        GameData::DrawTextCentered(font, surface.get(), x, nullptr, 0xFFFF, text, 10);
+        std::pair<int, int> e{200, -1};
+        for (int y = 0; y < 40; ++y)
+            for (int c = 0; c < 200; ++c) {
+                uint16_t p;
+                std::memcpy(&p, surface->PixelAt(c, y), 2);
+                if (p != 0) e = {std::min(e.first, c), std::max(e.second, c)};
+            }
+        return e;
+    };
+    for (char left = '0'; left <= '9'; ++left)
+        for (char right = '0'; right <= '9'; ++right) {
+            const std::string a(3, left), b = std::string(1, right) + "00";
+            const int aEnd = extent(a, 80).second, bStart = extent(b, 96).first;
+            EXPECT_LT(aEnd + 1, bStart) << a << " beside " << b;
+        }
+    Data2::GlobalData->ReleaseFont(font);
 }
 
 }  // namespace

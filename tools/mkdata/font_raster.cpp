@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 #include "fonts.h"
@@ -60,16 +61,26 @@ void RasterizeFont(const RasterOptions& options, Gfx::TFont& font) {
     const int descender = int(ft.face->size->metrics.descender >> 6);  // negative
     const int cellHeight = ascender - descender;
 
+    // Figures from a face of their own, when the font asks for narrower ones than its face has.
+    std::unique_ptr<FreeType> figures;
+    if (!options.figureFacePath.empty()) {
+        figures = std::make_unique<FreeType>(options.figureFacePath);
+        if (FT_Set_Pixel_Sizes(figures->face, 0, FT_UInt(options.figurePixelSize)))
+            throw std::runtime_error("the figures' font has no size " + std::to_string(options.figurePixelSize));
+    }
+
     Glyph glyphs[256];
     int cellWidth = 1;
     for (int b = 0; b < 256; ++b) {
         if (!HasGlyph(uint8_t(b))) continue;
+        const bool figure = b >= '0' && b <= '9';
+        FT_Face face = figure && figures ? figures->face : ft.face;
         char32_t cp = Platform::Cp1250ToCodePoint(uint8_t(b));
         if (cp == 0xA0) cp = ' ';  // no-break space: as wide as a space
-        FT_UInt index = FT_Get_Char_Index(ft.face, cp);
+        FT_UInt index = FT_Get_Char_Index(face, cp);
         if (index == 0) continue;
-        if (FT_Load_Glyph(ft.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
-        FT_GlyphSlot slot = ft.face->glyph;
+        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
+        FT_GlyphSlot slot = face->glyph;
         Glyph& g = glyphs[b];
         g.left = std::max(0, int(slot->bitmap_left));
         g.top = ascender - slot->bitmap_top;
@@ -86,7 +97,8 @@ void RasterizeFont(const RasterOptions& options, Gfx::TFont& font) {
         }
         // Glyphs are drawn only over their advance, so ink that reaches further widens it.
         g.advance = std::max(int((slot->advance.x + 32) >> 6), g.left + g.width) + options.extraAdvance;
-        if (options.narrowFigures && b >= '0' && b <= '9') {
+        if (figure && figures) {
+            // As narrow as their ink and one pixel between them.
             g.left = 0;
             g.advance = g.width + 1 + options.extraAdvance;
         }

@@ -28,7 +28,8 @@ const std::vector<SampleFont>& SampleFonts() {
     static const std::vector<SampleFont> fonts = {
         {1, "font01.fnt", "DejaVuSans.ttf", 11, 0, 0, "list texts"},
         {2, "font02.fnt", "DejaVuSans.ttf", 10, 0, 0, "spell details, version line, list rows"},
-        {3, "font03.fnt", "DejaVuSans.ttf", 10, 0, 0, "normal: names, tooltips, messages, the unit panels' numbers (cached)", true},
+        {3, "font03.fnt", "DejaVuSans.ttf", 10, 0, 0, "normal: names, tooltips, messages, the unit panels' numbers (cached)",
+         "DejaVuSansMono.ttf", 9},
         {4, "font04.fnt", "DejaVuSerif.ttf", 13, 0, 0, "talk, diary and dialog text (cached)"},
         {5, "font05.fnt", "DejaVuSans-Bold.ttf", 12, 0, 0, "hero names"},
         {6, "font06.fnt", "DejaVuSerif.ttf", 14, 0, 0, "briefing: normal"},
@@ -64,7 +65,10 @@ void BuildSampleFont(const SampleFont& sample, Gfx::TFont& font) {
     options.pixelSize = sample.pixelSize;
     options.extraAdvance = sample.extraAdvance;
     options.ink = sample.ink;
-    options.narrowFigures = sample.narrowFigures;
+    if (sample.figureFace) {
+        options.figureFacePath = TrueTypeFolder() + "/" + sample.figureFace;
+        options.figurePixelSize = sample.figureSize;
+    }
     RasterizeFont(options, font);
     font.ID = sample.id;
 }

@@ -19,9 +19,10 @@ struct SampleFont {
     int extraAdvance;      // for fonts the game draws with a glyph spacing of -3
     uint16_t ink;          // RGB565; 0 draws exactly the colour asked for, others are "own colours"
     const char* use;
-    // Figures as narrow as their ink and one pixel: the unit panels write three-digit numbers
-    // over gauges 16 pixels apart.
-    bool narrowFigures = false;
+    // Figures drawn from this face at this size, as narrow as their ink and one pixel: the unit
+    // panels write three-digit numbers over gauges 16 pixels apart.
+    const char* figureFace = nullptr;
+    int figureSize = 0;
 };
 
 const std::vector<SampleFont>& SampleFonts();
@@ -36,7 +37,9 @@ struct RasterOptions {
     int extraAdvance = 0;
     uint16_t ink = 0;
     uint16_t key = SampleFontKey;
-    bool narrowFigures = false;
+    // Empty: the figures come from the face itself.
+    std::string figureFacePath;
+    int figurePixelSize = 0;
 };
 
 // Rasterises a TrueType font into a 16-bit FONT record of 256 cells.
