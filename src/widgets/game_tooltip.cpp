@@ -2,6 +2,8 @@
 
 #include "engine/dx_window.h"
 #include "engine/font.h"
+#include "engine/pixel_rows.h"
+#include "engine/rect_draw.h"
 #include "widgets/game_widgets.h"
 #include "engine/sprite.h"
 #include "definitions/archive_set.h"
@@ -51,7 +53,8 @@ void TGameTooltip::UpdatePosition() {
     TipX = MouseX;
     TipY = MouseY + kTooltipOffsetY;
     if (TipX + m.w + 2 > m.displayWidth - 1) TipX = m.displayWidth - m.w - 3;
-    if (TipX <= 0) TipX = 1;
+    // The background starts 3 pixels left of the text: at the left edge it stays on the screen.
+    if (TipX < kTooltipMargin) TipX = kTooltipMargin;
     // No room below the pointer: above it.
     if (TipY + m.h + 2 > m.displayHeight - 1) TipY = MouseY - m.h - 3;
     if (TipY <= 0) TipY = 1;
@@ -60,13 +63,17 @@ void TGameTooltip::UpdatePosition() {
 void TGameTooltip::Draw(Platform::Surface* surface) {
     if (!Shown) return;
     const TTipMetrics m = MetricsOf(Text);
-    // A tip at the left edge starts its background 3 pixels off the screen, and a stretched
-    // picture that does not lie wholly on the screen is not drawn at all: keep it on the screen.
-    const Platform::TRect background = Platform::IntersectRect({TipX - 3, TipY, TipX + m.w + 2, TipY + m.h + 1},
-                                                               {0, 0, m.displayWidth, m.displayHeight});
+    // A stretched picture that does not lie wholly on the screen is not drawn at all.
+    const Platform::TRect background = Platform::IntersectRect(
+        {TipX - kTooltipMargin, TipY, TipX + m.w + 2, TipY + m.h + 1}, {0, 0, m.displayWidth, m.displayHeight});
     Data2::TMainData* mainData = Data2::MainData;
-    if (Gfx::TSprite* sprite = mainData ? mainData->CursorSprites[Data2::msTooltipBackground] : nullptr)
+    if (Gfx::TSprite* sprite = mainData ? mainData->CursorSprites[Data2::msTooltipBackground] : nullptr) {
         sprite->DrawStretched(surface, 0, background, nullptr, true);
+        // A picture shrunk to a short tip loses the columns of its edges: the frame is drawn
+        // round it, so that every tip shows its whole frame whatever its width.
+        Gfx::FrameSurfaceRect(surface, background.left, background.top, background.Width(), background.Height(),
+                              Gfx::PackRGB565(kTooltipFrameColor), nullptr);
+    }
     if (m.font) m.font->DrawText(surface, TipX, nullptr, 0xFFFF, Text, TipY);
 }
 

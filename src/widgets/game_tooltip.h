@@ -10,6 +10,10 @@ namespace Main {
 
 // Tooltips sit this far below the pointer.
 constexpr int kTooltipOffsetY = 40;
+// The background reaches this far left of the text.
+constexpr int kTooltipMargin = 3;
+// The gilt of the frame round the background (0x00RRGGBB).
+constexpr uint32_t kTooltipFrameColor = 0xA07428;
 
 class TGameTooltip : public DXWin::TDXTooltip {
 public:

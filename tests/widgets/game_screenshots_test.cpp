@@ -17,6 +17,7 @@
 #include "engine/font.h"
 #include "widgets/game_choice.h"
 #include "widgets/game_label.h"
+#include "engine/pixel_rows.h"
 #include "widgets/game_tooltip.h"
 #include "engine/graphics_state.h"
 #include "widgets/message_dialog.h"
@@ -249,17 +250,36 @@ TEST_F(GameScreenshots, DialogsButtonsAndTooltip) {
     EXPECT_GT(Painted(textLabel.GetScreenRect()), 0);
 }
 
-TEST_F(GameScreenshots, TooltipAtTheLeftEdgeKeepsItsBackground) {
-    TGameTooltip tip;
-    tip.SetText("ab");
-    tip.SetPosition(0, 100);
-    tip.SetVisible(true);
-    ASSERT_EQ(tip.TipX, 1);
-    Clear();
-    Scene([&] { tip.Draw(&Back()); });
-    // Left of the text and below it lies only the background.
-    EXPECT_NE(At(0, 141), kTable);
-    EXPECT_NE(At(5, 140 + GlobalFont(3)->CellHeight), kTable);
+// A tip beside the pointer lies whole on the screen, its frame unbroken on all four sides, however
+// short or long its text and at whichever edge the pointer stands.
+TEST_F(GameScreenshots, TooltipsStayWholeWithTheirFrameAtEveryEdge) {
+    const uint16_t frame = Gfx::PackRGB565(kTooltipFrameColor);
+    const std::string texts[] = {"ab", Cp("Hráč: 1"), Cp("Ukázať zoznam autorov"),
+                                 Cp("Kúzelná kniha [Q] - zoznam kúziel, ktoré jednotka pozná a môže zosielať")};
+    const DXWin::TPoint pointers[] = {{0, 100}, {400, 300}, {799, 100}, {799, 599}, {0, 599}};
+    for (const std::string& text : texts)
+        for (DXWin::TPoint at : pointers) {
+            SCOPED_TRACE(text + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+            TGameTooltip tip;
+            tip.SetText(text);
+            tip.SetPosition(at.x, at.y);
+            tip.SetVisible(true);
+            Clear();
+            Scene([&] { tip.Draw(&Back()); });
+            const int w = GlobalFont(3)->GetMaxLineWidth(text), h = GlobalFont(3)->GetTextHeight(text);
+            const TRect box{tip.TipX - kTooltipMargin, tip.TipY, tip.TipX + w + 2, tip.TipY + h + 1};
+            ASSERT_GE(box.left, 0);
+            ASSERT_GE(box.top, 0);
+            ASSERT_LE(box.right, 800);
+            ASSERT_LE(box.bottom, 600);
+            const int midX = (box.left + box.right) / 2, midY = (box.top + box.bottom) / 2;
+            EXPECT_EQ(At(box.left, midY), frame);
+            EXPECT_EQ(At(box.right - 1, midY), frame);
+            EXPECT_EQ(At(midX, box.top), frame);
+            EXPECT_EQ(At(midX, box.bottom - 1), frame);
+            // Nothing of it outside the box.
+            EXPECT_EQ(Painted({0, 0, 800, 600}), Painted(box));
+        }
 }
 
 TEST_F(GameScreenshots, TalkPageOnTheDownwardParchment) {

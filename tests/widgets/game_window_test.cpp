@@ -29,7 +29,7 @@ TEST(GameTooltip, PlacedBelowThePointerAndKeptOnTheScreen) {
         {100, 100, 10, 100, 140},  // 40 below the pointer
         {700, 100, 40, 597, 140},  // 200 wide: pulled left to 800 - 200 - 3
         {100, 580, 10, 100, 561},  // no room below: above the pointer, 580 - 16 - 3
-        {0, 0, 4, 1, 40},          // never at or left of the edge
+        {0, 0, 4, 3, 40},          // its background (3 pixels left of the text) stays on the screen
         {790, 590, 40, 597, 571},
     };
     for (const Case& c : cases) {
