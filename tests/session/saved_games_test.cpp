@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,9 @@
 #include "common/sample_pictures.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
+#include "definitions/main_data.h"
+#include "engine/video_window.h"
+#include "foundation/archive.h"
 #include "engine/d3d_framework.h"
 #include "foundation/sub_stream.h"
 #include "platform/codepage.h"
@@ -275,6 +279,11 @@ TEST_F(Campaign, IsPlayedFromTheFirstMissionToTheCreditsCarryingTheArmy) {
         const size_t books = briefings.size();
         EXPECT_GE(talk.answered, mission) << "every mission opens with a talk page";
         Win();
+        // The first mission won plays the fourth video, the last one the fifth.
+        if (mission == 1 || mission == campaign.Count) {
+            EXPECT_EQ(VideoWindow->FileName,
+                      Data::DataPath + "Video/" + Data2::MainData->VideoNames[mission == 1 ? 3 : 4]);
+        }
         if (mission == campaign.Count) break;
         ASSERT_NE(Game->Scenario, nullptr);
         EXPECT_EQ(briefings.size(), books + 1) << "the next mission's briefing";
@@ -315,8 +324,10 @@ TEST_F(Campaign, ADefeatEndsAtTheMenuWithTheScenarioClosed) {
     Game->StartGame(params);
     WaitForHumanTurn();
     s().GlobalVariables[2] = 0;  // the enemy's global: player 2 wins
+    const int video = 6 + std::clamp(int((s().MissionLimits >> 8) & 0xFF), 0, 3);
     s().Players[1]->PostAction(true, MakeAction(paResult, {arDone}));
     ASSERT_TRUE(TickUntil([&] { return !Game->Scenario; }));
+    EXPECT_EQ(VideoWindow->FileName, Data::DataPath + "Video/" + Data2::MainData->VideoNames[video - 1]);
     EXPECT_FALSE(Game->Active);
     EXPECT_TRUE(MainMenu->IsVisible());
     EXPECT_EQ(Game->Mission, 1);
