@@ -130,9 +130,8 @@ void TCityWindow::CreateControls() {
         return panel;
     };
     GroupGrid = grid(this, 3, "Vchádzajúca/Vychádzajúca skupina");
-    DefendersPanel = listPanel(DefendersGrid, DefendersScrollBar, DefendersToggle, DefendersExpanded, 3, 662, "Obrancovia");
-    InsidePanel = listPanel(InsideGrid, InsideScrollBar, InsideToggle, InsideExpanded, 1, 771, "Jednotky v meste");
-
+    // Made before the two lists, so that a list opened to four rows, whose top row reaches up
+    // under the buttons, is drawn over them.
     BuildingPanel = new DXWin::TDXGroup(this, this, DXWin::cfEnabled | DXWin::cfVisible);
     for (int i = 0; i < kCityBuildings; ++i) {
         auto* b = new TMenuButton(BuildingPanel, this);
@@ -149,6 +148,8 @@ void TCityWindow::CreateControls() {
         b->Hide();
         BuildingButtons[i] = b;
     }
+    DefendersPanel = listPanel(DefendersGrid, DefendersScrollBar, DefendersToggle, DefendersExpanded, 3, 662, "Obrancovia");
+    InsidePanel = listPanel(InsideGrid, InsideScrollBar, InsideToggle, InsideExpanded, 1, 771, "Jednotky v meste");
 }
 
 void TCityWindow::StyleControls() {

@@ -87,9 +87,40 @@ TEST_F(ScreenPictures, ACityItsMerchantsTheTransferTheBestiaryAndAUnit) {
         u->OwnerIndex = kNoPlayer;
         city->AddUnitForHire(u, true, true, false);
     }
+    // More units stay in the city than its list shows at once.
+    for (int i = 0; i < 5; ++i) {
+        auto* u = new TUnit;
+        u->InitAtLevel(Data2::GlobalData->UnitPrototypes[i % Data2::GlobalData->UnitPrototypes.Count()], 1 + i % 3);
+        u->OwnerIndex = uint8_t(s.CurrentPlayerIndex);
+        city->AddUnit(u, true, true, false);
+    }
     Main::TCityWindow window(nullptr);
     ScreenTest::OpenExpanded(window, s, city, group);
     EXPECT_GT(Shoot(window, "city"), 300u);
+    // The list opened to four rows reaches up under the building buttons: its top portrait is
+    // drawn whole in front of them, as it is with the buttons away.
+    {
+        const TRect f = window.InsideGrid->GetFaceRect(0, 0);
+        const DXWin::TPoint at = window.InsideGrid->ClientToScreen({f.left, f.top});
+        const TRect face{at.x, at.y, at.x + f.Width(), at.y + f.Height()};
+        bool under = false;
+        for (const Main::TMenuButton* b : window.BuildingButtons)
+            under = under || (b->IsVisible() && Platform::IntersectRect(b->GetScreenRect(), face).Width() > 0 &&
+                              Platform::IntersectRect(b->GetScreenRect(), face).Height() > 0);
+        ASSERT_TRUE(under) << "a building button lies under the top row";
+        auto pixels = [&] {
+            Shoot(window, "city-inside-top");
+            std::vector<uint32_t> out;
+            const MkData::Image image = TestSupport::SurfaceImage(*Framework().GetBackBuffer());
+            for (int y = face.top; y < face.bottom; ++y)
+                for (int x = face.left; x < face.right; ++x) out.push_back(image.at(x, y));
+            return out;
+        };
+        const auto withButtons = pixels();
+        window.BuildingPanel->Hide();
+        EXPECT_TRUE(pixels() == withButtons);
+        window.BuildingPanel->Show();
+    }
     TUnit* shown = city->StandingGroup->GetUnitCount() > 0 ? city->StandingGroup->Units[0] : nullptr;
     for (int building = 0; building < 4; ++building) {
         window.SelectMerchant(building);
