@@ -213,9 +213,16 @@ TEST_F(MapWindowTest, ClicksCountOnlyOnTheViewersTurnAndNotWhileAnActionWaits) {
     s.RebuildOccupancy();
     w.Human().SelectObject(own);
     const DXWin::TPoint p = w.Cell(7, 7);
+    // Another side's turn, played here by the computer or on another machine.
     s.CurrentPlayerIndex = 2;
-    w.h.ClickAt(p.x, p.y);
-    EXPECT_EQ(w.TakePosted().Kind, paNone);
+    for (int32_t controller : {kControllerComputer, kControllerRemote}) {
+        s.Players[2]->Controller = controller;
+        w.h.ClickAt(p.x, p.y);
+        EXPECT_EQ(w.TakePosted().Kind, paNone) << controller;
+        TPlayerAction theirs{};
+        s.Players[2]->TakeAction(theirs);
+        EXPECT_EQ(theirs.Kind, paNone) << controller;
+    }
     s.CurrentPlayerIndex = 1;
     w.Human().PostAction(false, MakeAction(paSelectObject, {own->ID}));  // still waiting
     w.h.ClickAt(p.x, p.y);
