@@ -495,34 +495,51 @@ const uint8_t* DecodeWordRunRowPart(const uint8_t* row, const uint8_t* end, void
     return DecodeWordRunRowCarefully(row, end, target, skip, count, false);
 }
 
+namespace {
+
+// Per control byte of a word-run row: the data bytes its run holds and the pixels it covers.
+struct WordRunControls {
+    uint16_t data[256];
+    uint8_t pixels[256];
+};
+constexpr WordRunControls MakeWordRunControls() {
+    WordRunControls t{};
+    for (int b = 0; b < 256; ++b) {
+        const int c = int8_t(b);
+        const bool repeat = c < 0 && (c >= -32 || c == -128);
+        t.data[b] = uint16_t(c > 0 ? 2 * c : repeat ? 2 : 0);
+        t.pixels[b] = uint8_t(c > 0 ? c : repeat ? -c : c < 0 ? -c - 32 : 0);
+    }
+    return t;
+}
+constexpr WordRunControls WordRunControlTable = MakeWordRunControls();
+
+}  // namespace
+
 int MeasureWordRunRow(const uint8_t* row, const uint8_t* end, const uint8_t** next) {
-    // The reader's grammar without its runs: every row of a word-run sprite is measured as it
-    // loads, so this walks the control words straight.
+    // The reader's grammar without its runs, by table: every row of a word-run sprite is measured
+    // as it loads. Offsets from the row start, so that a run past the row is caught by one compare.
     *next = nullptr;
     if (!row || end - row < 2) return -1;
-    const uint16_t length = Load16(row);
-    if (length < 2 || end - row < length) return -1;
-    const uint8_t* rowEnd = row + length;
-    const uint8_t* p = row + 2;
+    const size_t length = Load16(row);
+    if (length < 2 || size_t(end - row) < length) return -1;
+    size_t at = 2;
     int pixels = 0;
-    // One control byte's run: its pixel count, and the data it steps over (false: past the row).
-    auto step = [&](int c) {
-        const ptrdiff_t data = c > 0 ? 2 * c : (c >= -32 || c == -128) ? 2 : 0;
-        if (rowEnd - p < data) return false;
-        p += data;
-        pixels += c > 0 ? c : data ? -c : -c - 32;
-        return true;
-    };
     if (length > 2)
         for (;;) {
-            if (rowEnd - p < 2) return -1;
-            const int low = int8_t(p[0]), high = int8_t(p[1]);
-            p += 2;
-            if (low != 0 && !step(low)) return -1;
-            if (high == 0) break;
-            if (!step(high)) return -1;
+            if (length - at < 2) return -1;
+            const uint8_t low = row[at], high = row[at + 1];
+            at += 2 + WordRunControlTable.data[low];
+            pixels += WordRunControlTable.pixels[low];
+            if (high == 0) {
+                if (at > length) return -1;
+                break;
+            }
+            at += WordRunControlTable.data[high];
+            pixels += WordRunControlTable.pixels[high];
+            if (at > length) return -1;
         }
-    *next = rowEnd;
+    *next = row + length;
     return pixels;
 }
 

@@ -41,8 +41,15 @@ TScrambleKey::TScrambleKey(const std::string& key, uint32_t hash) : length_(key.
 
 template <bool Scrambling>
 void TScrambleKey::Apply(uint8_t* bytes, size_t n, int64_t position) const {
-    size_t k = size_t(uint64_t(position) % length_);
-    size_t t = size_t((uint64_t(position) + hash_) % ScramblePrime);
+    size_t k, t;
+    if (position == nextPosition_) {
+        k = nextKey_;
+        t = nextTable_;
+    } else {
+        k = size_t(uint64_t(position) % length_);
+        t = size_t((uint64_t(position) + hash_) % ScramblePrime);
+    }
+    nextPosition_ = position + int64_t(n);
     while (n > 0) {
         const size_t m = std::min(n, kPiece);
         const uint8_t* keys = repeated_.data() + k;
@@ -60,9 +67,14 @@ void TScrambleKey::Apply(uint8_t* bytes, size_t n, int64_t position) const {
             bytes[i] = Scrambling ? uint8_t((bytes[i] ^ table[i]) + keys[i]) : uint8_t(uint8_t(bytes[i] - keys[i]) ^ table[i]);
         bytes += m;
         n -= m;
-        k = (k + m) % length_;
-        t = (t + m) % ScramblePrime;
+        // Both stay below their period: a short piece rarely wraps, so it rarely divides.
+        k += m;
+        if (k >= length_) k = k - length_ < length_ ? k - length_ : k % length_;
+        t += m;
+        if (t >= ScramblePrime) t = t - ScramblePrime < ScramblePrime ? t - ScramblePrime : t % ScramblePrime;
     }
+    nextKey_ = k;
+    nextTable_ = t;
 }
 
 void TScrambleKey::Scramble(uint8_t* bytes, size_t n, int64_t position) const { Apply<true>(bytes, n, position); }

@@ -56,6 +56,10 @@ private:
     std::vector<uint8_t> repeated_;
     size_t length_;
     uint32_t hash_;
+    // Where the last piece ended and the key and table positions there: a stream reads on from
+    // there, so the next piece needs no division (tables are read a byte at a time).
+    mutable int64_t nextPosition_ = -1;
+    mutable size_t nextKey_ = 0, nextTable_ = 0;
 };
 
 // The same for one piece, with a key made for it.

@@ -48,6 +48,7 @@ SurfacePtr Surface::Create(int width, int height, const PixelFormat& format, con
     if (int64_t(width) * height > (int64_t(1) << 28)) return nullptr;
     std::lock_guard<std::recursive_mutex> lock(DisplayLock());
     SurfacePtr s(new Surface(width, height, format, caps));
+    s->registryIndex_ = Registry().size();
     Registry().push_back(s.get());
     return s;
 }
@@ -60,8 +61,13 @@ Surface::Surface(int width, int height, const PixelFormat& format, const Surface
 
 Surface::~Surface() {
     std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    // The last surface takes this one's place: the list's order means nothing.
     auto& reg = Registry();
-    reg.erase(std::remove(reg.begin(), reg.end(), this), reg.end());
+    if (registryIndex_ < reg.size() && reg[registryIndex_] == this) {
+        reg[registryIndex_] = reg.back();
+        reg[registryIndex_]->registryIndex_ = registryIndex_;
+        reg.pop_back();
+    }
     if (charged_) ReleaseVideoMemory(VideoMemoryBytes());
 }
 

@@ -129,6 +129,8 @@ private:
     std::unique_ptr<DeviceContext> dc_;
     bool dcHeld_ = false;
     bool charged_ = false;
+    // Place in the list of all surfaces, so that a surface leaves it without a search.
+    size_t registryIndex_ = 0;
 };
 
 // Stored form of a surface description (see pixel_format.h for the offsets); the memory pointer

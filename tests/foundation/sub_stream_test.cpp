@@ -71,6 +71,19 @@ TEST(ScrambleBuffer, FollowsTheByteFormula) {
         }
         UnscrambleBuffer(bytes.data(), bytes.size(), c.key, h, c.position);
         ASSERT_EQ(bytes, plain) << c.key << " at " << c.position;
+        // One key that a stream keeps, in pieces of every size read on from each other, and
+        // once out of order: each piece follows the formula wherever the last one ended.
+        const TScrambleKey kept(c.key, h);
+        std::vector<uint8_t> pieces = plain;
+        for (size_t at = 0, size = 1; at < pieces.size(); at += size, size = size % 700 + 1)
+            kept.Scramble(pieces.data() + at, std::min(size, pieces.size() - at), c.position + int64_t(at));
+        if (pieces.size() > 3) {
+            kept.Unscramble(pieces.data() + 3, pieces.size() - 3, c.position + 3);
+            kept.Unscramble(pieces.data(), 3, c.position);
+            kept.Scramble(pieces.data(), pieces.size(), c.position);
+        }
+        ScrambleBuffer(plain.data(), plain.size(), c.key, h, c.position);
+        ASSERT_EQ(pieces, plain) << c.key << " at " << c.position;
     }
     const std::string key = "units.txt";
     std::vector<uint8_t> run(64, 'A');
