@@ -81,6 +81,12 @@ void CheckShadowData(const TSprite& s, const TFrame& f) {
     }
 }
 
+// Little-endian fields of a record read in one piece.
+uint16_t Field16(const uint8_t* p, size_t at) { return uint16_t(p[at] | p[at + 1] << 8); }
+uint32_t Field32(const uint8_t* p, size_t at) {
+    return uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 | uint32_t(p[at + 3]) << 24;
+}
+
 void ReadBlock(Platform::Stream& stream, std::vector<uint8_t>& buffer, uint32_t size) {
     // A damaged size must not make us allocate what the stream cannot hold.
     CheckData(int64_t(size) <= stream.Remaining());
@@ -131,21 +137,22 @@ void TSprite::Assign(const Data::TDataObject& source) {
 void TSprite::LoadFromStream(Platform::Stream& stream) {
     Data::TDataObject::LoadFromStream(stream);
     try {
-        uint32_t signature = stream.ReadValue<uint32_t>();
-        uint8_t encoding = stream.ReadValue<uint8_t>();
-        uint8_t composition = stream.ReadValue<uint8_t>();
-        uint16_t reserved = stream.ReadValue<uint16_t>();
-        uint8_t bits = stream.ReadValue<uint8_t>();
-        uint8_t blend = stream.ReadValue<uint8_t>();
-        uint16_t count = stream.ReadValue<uint16_t>();
-        int16_t width = stream.ReadValue<int16_t>();
-        int16_t height = stream.ReadValue<int16_t>();
-        int16_t hotX = stream.ReadValue<int16_t>();
-        int16_t hotY = stream.ReadValue<int16_t>();
-        uint32_t colorKey = stream.ReadValue<uint32_t>();
-        uint32_t shadowKey = stream.ReadValue<uint32_t>();
-        stream.ReadValue<uint32_t>();
-        stream.ReadValue<uint32_t>();
+        // The 36-byte header in one read (sprites come by the thousand), then field by field.
+        uint8_t head[36];
+        stream.ReadBuffer(head, sizeof head);
+        const uint32_t signature = Field32(head, 0);
+        const uint8_t encoding = head[4];
+        const uint8_t composition = head[5];
+        const uint16_t reserved = Field16(head, 6);
+        const uint8_t bits = head[8];
+        const uint8_t blend = head[9];
+        const uint16_t count = Field16(head, 10);
+        const int16_t width = int16_t(Field16(head, 12));
+        const int16_t height = int16_t(Field16(head, 14));
+        const int16_t hotX = int16_t(Field16(head, 16));
+        const int16_t hotY = int16_t(Field16(head, 18));
+        const uint32_t colorKey = Field32(head, 20);
+        const uint32_t shadowKey = Field32(head, 24);
 
         CheckData(signature == GfxSignature);
         CheckData(encoding <= encSurfaceLast);
@@ -174,9 +181,10 @@ void TSprite::LoadFromStream(Platform::Stream& stream) {
             ReadSurfaceFrames(stream, count);
         } else {
             for (TFrame& f : Frames) {
-                f.PixelBytes = stream.ReadValue<uint32_t>();
-                f.ShadowBytes = stream.ReadValue<uint32_t>();
-                stream.ReadValue<uint32_t>();
+                uint8_t block[12];
+                stream.ReadBuffer(block, sizeof block);
+                f.PixelBytes = Field32(block, 0);
+                f.ShadowBytes = Field32(block, 4);
                 ReadBlock(stream, f.PixelData, f.PixelBytes);
                 ReadBlock(stream, f.ShadowData, f.ShadowBytes);
                 CheckFrame(f);

@@ -1,5 +1,7 @@
 #include "foundation/tokens.h"
 
+#include <algorithm>
+
 #include "foundation/base.h"
 #include "foundation/data_object.h"
 
@@ -9,11 +11,31 @@ namespace {
 
 constexpr uint8_t CR = 13, LF = 10, Quote = 34;
 
-uint8_t NextByte(Platform::Stream& stream) {
-    uint8_t c;
-    stream.ReadBuffer(&c, 1);
-    return c;
-}
+// A table's bytes taken a few at a time instead of one read each; what was taken beyond the
+// token goes back to the stream by one seek, also when the token is refused.
+class TokenBytes {
+public:
+    explicit TokenBytes(Platform::Stream& stream) : stream_(stream) {}
+    uint8_t Next() {
+        if (at_ == held_) {
+            held_ = size_t(std::max<int64_t>(stream_.Read(bytes_, sizeof bytes_), 0));
+            at_ = 0;
+            if (held_ == 0) throw Platform::EReadError();
+        }
+        return bytes_[at_++];
+    }
+    // Leaves the stream `skip` bytes after the last byte taken (-1: before it).
+    void Finish(int64_t skip) {
+        stream_.Seek(skip - int64_t(held_ - at_), Platform::SeekOrigin::Current);
+        held_ = at_ = 0;
+    }
+
+private:
+    Platform::Stream& stream_;
+    // Most tokens and the blanks after them fit; a longer one takes more pieces.
+    uint8_t bytes_[32];
+    size_t at_ = 0, held_ = 0;
+};
 
 // Every byte that is 32 or below taken as a signed byte, so also every byte from 128 up.
 bool IsBlank(uint8_t c) { return int8_t(c) <= 32; }
@@ -30,35 +52,38 @@ void ReadToken(Platform::Stream& stream, std::string& token, int maximum) {
     token.clear();
     int length = 0;
     bool quoted = false;
-    uint8_t c = NextByte(stream);
-    for (;;) {
-        if (IsBlank(c)) {
-            c = NextByte(stream);
-        } else if (IsCommentStart(c)) {
-            do c = NextByte(stream);
-            while (c != CR && c != LF);
-        } else if (c == Quote) {
-            while ((c = NextByte(stream)) != Quote) Append(token, c, maximum, length);
-            quoted = true;
-            break;
-        } else {
-            while (!IsBlank(c) && !IsCommentStart(c)) {
-                Append(token, c, maximum, length);
-                c = NextByte(stream);
+    TokenBytes bytes(stream);
+    try {
+        uint8_t c = bytes.Next();
+        for (;;) {
+            if (IsBlank(c)) {
+                c = bytes.Next();
+            } else if (IsCommentStart(c)) {
+                do c = bytes.Next();
+                while (c != CR && c != LF);
+            } else if (c == Quote) {
+                while ((c = bytes.Next()) != Quote) Append(token, c, maximum, length);
+                quoted = true;
+                break;
+            } else {
+                while (!IsBlank(c) && !IsCommentStart(c)) {
+                    Append(token, c, maximum, length);
+                    c = bytes.Next();
+                }
+                break;
             }
-            break;
         }
+        if (quoted) c = bytes.Next();
+        while (c == ' ' || c == '\t') c = bytes.Next();
+        // Only CR ends a comment after a token.
+        if (IsCommentStart(c))
+            do c = bytes.Next();
+            while (c != CR);
+        bytes.Finish(c == CR ? 1 : -1);
+    } catch (...) {
+        bytes.Finish(0);
+        throw;
     }
-    if (quoted) c = NextByte(stream);
-    while (c == ' ' || c == '\t') c = NextByte(stream);
-    // Only CR ends a comment after a token.
-    if (IsCommentStart(c))
-        do c = NextByte(stream);
-        while (c != CR);
-    if (c == CR)
-        stream.Seek(1, Platform::SeekOrigin::Current);
-    else
-        stream.Seek(-1, Platform::SeekOrigin::Current);
 }
 
 void ReadTokenChars(Platform::Stream& stream, char* field, int n) {

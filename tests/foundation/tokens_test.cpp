@@ -56,6 +56,31 @@ TEST(ReadToken, RunningOutOfBytesIsAReadError) {
     }
 }
 
+// Whatever a token reader takes from the stream ahead of time, the stream is left where the
+// format says: after the line end that follows a token (CR LF counted whole), else on the byte
+// after it, also after tokens longer than any piece it reads, and after a token it refuses.
+TEST(ReadToken, LeavesTheStreamRightAfterTheToken) {
+    const std::string longText(70, 'w'), longQuoted = "\"" + std::string(90, 'q') + "\"";
+    struct Case { std::string text; std::vector<int64_t> after; };
+    const Case cases[] = {
+        {"1 2\r\nBIN", {2, 5}},
+        {"  " + longText + " x\r\n", {73, 76}},
+        {longQuoted + "\r\n" + longQuoted + " ;c\r\n", {94, 191}},
+        {"a\tb;x\r\nc\n", {2, 7, 8}},
+    };
+    for (const Case& c : cases) {
+        auto s = Table(c.text);
+        for (int64_t at : c.after) {
+            ReadTokenString(s);
+            EXPECT_EQ(s.GetPosition(), at) << c.text;
+        }
+    }
+    auto refused = Table(longText + " next\r\n");
+    std::string token;
+    EXPECT_THROW(ReadToken(refused, token, 40), EInvalidData);
+    EXPECT_EQ(refused.GetPosition(), 41);
+}
+
 TEST(ReadToken, MaximumLengthAndCharFields) {
     auto s = Table("abcd \"abcde\" abcd\r\n");
     char field[5];
