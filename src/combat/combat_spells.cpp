@@ -185,7 +185,10 @@ void TFightState::ApplyCombatSpell(int slot, const TSpellPrototype* spell) {
     if (!spell || spell->Category != scCombat) return;
 
     TUnit* victims[kFightSlots];
-    for (int s = 0; s < kFightSlots; ++s) victims[s] = IsUnitAlive(s) ? GetUnit(s) : nullptr;
+    for (int s = 0; s < kFightSlots; ++s) {
+        TUnit* unit = GetUnit(s);
+        victims[s] = unit && !unit->IsDead() ? unit : nullptr;
+    }
 
     TUnit& c = *casterUnit;
     TUnit& t = *GetUnit(target);

@@ -1,5 +1,7 @@
 // One round of a fight: every combat spell by type and level, the defend orders, the attacking
 // side's strikes and the defending side's strikes back.
+#include <algorithm>
+
 #include "combat/fight_state.h"
 #include "world/group.h"
 #include "world/unit.h"
@@ -39,22 +41,29 @@ void TFightState::ResolveDefendOrders() {
 }
 
 TSpellCastingOrder TFightState::SpellCastingOrder() const {
-    const TSpellPrototype* spells[kFightSlots] = {};
-    for (int slot = 0; slot < kFightSlots; ++slot)
-        if (Orders[slot].Present && Orders[slot].Kind == foSpell)
-            spells[slot] = FindSpellPrototype(Orders[slot].SpellID);
+    // Each listed spell goes in by its place: type, then side, then level; slots of one level
+    // keep their order.
     TSpellCastingOrder order;
+    int keys[kFightSlots] = {};
     const int counts[2] = {AttackerCount(), DefenderCount()};
-    for (int16_t type : SpellTypeOrder)
-        for (int side = 0; side < 2; ++side)
-            for (int level = 1; level <= 8; ++level)
-                for (int slot = side * kFightSideSlots; slot < side * kFightSideSlots + counts[side]; ++slot) {
-                    const TSpellPrototype* spell = spells[slot];
-                    if (!spell || spell->Type != type || spell->Level != level) continue;
-                    order.Slots[order.Count] = slot;
-                    order.Spells[order.Count] = spell;
-                    ++order.Count;
-                }
+    for (int side = 0; side < 2; ++side)
+        for (int slot = side * kFightSideSlots; slot < side * kFightSideSlots + counts[side]; ++slot) {
+            if (!Orders[slot].Present || Orders[slot].Kind != foSpell) continue;
+            const TSpellPrototype* spell = FindSpellPrototype(Orders[slot].SpellID);
+            if (!spell || spell->Level < 1 || spell->Level > 8) continue;
+            const int16_t* type = std::find(std::begin(SpellTypeOrder), std::end(SpellTypeOrder), spell->Type);
+            if (type == std::end(SpellTypeOrder)) continue;
+            int key = (int(type - std::begin(SpellTypeOrder)) * 2 + side) * 8 + spell->Level - 1;
+            int i = order.Count++;
+            for (; i > 0 && keys[i - 1] > key; --i) {
+                keys[i] = keys[i - 1];
+                order.Slots[i] = order.Slots[i - 1];
+                order.Spells[i] = order.Spells[i - 1];
+            }
+            keys[i] = key;
+            order.Slots[i] = slot;
+            order.Spells[i] = spell;
+        }
     return order;
 }
 
@@ -68,22 +77,25 @@ bool TFightState::PayAndContest(int slot, const TSpellPrototype* spell, bool det
     return ResistTest(slot, spell, deterministic);
 }
 
+void TFightState::CastListedSpell(int slot, const TSpellPrototype* spell, bool deterministic, TSpellPhase& phase) {
+    // A unit that can no longer cast is skipped without touching its side's flag.
+    if (!CanCastNow(slot, spell)) return;
+    const int side = IsAttackerSlot(slot) ? 0 : 1;
+    if (PayAndContest(slot, spell, deterministic, phase.Mana[side]))
+        ApplyCombatSpell(slot, spell);
+    else
+        phase.TookEffect[side] = false;
+}
+
 void TFightState::CastSpells(bool deterministic, int32_t& attackerMana, int32_t& defenderMana,
                              bool& attackerTookEffect, bool& defenderTookEffect) {
-    attackerMana = defenderMana = 0;
-    attackerTookEffect = defenderTookEffect = true;
+    TSpellPhase phase;
     const TSpellCastingOrder order = SpellCastingOrder();
-    for (int i = 0; i < order.Count; ++i) {
-        const int slot = order.Slots[i];
-        const TSpellPrototype* spell = order.Spells[i];
-        // A unit that can no longer cast is skipped without touching its side's flag.
-        if (!CanCastNow(slot, spell)) continue;
-        const bool attacker = IsAttackerSlot(slot);
-        if (PayAndContest(slot, spell, deterministic, attacker ? attackerMana : defenderMana))
-            ApplyCombatSpell(slot, spell);
-        else
-            (attacker ? attackerTookEffect : defenderTookEffect) = false;
-    }
+    for (int i = 0; i < order.Count; ++i) CastListedSpell(order.Slots[i], order.Spells[i], deterministic, phase);
+    attackerMana = phase.Mana[0];
+    defenderMana = phase.Mana[1];
+    attackerTookEffect = phase.TookEffect[0];
+    defenderTookEffect = phase.TookEffect[1];
 }
 
 namespace {

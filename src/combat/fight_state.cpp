@@ -128,10 +128,10 @@ void TFightState::SetSideOrders(int side, const TFightOrder orders[kFightSideSlo
 }
 
 TUnit* TFightState::GetUnit(int slot) const {
-    if (IsAttackerSlot(slot)) return Attacker && slot < Attacker->GetUnitCount() ? Attacker->Units[slot] : nullptr;
     if (!IsFightSlot(slot)) return nullptr;
-    int index = slot - kFightSideSlots;
-    return Defender && index < Defender->GetUnitCount() ? Defender->Units[index] : nullptr;
+    const TGroup* group = IsAttackerSlot(slot) ? Attacker : Defender;
+    int index = IsAttackerSlot(slot) ? slot : slot - kFightSideSlots;
+    return group && index < group->GetUnitCount() ? group->Units[index] : nullptr;
 }
 
 bool TFightState::HasUnit(int slot) const { return GetUnit(slot) != nullptr; }

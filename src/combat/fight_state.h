@@ -56,6 +56,13 @@ struct TSpellCastingOrder {
     const TSpellPrototype* Spells[kFightSlots] = {};
 };
 
+// What the spell phase has paid so far and whether every spell of a side took effect, by side
+// (0 the attacking side, 1 the defending one).
+struct TSpellPhase {
+    int32_t Mana[2] = {};
+    bool TookEffect[2] = {true, true};
+};
+
 struct TFightState {
     TGroup* Attacker = nullptr;
     TGroup* Defender = nullptr;
@@ -138,6 +145,9 @@ struct TFightState {
     // The cast itself: the cost paid (added to manaPaid) and the contest, which tells whether the
     // effect is to be applied. A spell that fails its contest is paid all the same.
     bool PayAndContest(int slot, const TSpellPrototype* spell, bool deterministic, int32_t& manaPaid);
+    // One listed slot's turn in the phase, as CastSpells takes it: skipped when it cannot cast
+    // now, else paid, contested and, when it takes effect, applied.
+    void CastListedSpell(int slot, const TSpellPrototype* spell, bool deterministic, TSpellPhase& phase);
     void AttackersStrike();
     void DefendersStrike();
     void SimulateAttackersStrike();

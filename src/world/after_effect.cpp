@@ -36,7 +36,7 @@ bool IsCombatEffect(int32_t id) { return id >= kFirstCombatEffect && id <= kLast
 // next recalculation brings it down.
 // A maximum below 0 (damaged data) counts as 0, and the lowered base stays within 16 bits, so that
 // correcting twice changes nothing more than correcting once.
-void CorrectExcess(const TUnitStats& effective, TUnitStat& base, const TUnitStat& current) {
+inline void CorrectExcess(const TUnitStats& effective, TUnitStat& base, const TUnitStat& current) {
     int32_t max = std::max<int32_t>(0, effective.GetMax(current));
     if (current.Value > max) base.Value = int16_t(std::max<int32_t>(INT16_MIN, base.Value - (current.Value - max)));
 }

@@ -286,12 +286,6 @@ bool TGroup::CheckDying() {
 
 // ---- Queries ----
 
-int TGroup::GetUnitCount() const {
-    int count = 0;
-    while (count < kGroupSlots && Units[count]) ++count;
-    return count;
-}
-
 bool TGroup::IsDead() const {
     for (int i = 0; i < GetUnitCount(); ++i)
         if (!Units[i]->IsDead()) return false;

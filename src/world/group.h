@@ -147,8 +147,12 @@ public:
     void ChangeActionPoints(int32_t delta);
     bool CheckDying();
 
-    // Queries (group.cpp).
-    int GetUnitCount() const;
+    // Queries (group.cpp). The units fill the first slots.
+    int GetUnitCount() const {
+        int count = 0;
+        while (count < kGroupSlots && Units[count]) ++count;
+        return count;
+    }
     bool IsDead() const;
     int32_t GetActionPoints() const;
     bool CanAttack() const;

@@ -146,7 +146,7 @@ public:
     void ReloadSprites();
 
     // Unit rules.
-    bool IsDead() const;
+    bool IsDead() const { return Stats.HitPoints.Value <= 0; }
     bool CanAttack() const;
     bool CanEnter(const TMapObject& location) const;
     int16_t AttackDamage(const TUnit& target) const;

@@ -53,12 +53,16 @@ int32_t ScaleByDifficultyValue(bool standAlone, int32_t controllerType, int32_t 
 int32_t ScaleByDifficulty(TPlayer* player, int32_t value) {
     if (!player) return value;
     TUnitWorld& w = UnitWorld();
+    // Asked in the order that lets most players go without the later questions.
+    bool standAlone = w.IsStandAlone(*player);
+    if (standAlone) return value;
+    int32_t controller = w.GetControllerType(*player);
+    if (controller != kControllerComputer) return value;
+    int32_t relation = w.GetRelation(*player, 1);
+    if (relation != kRelationEnemy) return value;
     int32_t difficulty = std::clamp<int32_t>(w.GetDifficulty(), 0, 2);
-    return ScaleByDifficultyValue(w.IsStandAlone(*player), w.GetControllerType(*player),
-                                  w.GetRelation(*player, 1), Rule(rcDifficultyPercent + difficulty), value);
+    return ScaleByDifficultyValue(standAlone, controller, relation, Rule(rcDifficultyPercent + difficulty), value);
 }
-
-bool TUnit::IsDead() const { return Stats.HitPoints.Value <= 0; }
 
 bool TUnit::CanAttack() const { return !IsDead() && Stats.ActionPoints.Value >= Rule(rcAttackCost); }
 
@@ -278,11 +282,15 @@ bool TUnit::ResistsSpell(int32_t spellID) const {
     const TSpellPrototype* spell = FindSpellPrototype(spellID);
     if (!spell) return false;
     int32_t level = spell->Level;
-    if ((HasSkill(45) && level <= 2) || (HasSkill(46) && level <= 4) || (HasSkill(47) && level <= 6) ||
-        HasSkill(48) || HasEffect(11) || HasEffect(75) || HasEffect(44))
+    if ((HasSkill(45) && level <= 2) || (HasSkill(46) && level <= 4) || (HasSkill(47) && level <= 6) || HasSkill(48))
         return true;
-    if (HasEffect(49) || HasEffect(114)) return spell->Type == stOffensive;
-    return false;
+    // One look at the after-effects for both kinds of immunity.
+    bool offensiveOnly = false;
+    for (const TAfterEffect* e : Effects) {
+        if (e->EffectID == 11 || e->EffectID == 75 || e->EffectID == 44) return true;
+        if (e->EffectID == 49 || e->EffectID == 114) offensiveOnly = true;
+    }
+    return offensiveOnly && spell->Type == stOffensive;
 }
 
 bool TUnit::HasSkill(int32_t skillID) const { return InSet(Stats.Skills, skillID); }

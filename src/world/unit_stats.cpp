@@ -121,17 +121,22 @@ void TUnitStats::Randomize() {
     CalcLevelValues();
 }
 
-// The 48 fields lie one after the other from the start of the block, so that blocks add as two
+// The 48 fields lie one after the other from the start of the block, so that blocks add as
 // arrays of int16, which the compiler turns into a few vector additions.
 static_assert(offsetof(TUnitStats, Reserved2) == sizeof(int16_t) * (TUnitStats::kFieldCount - 1));
 static_assert(offsetof(TUnitStats, LearnableSkills) == sizeof(int16_t) * TUnitStats::kFieldCount);
 
 void TUnitStats::Add(const TUnitStats& other) {
-    int16_t sum[kFieldCount], add[kFieldCount];
-    std::memcpy(sum, this, sizeof sum);
-    std::memcpy(add, &other, sizeof add);
-    for (int i = 0; i < kFieldCount; ++i) sum[i] = int16_t(sum[i] + add[i]);
-    std::memcpy(static_cast<void*>(this), sum, sizeof sum);
+    // Eight fields at a time: each group of eight is one vector addition.
+    unsigned char* to = reinterpret_cast<unsigned char*>(this);
+    const unsigned char* from = reinterpret_cast<const unsigned char*>(&other);
+    for (int at = 0; at < kFieldCount * 2; at += 16) {
+        int16_t sum[8], add[8];
+        std::memcpy(sum, to + at, sizeof sum);
+        std::memcpy(add, from + at, sizeof add);
+        for (int i = 0; i < 8; ++i) sum[i] = int16_t(sum[i] + add[i]);
+        std::memcpy(to + at, sum, sizeof sum);
+    }
     LearnableSkills |= other.LearnableSkills;
     Skills |= other.Skills;
     LearnableSpells |= other.LearnableSpells;

@@ -50,6 +50,46 @@ TEST_F(FightRound, SpellsGoByTypeThenLevelAttackersFirst) {
     EXPECT_TRUE(defenderOk);
 }
 
+TEST_F(FightRound, TheCastingOrderListsEverySpellOrderInItsPlace) {
+    // Per slot: the spell's type and level (type 0: no spell order); slots beyond a side's count
+    // hold an order that is not listed. Types and levels outside the phase's lists never cast.
+    struct Case {
+        int attackers, defenders;
+        int16_t type[6], level[6];
+    };
+    const Case cases[] = {
+        {3, 3, {2, 2, 2, 2, 2, 2}, {4, 4, 4, 4, 4, 4}},  // one type and level: slot order
+        {3, 3, {2, 3, 1, 2, 3, 1}, {1, 8, 8, 1, 8, 8}},
+        {3, 3, {1, 1, 3, 3, 2, 2}, {8, 1, 5, 2, 7, 3}},
+        {2, 3, {3, 2, 1, 1, 0, 3}, {2, 2, 2, 2, 2, 1}},  // slot 2 lies beyond the attackers
+        {3, 1, {2, 0, 2, 2, 1, 1}, {3, 3, 1, 6, 6, 6}},
+        {3, 3, {4, 2, 2, 2, 2, 0}, {1, 0, 9, 8, 1, 1}},  // type 4, levels 0 and 9
+    };
+    for (const Case& c : cases) {
+        std::vector<Numbers> a(size_t(c.attackers), Numbers{.level = 8}), d(size_t(c.defenders), Numbers{.level = 8});
+        Fight(a, d);
+        spells.Clear();
+        for (int slot = 0; slot < kFightSlots; ++slot) {
+            if (!c.type[slot]) continue;
+            int16_t id = int16_t(66 + slot);
+            AddSpell(id, c.level[slot], c.type[slot], stgEnemies);
+            fight.SetSpellOrder(slot, slot < 3 ? 3 : 0, id);
+            if (slot >= (slot < 3 ? c.attackers : 3 + c.defenders)) fight.Orders[slot].Present = true;
+        }
+        // By type (1, 3, 2), then side, then level, then slot.
+        std::vector<int> expected;
+        for (int16_t type : {stNeutral, stDefensive, stOffensive})
+            for (int side = 0; side < 2; ++side)
+                for (int level = 1; level <= 8; ++level)
+                    for (int slot = 3 * side; slot < 3 * side + (side ? c.defenders : c.attackers); ++slot)
+                        if (c.type[slot] == type && c.level[slot] == level) expected.push_back(slot);
+        TSpellCastingOrder order = fight.SpellCastingOrder();
+        std::vector<int> listed(order.Slots, order.Slots + order.Count);
+        EXPECT_EQ(listed, expected);
+        for (int i = 0; i < order.Count; ++i) EXPECT_EQ(order.Spells[i]->ID, 66 + order.Slots[i]);
+    }
+}
+
 TEST_F(FightRound, AFailedSpellIsPaidAndADrainedCasterIsSkipped) {
     Fight({{.morale = 10}, {}}, {{}});
     AddSpell(71, 1, stNeutral, stgEnemies, 5, 3);  // morale 10 against 49: fails
