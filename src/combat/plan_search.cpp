@@ -1,10 +1,10 @@
 // The computer side's plan search: predict the other side's reply, try every legal combination
 // of orders of the own units in a chance-free trial round on a scratch fight, keep the best.
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "combat/fight_planner.h"
+#include "combat/plan_trials.h"
 #include "world/group.h"
 #include "world/player.h"
 #include "world/unit.h"
@@ -12,8 +12,6 @@
 namespace GameData {
 
 namespace {
-
-constexpr double kFailedPlanCost = 1000000.0;
 
 struct TChoice {
     int32_t Target;
@@ -44,14 +42,6 @@ bool IsLegalChoice(TFightState& fight, int slot, int spellIndex, int target, boo
     return true;
 }
 
-double MaxHitPoints(const TUnit& unit) { return unit.Stats.GetMax(unit.Stats.HitPoints); }
-
-// trunc(lost / maximum x share); a unit without hit points to lose scores nothing.
-double LostShare(int32_t before, int32_t now, double maximum, double share) {
-    if (maximum <= 0) return 0.0;
-    return std::trunc(double(before - now) / maximum * share);
-}
-
 TFightPlanScore Search(TPlayer& player, TFightState& real, bool attacker) {
     TScratchFight scratch(real);
     TFightState& fight = scratch.Fight;
@@ -71,15 +61,13 @@ TFightPlanScore Search(TPlayer& player, TFightState& real, bool attacker) {
     const std::vector<TChoice>& second = count >= 2 ? legal[1] : none;
     const std::vector<TChoice>& last = third ? legal[2] : none;
 
+    TPlanTrials trials(player, fight, attacker);
     auto tryPlan = [&](const TChoice& a, const TChoice& b, const TChoice& c) {
         TFightPlanScore plan;
         plan.Targets[0] = a.Target, plan.Spells[0] = a.Spell;
         plan.Targets[1] = b.Target, plan.Spells[1] = b.Spell;
         plan.Targets[2] = c.Target, plan.Spells[2] = c.Spell;
-        if (attacker)
-            player.TryAttackerPlan(fight, plan, best);
-        else
-            player.TryDefenderPlan(fight, plan, best);
+        trials.Try(plan, best);
     };
     bool stopped = false;
     for (const TChoice& a : legal[0]) {
@@ -120,21 +108,6 @@ TFightPlanScore Search(TPlayer& player, TFightState& real, bool attacker) {
     return best;
 }
 
-struct TTrialStart {
-    bool Alive[kFightSlots] = {};
-    bool Dead[kFightSlots] = {};
-    int32_t HitPoints[kFightSlots] = {};
-
-    explicit TTrialStart(const TFightState& fight) {
-        for (int slot = 0; slot < kFightSlots; ++slot)
-            if (TUnit* unit = fight.GetUnit(slot)) {
-                HitPoints[slot] = unit->Stats.HitPoints.Value;
-                Alive[slot] = HitPoints[slot] > 0;
-                Dead[slot] = !Alive[slot];
-            }
-    }
-};
-
 // The chance-free trial round of both evaluations: the spells, then both sides' blows. False,
 // playing no blow, when a spell of the planned side failed its contest.
 bool PlayTrialRound(TFightState& fight, bool attacker, int32_t& sideMana) {
@@ -146,14 +119,6 @@ bool PlayTrialRound(TFightState& fight, bool attacker, int32_t& sideMana) {
     fight.SimulateAttackersStrike();
     fight.SimulateDefendersStrike();
     return true;
-}
-
-TFightPlanScore FailedPlan() {
-    TFightPlanScore result;
-    result.Cost = kFailedPlanCost;
-    std::fill(std::begin(result.Targets), std::end(result.Targets), 0);
-    std::fill(std::begin(result.Spells), std::end(result.Spells), 0);
-    return result;
 }
 
 // Applies the plan, scores it in a trial round and undoes the trial; keeps it when better.
@@ -169,11 +134,7 @@ void TryPlan(TPlayer& player, TFightState& fight, const TFightPlanScore& plan, T
     TFightPlanScore score = attacker ? player.EvaluateAttackerPlan(fight) : player.EvaluateDefenderPlan(fight);
     fight.RestoreStats();
     fight.RestoreOrders();
-    if (IsBetterScore(score, best)) {
-        best = score;
-        std::copy(std::begin(plan.Targets), std::end(plan.Targets), std::begin(best.Targets));
-        std::copy(std::begin(plan.Spells), std::end(plan.Spells), std::begin(best.Spells));
-    }
+    KeepBetterPlan(score, plan, best);
 }
 
 }  // namespace
@@ -236,48 +197,15 @@ void TPlayer::TryDefenderPlan(TFightState& fight, const TFightPlanScore& plan, T
 TFightPlanScore TPlayer::EvaluateAttackerPlan(TFightState& fight) {
     TTrialStart start(fight);
     int32_t attackerMana = 0;
-    if (!PlayTrialRound(fight, true, attackerMana)) return FailedPlan();
-    TFightPlanScore result;
-    double gain = 0.0, cost = 0.0;
-    for (int slot = 0; slot < kFightSlots; ++slot) {
-        if (!start.Alive[slot]) continue;
-        const TUnit& unit = *fight.GetUnit(slot);
-        int32_t now = unit.Stats.HitPoints.Value;
-        double hero = unit.Hero ? 2.0 : 1.0;
-        if (slot >= kFightSideSlots)
-            gain += hero * (now <= 0 ? 100.0 : LostShare(start.HitPoints[slot], now, MaxHitPoints(unit), 100.0));
-        else
-            cost += hero * (now <= 0 ? 50.0 : LostShare(start.HitPoints[slot], now, MaxHitPoints(unit), 50.0));
-    }
-    result.Gain = gain;
-    result.Cost = cost + attackerMana * 0.1;
-    return result;
+    if (!PlayTrialRound(fight, true, attackerMana)) return FailedPlanScore();
+    return ScoreTrialRound(start, fight, true, attackerMana);
 }
 
 TFightPlanScore TPlayer::EvaluateDefenderPlan(TFightState& fight) {
     TTrialStart start(fight);
     int32_t defenderMana = 0;
-    if (!PlayTrialRound(fight, false, defenderMana)) return FailedPlan();
-    TFightPlanScore result;
-    double gain = 0.0;
-    for (int slot = 0; slot < kFightSlots; ++slot) {
-        TUnit* unit = fight.GetUnit(slot);
-        if (!unit) continue;
-        int32_t now = unit->Stats.HitPoints.Value;
-        double hero = unit->Hero ? 2.0 : 1.0;
-        if (slot >= kFightSideSlots && start.Dead[slot] && now > 0) gain += 10.0;
-        if (!start.Alive[slot]) continue;
-        if (slot >= kFightSideSlots) {
-            double maximum = MaxHitPoints(*unit);
-            double kept = maximum <= 0 ? 0.0 : std::trunc((1.0 - double(start.HitPoints[slot] - now) / maximum) * 100.0);
-            gain += hero * (now <= 0 ? 0.0 : kept);
-        } else {
-            gain += hero * (now <= 0 ? 30.0 : LostShare(start.HitPoints[slot], now, MaxHitPoints(*unit), 30.0));
-        }
-    }
-    result.Gain = gain;
-    result.Cost = defenderMana * 0.1;
-    return result;
+    if (!PlayTrialRound(fight, false, defenderMana)) return FailedPlanScore();
+    return ScoreTrialRound(start, fight, false, defenderMana);
 }
 
 }  // namespace GameData

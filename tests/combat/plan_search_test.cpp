@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "combat/fight_planner.h"
+#include "combat/plan_trials.h"
+#include "platform/stream.h"
 #include "foundation/random.h"
 #include "session/game_settings.h"
 #include "support/fight_world.h"
@@ -335,6 +337,82 @@ TEST_F(PlanSearch, ChoosesWhatItChoseBefore) {
         Result r = Run(kFights[i]);
         EXPECT_EQ(r, kExpected[i]) << "now: " << Row(r) << ",";
     }
+}
+
+// Every combat spell cast as a trial casts it, by units of each kind on an enemy, a friend and
+// itself, on a target that the spell may kill: a spell not counted among those that may draw
+// never draws, and one counted among those that touch only the units leaves every order, group
+// and form as it was and comes out alike whatever the other slots' orders are.
+TEST_F(PlanSearch, EverySpellDoesWhatTheTrialsTakeForGranted) {
+    auto unitBytes = [this] {
+        Platform::MemoryStream out;
+        for (int slot = 0; slot < kFightSlots; ++slot)
+            if (TUnit* u = U(slot)) {
+                u->BaseStats.SaveToStream(out);
+                u->Stats.SaveToStream(out);
+                out.WriteValue<int32_t>(u->Effects.Count());
+                for (const TAfterEffect* e : u->Effects) e->SaveToStream(out);
+                out.WriteValue<int32_t>(u->Prototype->ID);
+                Data::WriteString(out, u->Name);
+            }
+        return out.Bytes();
+    };
+    for (int16_t id = kFirstCombatSpell; id <= kLastCombatSpell; ++id)
+        for (int32_t kind : {kSoldier, kBeast, kUndead})
+            for (int target : {3, 1, 0})
+                for (bool weak : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "spell " << id << " kind " << kind << " on " << target
+                                                    << (weak ? " weak" : ""));
+                    std::vector<uint8_t> after[2];
+                    for (int variant = 0; variant < 2; ++variant) {
+                        spells.Clear();
+                        TSpellPrototype& p = AddSpell(id, 2, stOffensive, stgEnemies | stgFriends | stgCaster);
+                        const int16_t params[] = {150, 50, int16_t(id == 87 ? kDragonForm : 3), 100, 2, 120, 60};
+                        std::copy(std::begin(params), std::end(params), p.Params);
+                        std::vector<TUnit*> a, d;
+                        a.push_back(NewUnit({.level = 3, .mana = 40, .attack = 30}, kind));
+                        a.push_back(NewUnit({.level = 2}, kind));
+                        d.push_back(NewUnit({.level = 2}, kind));
+                        d.push_back(NewUnit({}, kind));
+                        d.push_back(NewUnit({.level = 4}, kind));
+                        fight.Reset();
+                        fight.SetGroups(NewGroup(kHuman, a), NewGroup(kEnemy, d));
+                        Teach(U(0), id);
+                        if (weak) {
+                            U(target)->BaseStats.HitPoints.Value = 3;
+                            U(target)->RecalcStats(true);
+                        }
+                        fight.SetSpellOrder(0, target, id);
+                        if (variant == 1) {
+                            fight.SetAttackOrder(1, 3);
+                            fight.SetAttackOrder(3, 0);
+                            fight.SetAttackOrder(4, 1);
+                            fight.SetDefendOrder(5, 3);
+                        }
+                        TFightOrder orders[kFightSlots];
+                        std::copy(std::begin(fight.Orders), std::end(fight.Orders), orders);
+                        int counts[2] = {fight.AttackerCount(), fight.DefenderCount()};
+                        Base::SeedRandom(Base::GameRandom, 5);
+                        Base::TRandomState random = Base::GameRandom;
+
+                        TSpellPhase phase;
+                        fight.CastListedSpell(0, &Spell(id), true, phase);
+
+                        if (!SpellMayDraw(id)) {
+                            EXPECT_EQ(Base::GameRandom, random) << "drew";
+                        }
+                        if (!SpellTouchesOnlyUnits(id)) continue;
+                        EXPECT_TRUE(std::equal(std::begin(orders), std::end(orders), std::begin(fight.Orders)));
+                        EXPECT_EQ(fight.AttackerCount(), counts[0]);
+                        EXPECT_EQ(fight.DefenderCount(), counts[1]);
+                        for (int slot = 0; slot < kFightSlots; ++slot)
+                            if (U(slot)) {
+                                EXPECT_EQ(U(slot)->Prototype->ID, kind) << slot;
+                            }
+                        after[variant] = unitBytes();
+                    }
+                    EXPECT_EQ(after[0], after[1]) << "the other slots' orders changed what the spell did";
+                }
 }
 
 }  // namespace

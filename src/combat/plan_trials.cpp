@@ -1,0 +1,303 @@
+// The plan search's trial rounds: their score, and the runner that starts each trial where the
+// one before it parted from it.
+#include "combat/plan_trials.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "world/after_effect.h"
+#include "world/group.h"
+#include "world/player.h"
+#include "world/unit.h"
+
+namespace GameData {
+
+namespace {
+
+constexpr double kFailedPlanCost = 1000000.0;
+
+double MaxHitPoints(const TUnit& unit) { return unit.Stats.GetMax(unit.Stats.HitPoints); }
+
+// trunc(lost / maximum x share); a unit without hit points to lose scores nothing.
+double LostShare(int32_t before, int32_t now, double maximum, double share) {
+    if (maximum <= 0) return 0.0;
+    return std::trunc(double(before - now) / maximum * share);
+}
+
+TGroup* SideGroup(const TFightState& fight, int side) { return side == 0 ? fight.Attacker : fight.Defender; }
+
+}  // namespace
+
+bool SpellTouchesOnlyUnits(int32_t spellID) {
+    switch (spellID) {
+        case 87:   // a change of form: another definition and name
+        case 88:   // redirects orders
+        case 94:   // reads and clears the target's order
+        case 120:  // adds units to a group
+        case 122:  // gives the target a new order
+            return false;
+        default:
+            return true;
+    }
+}
+
+bool SpellMayDraw(int32_t spellID) {
+    switch (spellID) {
+        case 74: case 77: case 78: case 81: case 83: case 104: case 105: case 106: case 121: case 122: case 124:
+        case 120:  // the copies' spread, and the look of the group's camp as each joins and leaves
+            return true;
+        default:
+            return false;
+    }
+}
+
+size_t TPlanTrials::TOrdersHash::operator()(const TOrders& key) const {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (const TFightOrder& o : key.Orders)
+        for (int32_t v : {int32_t(o.Present), o.Kind, o.SpellID, o.Target}) h = (h ^ uint32_t(v)) * 0x100000001B3ull;
+    return size_t(h);
+}
+
+TTrialStart::TTrialStart(const TFightState& fight) {
+    for (int slot = 0; slot < kFightSlots; ++slot)
+        if (TUnit* unit = fight.GetUnit(slot)) {
+            HitPoints[slot] = unit->Stats.HitPoints.Value;
+            Alive[slot] = HitPoints[slot] > 0;
+            Dead[slot] = !Alive[slot];
+        }
+}
+
+TFightPlanScore FailedPlanScore() {
+    TFightPlanScore result;
+    result.Cost = kFailedPlanCost;
+    std::fill(std::begin(result.Targets), std::end(result.Targets), 0);
+    std::fill(std::begin(result.Spells), std::end(result.Spells), 0);
+    return result;
+}
+
+TFightPlanScore ScoreTrialRound(const TTrialStart& start, const TFightState& fight, bool attacker, int32_t sideMana) {
+    TFightPlanScore result;
+    double gain = 0.0, cost = 0.0;
+    for (int slot = 0; slot < kFightSlots; ++slot) {
+        TUnit* unit = fight.GetUnit(slot);
+        if (!unit) continue;
+        int32_t now = unit->Stats.HitPoints.Value;
+        double hero = unit->Hero ? 2.0 : 1.0;
+        bool defending = slot >= kFightSideSlots;
+        if (!attacker && defending && start.Dead[slot] && now > 0) gain += 10.0;
+        if (!start.Alive[slot]) continue;
+        double maximum = MaxHitPoints(*unit);
+        if (attacker) {
+            if (defending)
+                gain += hero * (now <= 0 ? 100.0 : LostShare(start.HitPoints[slot], now, maximum, 100.0));
+            else
+                cost += hero * (now <= 0 ? 50.0 : LostShare(start.HitPoints[slot], now, maximum, 50.0));
+        } else if (defending) {
+            double kept = maximum <= 0 ? 0.0 : std::trunc((1.0 - double(start.HitPoints[slot] - now) / maximum) * 100.0);
+            gain += hero * (now <= 0 ? 0.0 : kept);
+        } else {
+            gain += hero * (now <= 0 ? 30.0 : LostShare(start.HitPoints[slot], now, maximum, 30.0));
+        }
+    }
+    result.Gain = gain;
+    result.Cost = cost + sideMana * 0.1;
+    return result;
+}
+
+void KeepBetterPlan(const TFightPlanScore& score, const TFightPlanScore& plan, TFightPlanScore& best) {
+    if (!IsBetterScore(score, best)) return;
+    best = score;
+    std::copy(std::begin(plan.Targets), std::end(plan.Targets), std::begin(best.Targets));
+    std::copy(std::begin(plan.Spells), std::end(plan.Spells), std::begin(best.Spells));
+}
+
+struct TPlanTrials::TUnitsState {
+    struct TUnitState {
+        const TUnit* Unit = nullptr;
+        TUnitStats Base, Stats;
+        std::vector<const TAfterEffect*> Effects;
+        const TUnitPrototype* Prototype = nullptr;
+        const TUnitPrototype* SavedPrototype = nullptr;
+        std::string Name;
+        bool operator==(const TUnitState&) const = default;
+    };
+    TUnitState Units[kFightSlots];
+    const TUnit* Groups[2][kGroupSlots] = {};
+    uint8_t SplitMarks[2][kGroupSlots] = {};
+
+    explicit TUnitsState(const TFightState& fight) {
+        for (int side = 0; side < 2; ++side)
+            if (const TGroup* group = SideGroup(fight, side)) {
+                std::copy(std::begin(group->Units), std::end(group->Units), Groups[side]);
+                std::copy(std::begin(group->SplitMarks), std::end(group->SplitMarks), SplitMarks[side]);
+            }
+        for (int slot = 0; slot < kFightSlots; ++slot) {
+            const TUnit* unit = fight.GetUnit(slot);
+            if (!unit) continue;
+            TUnitState& u = Units[slot];
+            u.Unit = unit;
+            u.Base = unit->BaseStats;
+            u.Stats = unit->Stats;
+            u.Effects.assign(unit->Effects.begin(), unit->Effects.end());
+            u.Prototype = unit->Prototype;
+            u.SavedPrototype = unit->SavedPrototype;
+            u.Name = unit->Name;
+        }
+    }
+    bool operator==(const TUnitsState& other) const {
+        return std::equal(std::begin(Units), std::end(Units), std::begin(other.Units)) &&
+               std::equal(&Groups[0][0], &Groups[0][0] + 2 * kGroupSlots, &other.Groups[0][0]) &&
+               std::equal(&SplitMarks[0][0], &SplitMarks[0][0] + 2 * kGroupSlots, &other.SplitMarks[0][0]);
+    }
+};
+
+TPlanTrials::TPlanTrials(TPlayer& player, TFightState& fight, bool attacker)
+    : player_(player), fight_(fight), attacker_(attacker) {}
+
+TPlanTrials::~TPlanTrials() = default;
+
+void TPlanTrials::Try(const TFightPlanScore& plan, TFightPlanScore& best) {
+    if (!settled_) {
+        if (attacker_)
+            player_.TryAttackerPlan(fight_, plan, best);
+        else
+            player_.TryDefenderPlan(fight_, plan, best);
+        settled_ = Settled();
+        return;
+    }
+    KeepBetterPlan(Evaluate(plan), plan, best);
+}
+
+bool TPlanTrials::Settled() {
+    auto now = std::make_unique<TUnitsState>(fight_);
+    bool same = last_ && *last_ == *now;
+    last_ = std::move(now);
+    if (!same) return false;
+    // The undoing changes nothing more: every later trial starts from these units.
+    root_ = std::move(last_);
+    for (int side = 0; side < 2; ++side)
+        if (TGroup* group = SideGroup(fight_, side)) std::copy(std::begin(group->Units), std::end(group->Units), groups_[side]);
+    for (int slot = 0; slot < kFightSlots; ++slot) units_[slot] = fight_.GetUnit(slot);
+    std::copy(std::begin(fight_.Orders), std::end(fight_.Orders), std::begin(orders_));
+    start_ = std::make_unique<TTrialStart>(fight_);
+    points_.assign(kFightSlots + 1, TPoint{});
+    Save(points_[0]);
+    casts_.clear();
+    valid_ = 0;
+    return true;
+}
+
+void TPlanTrials::Save(TPoint& point) const {
+    for (int slot = 0; slot < kFightSlots; ++slot)
+        if (const TUnit* unit = units_[slot]) {
+            TPoint::TUnitState& u = point.Units[slot];
+            u.Base = unit->BaseStats;
+            u.Stats = unit->Stats;
+            u.Effects = unit->Effects.Count();
+        }
+}
+
+void TPlanTrials::RemoveTrialUnits() {
+    // From the defending side's last slot down, as RestoreStats goes: taking a unit out of a
+    // group may draw from the generator (the look of the group's camp).
+    for (int side = 1; side >= 0; --side) {
+        TGroup* group = SideGroup(fight_, side);
+        if (!group) continue;
+        for (int i = group->GetUnitCount() - 1; i >= 0; --i) {
+            TUnit* unit = group->Units[i];
+            if (std::find(std::begin(units_), std::end(units_), unit) != std::end(units_)) continue;
+            group->RemoveUnit(i, false, false);
+            delete unit;
+        }
+        std::copy(std::begin(groups_[side]), std::end(groups_[side]), group->Units);
+        std::copy(std::begin(root_->SplitMarks[side]), std::end(root_->SplitMarks[side]), group->SplitMarks);
+    }
+}
+
+void TPlanTrials::Restore(const TPoint& point) {
+    for (int slot = 0; slot < kFightSlots; ++slot) {
+        TUnit* unit = units_[slot];
+        if (!unit) continue;
+        const TPoint::TUnitState& u = point.Units[slot];
+        unit->BaseStats = u.Base;
+        unit->Stats = u.Stats;
+        for (int i = unit->Effects.Count() - 1; i >= u.Effects; --i) delete unit->Effects[i];
+        unit->Effects.SetLength(u.Effects);
+        // A change of form in the trial before.
+        const TUnitsState::TUnitState& who = root_->Units[slot];
+        if (unit->Prototype != who.Prototype || unit->SavedPrototype != who.SavedPrototype || unit->Name != who.Name) {
+            unit->Prototype = who.Prototype;
+            unit->SavedPrototype = who.SavedPrototype;
+            unit->Name = who.Name;
+        }
+    }
+}
+
+TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
+    // The plan's orders are decided on the units as every trial starts.
+    for (int slot = 0; slot < kFightSlots; ++slot)
+        if (TUnit* unit = units_[slot]) unit->Stats = points_[0].Units[slot].Stats;
+    std::copy(std::begin(orders_), std::end(orders_), std::begin(fight_.Orders));
+    if (attacker_) {
+        player_.ApplyAttackerPlan(fight_, plan);
+    } else {
+        player_.ApplyDefenderPlan(fight_, plan);
+        fight_.ResolveDefendOrders();
+    }
+    // A trial that drew nothing is decided by its orders alone: another plan that comes to the
+    // same orders (a guard where no blow comes is no order) scores alike.
+    TOrders orders;
+    std::copy(std::begin(fight_.Orders), std::end(fight_.Orders), orders.Orders);
+    if (auto known = known_.find(orders); known != known_.end()) return known->second;
+
+    const TSpellCastingOrder order = fight_.SpellCastingOrder();
+    TCast casts[kFightSlots];
+    for (int i = 0; i < order.Count; ++i)
+        casts[i] = TCast{order.Slots[i], order.Spells[i], fight_.Orders[order.Slots[i]].Target};
+    // Whether a spell from the i-th on may still draw from the generator.
+    bool drawsFrom[kFightSlots + 1] = {};
+    for (int i = order.Count - 1; i >= 0; --i) drawsFrom[i] = drawsFrom[i + 1] || SpellMayDraw(casts[i].Spell->ID);
+
+    // The deepest point this trial shares with the one before.
+    int from = 0;
+    while (from < valid_ && from < order.Count && casts_[size_t(from)] == casts[from]) ++from;
+    const TPoint& point = points_[size_t(from)];
+    Restore(point);
+    TSpellPhase phase = point.Phase;
+    casts_.resize(size_t(from));
+    valid_ = from;
+
+    const Base::TRandomState random = Base::GameRandom;
+    const int side = attacker_ ? 0 : 1;
+    bool shared = true;
+    for (int i = from; i < order.Count; ++i) {
+        int32_t spellID = fight_.Orders[casts[i].Slot].SpellID;
+        fight_.CastListedSpell(casts[i].Slot, casts[i].Spell, true, phase);
+        // A later trial may start after this spell only when it came out alike whatever the
+        // generator and the other slots' orders held.
+        shared = shared && SpellTouchesOnlyUnits(spellID) && Base::GameRandom == random;
+        if (shared) {
+            casts_.push_back(casts[i]);
+            TPoint& next = points_[size_t(i) + 1];
+            Save(next);
+            next.Phase = phase;
+            valid_ = i + 1;
+        }
+        // A spell of the side failed: the plan scores as failed whatever follows, and what
+        // follows can change nothing but the generator.
+        if (!phase.TookEffect[side] && !drawsFrom[i + 1]) break;
+    }
+
+    TFightPlanScore score = FailedPlanScore();
+    if (phase.TookEffect[side]) {
+        fight_.SimulateAttackersStrike();
+        fight_.SimulateDefendersStrike();
+        score = ScoreTrialRound(*start_, fight_, attacker_, phase.Mana[side]);
+    }
+    RemoveTrialUnits();
+    if (Base::GameRandom == random) known_.emplace(orders, score);
+    return score;
+}
+
+}  // namespace GameData
