@@ -30,15 +30,24 @@ inline __m128 ChannelsOf(uint32_t c) {
     const __m128i zero = _mm_setzero_si128();
     return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), zero), zero));
 }
-inline uint32_t MixTexels(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, float tx, float ty) {
-    const __m128 a = ChannelsOf(c00), b = ChannelsOf(c10), c = ChannelsOf(c01), d = ChannelsOf(c11);
-    const __m128 wx = _mm_set1_ps(tx), wy = _mm_set1_ps(ty);
-    const __m128 top = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), wx));
-    const __m128 bottom = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(d, c), wx));
-    const __m128 value = _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), wy));
+// Four channels in a register, as a vector element.
+struct Lanes {
+    __m128 v;
+};
+
+// The horizontal step of one texel row, a + (b - a) * tx, and the vertical step with the rounding.
+inline __m128 MixAlong(uint32_t left, uint32_t right, float tx) {
+    const __m128 a = ChannelsOf(left), b = ChannelsOf(right);
+    return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), _mm_set1_ps(tx)));
+}
+inline uint32_t MixDown(__m128 top, __m128 bottom, float ty) {
+    const __m128 value = _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), _mm_set1_ps(ty)));
     const __m128i rounded = _mm_cvttps_epi32(_mm_add_ps(value, _mm_set1_ps(0.5f)));
     const __m128i words = _mm_packs_epi32(rounded, rounded);
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+inline uint32_t MixTexels(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, float tx, float ty) {
+    return MixDown(MixAlong(c00, c10, tx), MixAlong(c01, c11, tx), ty);
 }
 #else
 inline uint32_t MixTexels(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, float tx, float ty) {
@@ -123,6 +132,15 @@ public:
                        c11 = FetchAt(row1, x.i1);
         return MixTexels(c00, c10, c01, c11, x.t, ty);
     }
+
+#if defined(__SSE2__)
+    // The horizontal steps of the linear filter along a texel row, for the columns given: what
+    // every line between that row and a neighbour shares.
+    void MixRow(const uint8_t* row, const Axis* columns, int n, Lanes* out) const {
+        for (int k = 0; k < n; ++k)
+            out[k].v = MixAlong(FetchAt(row, columns[k].i0), FetchAt(row, columns[k].i1), columns[k].t);
+    }
+#endif
 
     uint32_t Sample(double u, double v) const {
         const Axis y = Line(v);
@@ -428,10 +446,41 @@ void DrawUprightRectangle(Surface& target, const TRect& clip, const TLVertex* v,
         columns[size_t(k)] = sampler.Column(v[0].u + pl.dudx * (x0 + k + c - left));
         contiguous = contiguous && columns[size_t(k)].i0 == columns[0].i0 + k;
     }
+#if defined(__SSE2__)
+    // The linear filter: each texel row's horizontal steps are worked out once for all the lines
+    // that lie next to it (a stretched picture has many), kept for the last two rows used.
+    const bool mixRows = texture && !point && rect.filter == TFILTER_LINEAR;
+    thread_local std::vector<Lanes> mixed[2];
+    int mixedRow[2] = {-1, -1};
+    auto mixedFor = [&](int texelRow, int keep) -> const Lanes* {
+        for (int slot = 0; slot < 2; ++slot)
+            if (mixedRow[slot] == texelRow) return mixed[slot].data();
+        const int slot = mixedRow[0] == keep ? 1 : 0;
+        mixed[slot].resize(size_t(n));
+        sampler.MixRow(sampler.RowAt(texelRow), columns.data(), n, mixed[slot].data());
+        mixedRow[slot] = texelRow;
+        return mixed[slot].data();
+    };
+#endif
     uint32_t texels[kPiece];
     for (int y = y0; y <= y1; ++y) {
         uint8_t* row = target.Pixels() + size_t(y) * target.Pitch();
         const Sampler::Axis line = sampler.Line(v[0].v + pl.dvdy * (y + c - top));
+#if defined(__SSE2__)
+        if (mixRows) {
+            const Lanes* upper = mixedFor(line.i0, line.i1);
+            const Lanes* lower = mixedFor(line.i1, line.i0);
+            for (int start = 0; start < n; start += kPiece) {
+                const int piece = std::min(kPiece, n - start);
+                for (int i = 0; i < piece; ++i) {
+                    const uint32_t src = MixDown(upper[start + i].v, lower[start + i].v, line.t);
+                    texels[i] = modulate ? Modulate(src, diffuse) : src;
+                }
+                BlendTexels(texels, row, x0 + start, piece, t);
+            }
+            continue;
+        }
+#endif
         const uint8_t* texRow0 = texture ? sampler.RowAt(line.i0) : nullptr;
         const uint8_t* texRow1 = texture ? sampler.RowAt(line.i1) : nullptr;
         for (int start = 0; start < n; start += kPiece) {
