@@ -201,23 +201,20 @@ public:
         // Only the rows that differ from the frame the window shows are taken again; a frame
         // like it leaves the window alone (at 100 frames a second most are).
         const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
-        int first = 0, last = height - 1;
+        changes_.clear();
         if (whole) {
             shown_.resize(size_t(width) * size_t(height));
             shownWidth_ = width;
             shownHeight_ = height;
             shown565_ = rgb565;
+            for (int y = 0; y < height; ++y)
+                std::memcpy(&shown_[size_t(y) * size_t(width)], bytes + size_t(y) * size_t(pitchBytes), size_t(width) * 2);
+            changes_.push_back(SDL_Rect{0, 0, width, height});
         } else {
-            auto same = [&](int y) {
-                return std::memcmp(bytes + size_t(y) * size_t(pitchBytes), &shown_[size_t(y) * size_t(width)],
-                                   size_t(width) * 2) == 0;
-            };
-            while (first < height && same(first)) ++first;
-            if (first == height) return;
-            while (same(last)) --last;
+            FindChanges(bytes, pitchBytes, width, height);
+            if (changes_.empty()) return;
         }
-        for (int y = first; y <= last; ++y)
-            std::memcpy(&shown_[size_t(y) * size_t(width)], bytes + size_t(y) * size_t(pitchBytes), size_t(width) * 2);
+        const int first = changes_.front().y, last = changes_.back().y + changes_.back().h - 1;
         if (renderer_) {
             // The graphics processor scales the whole frame; only the texture's changed rows, as
             // 565, are sent.
@@ -240,7 +237,7 @@ public:
         }
         // The processor puts the rows into the window's framebuffer, scaled as the graphics
         // processor would (nearest texel), and the window system shows just those.
-        if (!DrawIntoFramebuffer(surface, target, width, height, first, last, rgb565, whole)) {
+        if (!DrawIntoFramebuffer(surface, target, width, height, rgb565, whole)) {
             Damage();
             return;
         }
@@ -253,8 +250,8 @@ public:
     // column x takes frame column x * width / target width, target row y frame row
     // y * height / target height, so a band lands on the very pixels the whole frame would.
     // A framebuffer of other than 32-bit pixels takes the whole frame through SDL's blit.
-    bool DrawIntoFramebuffer(SDL_Surface* surface, const SDL_Rect& target, int width, int height, int first, int last,
-                             bool rgb565, bool whole) {
+    bool DrawIntoFramebuffer(SDL_Surface* surface, const SDL_Rect& target, int width, int height, bool rgb565,
+                             bool whole) {
         if (target.w <= 0 || target.h <= 0) return false;
         if (surface->format->BytesPerPixel != 4) {
             SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -284,24 +281,56 @@ public:
             for (int x = 0; x < target.w; ++x) columns_[size_t(x)] = int(int64_t(x) * width / target.w);
             columnsWidth_ = width;
         }
-        const int top = int((int64_t(first) * target.h + height - 1) / height);
-        const int bottom = int((int64_t(last + 1) * target.h + height - 1) / height);
+        // The first target pixel at or after frame pixel p, along a side of n frame and m target pixels.
+        auto firstAt = [](int p, int n, int m) { return int((int64_t(p) * m + n - 1) / n); };
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
         if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        for (int y = top; y < bottom; ++y) {
-            const uint16_t* from = shown_.data() + size_t(int64_t(y) * height / target.h) * size_t(width);
-            auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                                   size_t(target.y + y) * size_t(surface->pitch)) + target.x;
-            for (int x = 0; x < target.w; ++x) to[x] = colours_[from[columns_[size_t(x)]]];
+        updates_.clear();
+        for (const SDL_Rect& change : changes_) {
+            const int top = firstAt(change.y, height, target.h), bottom = firstAt(change.y + change.h, height, target.h);
+            const int left = firstAt(change.x, width, target.w), right = firstAt(change.x + change.w, width, target.w);
+            for (int y = top; y < bottom; ++y) {
+                const uint16_t* from = shown_.data() + size_t(int64_t(y) * height / target.h) * size_t(width);
+                auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                       size_t(target.y + y) * size_t(surface->pitch)) + target.x;
+                for (int x = left; x < right; ++x) to[x] = colours_[from[columns_[size_t(x)]]];
+            }
+            if (bottom > top && right > left) updates_.push_back(SDL_Rect{target.x + left, target.y + top, right - left, bottom - top});
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        if (whole) {
+        if (whole)
             SDL_UpdateWindowSurface(window_);
-        } else {
-            const SDL_Rect rows{target.x, target.y + top, target.w, bottom - top};
-            SDL_UpdateWindowSurfaceRects(window_, &rows, 1);
-        }
+        else if (!updates_.empty())
+            SDL_UpdateWindowSurfaceRects(window_, updates_.data(), int(updates_.size()));
         return true;
+    }
+
+    // The parts of the frame that differ from the one kept, which takes them: for each changed
+    // row the span from its first to its last changed pixel, rows near each other joined into one
+    // rectangle (each rectangle costs the window system a request of its own).
+    void FindChanges(const uint8_t* bytes, int pitchBytes, int width, int height) {
+        constexpr int kJoinRows = 8;
+        int gap = 0;
+        for (int y = 0; y < height; ++y) {
+            const uint16_t* now = reinterpret_cast<const uint16_t*>(bytes + size_t(y) * size_t(pitchBytes));
+            uint16_t* kept = &shown_[size_t(y) * size_t(width)];
+            if (std::memcmp(now, kept, size_t(width) * 2) == 0) {
+                ++gap;
+                continue;
+            }
+            int left = 0, right = width - 1;
+            while (now[left] == kept[left]) ++left;
+            while (now[right] == kept[right]) --right;
+            std::memcpy(kept + left, now + left, size_t(right - left + 1) * 2);
+            if (!changes_.empty() && gap < kJoinRows) {
+                SDL_Rect& run = changes_.back();
+                const int x0 = std::min(run.x, left), x1 = std::max(run.x + run.w, right + 1);
+                run = SDL_Rect{x0, run.y, x1 - x0, y - run.y + 1};
+            } else {
+                changes_.push_back(SDL_Rect{left, y, right - left + 1, 1});
+            }
+            gap = 0;
+        }
     }
 
     // Where the logical frame lies in an output of that size.
@@ -387,6 +416,8 @@ private:
     bool colours565_ = true;
     std::vector<int> columns_;
     int columnsWidth_ = 0;
+    // The changed parts of the frame being shown, and their places in the window.
+    std::vector<SDL_Rect> changes_, updates_;
     bool fullScreen_ = false;
     bool haveBounds_ = false;
     int left_ = 0, top_ = 0, width_ = kLogicalWidth, height_ = kLogicalHeight;

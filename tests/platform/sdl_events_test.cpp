@@ -203,9 +203,9 @@ TEST(SdlBackend, TheWindowTakesOnlyTheRowsThatChanged) {
         return SDL_MapRGB(SDL_GetWindowSurface(handle)->format, uint8_t(r << 3 | r >> 2), uint8_t(g << 2 | g >> 4),
                           uint8_t(bl << 3 | bl >> 2));
     };
-    auto scribble = [&](int y) {
+    auto scribble = [&](int y, int x = 0, int n = 800) {
         SDL_Surface* s = SDL_GetWindowSurface(handle);
-        std::memset(static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch), 0x5A, 800 * 4);
+        std::memset(static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch) + size_t(x) * 4, 0x5A, size_t(n) * 4);
     };
     auto pumpExposed = [&] {
         SDL_Event e{};
@@ -225,12 +225,14 @@ TEST(SdlBackend, TheWindowTakesOnlyTheRowsThatChanged) {
     scribble(500);
     w.Present(frame.data(), 1600, 800, 600, true);
     EXPECT_NE(shown(7, 500), colour(frame[500 * 800 + 7])) << "a frame like the last is not drawn again";
+    scribble(101, 700, 1);
     frame[100 * 800 + 7] ^= 0xFFFF;
     frame[102 * 800 + 9] ^= 0xFFFF;
     w.Present(frame.data(), 1600, 800, 600, true);
     EXPECT_EQ(shown(7, 100), colour(frame[100 * 800 + 7]));
     EXPECT_EQ(shown(9, 102), colour(frame[102 * 800 + 9]));
     EXPECT_NE(shown(7, 500), colour(frame[500 * 800 + 7])) << "rows that did not change are left alone";
+    EXPECT_NE(shown(700, 101), colour(frame[101 * 800 + 700])) << "and so are the columns beside a change";
 
     pumpExposed();
     w.Present(frame.data(), 1600, 800, 600, true);
