@@ -30,6 +30,7 @@
 #include "foundation/base.h"
 #include "frontend/main_menu.h"
 #include "platform/messages.h"
+#include "sample_set.h"
 #include "platform/window.h"
 #include "session/game.h"
 #include "session/start_up.h"
@@ -55,11 +56,7 @@ constexpr double kGiveUpSeconds = 90;
 
 // The sample set written once, without its videos (start-up would stop to play them).
 struct SampleSet {
-    SampleSet() {
-        char pattern[] = "/tmp/thornvale-bench-idle-cpu-XXXXXX";
-        folder = std::string(::mkdtemp(pattern)) + "/";
-        const std::string command = std::string(THORNVALE_MKDATA_PATH) + " all '" + folder + "' >/dev/null";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("mkdata all failed");
+    SampleSet() : folder(BenchSupport::WriteSampleFolder("/tmp/thornvale-bench-idle-cpu-XXXXXX")) {
         fs::remove_all(folder + "Video");
     }
     ~SampleSet() { fs::remove_all(folder); }
@@ -155,13 +152,6 @@ void PressEscape() {
     backend.PostMessage(Platform::WM_KEYUP, Platform::VK_ESCAPE, 0);
 }
 
-template <class T>
-T* Shown() {
-    if (!DXWin::WindowSystem) return nullptr;
-    for (DXWin::TDXWindow* w : DXWin::WindowSystem->Windows)
-        if (auto* t = dynamic_cast<T*>(w); t && t->IsVisible()) return t;
-    return nullptr;
-}
 
 // The viewer's first group on the map, when it is the viewer's turn.
 GameData::TGroup* PlayersGroup() {
@@ -226,7 +216,8 @@ void Driver::Tick() {
         return;
     }
     // What stands between the menu and the map: the briefing and the talks, answered.
-    const bool briefing = Shown<Main::TScenarioBookWindow>() != nullptr;
+    const bool briefing =
+        DXWin::WindowSystem && dynamic_cast<Main::TScenarioBookWindow*>(DXWin::WindowSystem->ActiveWindow) != nullptr;
     const bool talk = Main::Game && Main::Game->TalkDialog && Main::Game->TalkDialog->IsVisible();
     if (app.TickCount - lastClick >= 100) {
         if (briefing) {

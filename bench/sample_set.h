@@ -23,6 +23,15 @@
 
 namespace BenchSupport {
 
+// A new temporary folder (named from pattern, which ends in XXXXXX) with the sample set the data
+// tool writes; the caller removes it.
+inline std::string WriteSampleFolder(std::string pattern) {
+    const std::string folder = std::string(::mkdtemp(pattern.data())) + "/";
+    const std::string command = std::string(THORNVALE_MKDATA_PATH) + " all '" + folder + "' >/dev/null";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("mkdata all failed");
+    return folder;
+}
+
 class SampleSet {
 public:
     static SampleSet& Get() {
@@ -39,10 +48,7 @@ public:
 
 private:
     SampleSet() {
-        char pattern[] = "/tmp/thornvale-bench-sample-XXXXXX";
-        folder_ = std::string(::mkdtemp(pattern)) + "/";
-        const std::string command = std::string(THORNVALE_MKDATA_PATH) + " all '" + folder_ + "' >/dev/null";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("mkdata all failed");
+        folder_ = WriteSampleFolder("/tmp/thornvale-bench-sample-XXXXXX");
         Platform::SelectBackend(Platform::BackendKind::Headless);
         display_ = std::make_unique<D3DFrame::TD3DFramework>(nullptr, "Thornvale", 3, 800, 600, 16, nullptr);
         display_->SelectFullScreen(-1);
