@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <type_traits>
 
 #include "engine/graphics_state.h"
 #include "definitions/archive_set.h"
@@ -38,56 +37,69 @@ int16_t ReadState(Platform::Stream& stream, int16_t highest) {
     return state;
 }
 
-// A particle's record: x, y, height, fall step, ground, state, the phase of flakes and seeds,
-// draw x, draw y and the colour (an order of its own, not the order of the fields).
-template <typename T>
-void ReadParticle(Platform::Stream& stream, T& p, int16_t freeState) {
-    p.X = stream.ReadValue<int16_t>();
-    p.Y = stream.ReadValue<int16_t>();
-    p.Height = stream.ReadValue<int16_t>();
-    p.FallStep = stream.ReadValue<int16_t>();
-    p.Ground = stream.ReadValue<int16_t>();
-    p.State = ReadState(stream, freeState);
-    if constexpr (!std::is_same_v<T, TRainDrop>) p.Phase = stream.ReadValue<int16_t>();
-    p.DrawX = stream.ReadValue<int16_t>();
-    p.DrawY = stream.ReadValue<int16_t>();
-    p.Color = stream.ReadValue<uint32_t>();
-}
-
-template <typename T>
-void WriteParticle(Platform::Stream& stream, const T& p) {
-    for (int16_t v : {p.X, p.Y, p.Height, p.FallStep, p.Ground, p.State}) stream.WriteValue<int16_t>(v);
-    if constexpr (!std::is_same_v<T, TRainDrop>) stream.WriteValue<int16_t>(p.Phase);
-    stream.WriteValue<int16_t>(p.DrawX);
-    stream.WriteValue<int16_t>(p.DrawY);
-    stream.WriteValue<uint32_t>(p.Color);
-}
-
-template <typename T>
-void ClearParticle(T& p, int16_t freeState) {
-    p.X = p.Y = p.Height = p.Ground = p.FallStep = 0;
-    p.DrawX = p.DrawY = 0;
-    p.Color = 0;
-    p.State = freeState;
-    if constexpr (!std::is_same_v<T, TRainDrop>) p.Phase = 0;
-}
-
 }  // namespace
 
-// Rain drops.
+// What every particle does alike.
 
-void TRainDrop::LoadFromStream(Platform::Stream& stream) { ReadParticle(stream, *this, kRainFree); }
-void TRainDrop::SaveToStream(Platform::Stream& stream) const { WriteParticle(stream, *this); }
-void TRainDrop::Clear() { ClearParticle(*this, kRainFree); }
+void TWeatherParticle::LoadFromStream(Platform::Stream& stream) {
+    // The record's own order: x, y, height, fall step, ground, state, the phase of the kinds
+    // that sway, draw x, draw y and the colour.
+    X = stream.ReadValue<int16_t>();
+    Y = stream.ReadValue<int16_t>();
+    Height = stream.ReadValue<int16_t>();
+    FallStep = stream.ReadValue<int16_t>();
+    Ground = stream.ReadValue<int16_t>();
+    State = ReadState(stream, freeState_);
+    if (sways_) Phase = stream.ReadValue<int16_t>();
+    DrawX = stream.ReadValue<int16_t>();
+    DrawY = stream.ReadValue<int16_t>();
+    Color = stream.ReadValue<uint32_t>();
+}
 
-void TRainDrop::Start(int16_t x, int16_t y, int16_t height, int16_t fallStep, uint32_t color) {
+void TWeatherParticle::SaveToStream(Platform::Stream& stream) const {
+    for (int16_t v : {X, Y, Height, FallStep, Ground, State}) stream.WriteValue<int16_t>(v);
+    if (sways_) stream.WriteValue<int16_t>(Phase);
+    stream.WriteValue<int16_t>(DrawX);
+    stream.WriteValue<int16_t>(DrawY);
+    stream.WriteValue<uint32_t>(Color);
+}
+
+void TWeatherParticle::Clear() {
+    X = Y = Height = Ground = FallStep = 0;
+    DrawX = DrawY = 0;
+    Phase = 0;
+    Color = 0;
+    State = freeState_;
+}
+
+void TWeatherParticle::Launch(int16_t x, int16_t y, int16_t height, int16_t fallStep, int16_t phase,
+                              uint32_t color) {
     X = x;
     Y = y;
     Height = height;
     Ground = 0;
     FallStep = fallStep;
+    Phase = phase;
     Color = color;
     State = kParticleFalling;
+    Place();
+}
+
+bool TWeatherParticle::Fall() {
+    Height = int16_t(Height - FallStep);
+    Place();
+    if (Height > Ground) return false;
+    Height = 0;
+    return true;
+}
+
+// Rain drops: a streak that slants as it falls, then a splash of 15 ticks.
+
+void TRainDrop::Start(int16_t x, int16_t y, int16_t height, int16_t fallStep, uint32_t color) {
+    Launch(x, y, height, fallStep, 0, color);
+}
+
+void TRainDrop::Place() {
     int32_t h = Height - Ground;
     DrawX = int16_t(X + h / 10);
     DrawY = int16_t(Y - h / 3);
@@ -95,16 +107,8 @@ void TRainDrop::Start(int16_t x, int16_t y, int16_t height, int16_t fallStep, ui
 
 void TRainDrop::Step() {
     if (State == kParticleFalling) {
-        Height = int16_t(Height - FallStep);
-        int32_t h = Height - Ground;
-        DrawX = int16_t(X + h / 10);
-        DrawY = int16_t(Y - h / 3);
-        if (Height <= Ground) {
-            State = kRainSplashing;
-            Height = 0;
-        }
+        if (Fall()) State = kRainSplashing;
     } else if (State == kRainSplashing) {
-        // A splash lasts 15 ticks.
         if (++Height > 14) State = kRainFree;
     }
 }
@@ -122,39 +126,24 @@ void TRainDrop::Draw(const Platform::SurfaceDesc& tile) const {
     }
 }
 
-// Snow flakes.
-
-void TSnowFlake::LoadFromStream(Platform::Stream& stream) { ReadParticle(stream, *this, kSnowFree); }
-void TSnowFlake::SaveToStream(Platform::Stream& stream) const { WriteParticle(stream, *this); }
-void TSnowFlake::Clear() { ClearParticle(*this, kSnowFree); }
-
-static void PlaceFlake(TSnowFlake& f) {
-    int32_t h = f.Height - f.Ground;
-    f.DrawX = int16_t(std::sin((h + f.Phase) * 0.015) * 4 + f.X);
-    f.DrawY = int16_t(f.Y - h / 3);
-}
+// Snow flakes: they sway as they fall, then lie greying for 100 ticks.
 
 void TSnowFlake::Start(int16_t x, int16_t y, int16_t height, int16_t fallStep, int16_t phase, uint32_t color) {
-    X = x;
-    Y = y;
-    Height = height;
-    Ground = 0;
-    FallStep = fallStep;
-    Phase = phase;
-    Color = color;
-    State = kParticleFalling;
-    PlaceFlake(*this);
+    Launch(x, y, height, fallStep, phase, color);
+}
+
+void TSnowFlake::Place() {
+    int32_t h = Height - Ground;
+    DrawX = int16_t(std::sin((h + Phase) * 0.015) * 4 + X);
+    DrawY = int16_t(Y - h / 3);
 }
 
 void TSnowFlake::Step() {
     if (State == kParticleFalling) {
-        Height = int16_t(Height - FallStep);
-        PlaceFlake(*this);
-        if (Height <= Ground) {
+        if (Fall()) {
             State = kSnowLying;
             DrawX = X;
             DrawY = Y;
-            Height = 0;
         }
     } else if (State == kSnowLying) {
         ++Height;
@@ -168,39 +157,23 @@ void TSnowFlake::Draw(const Platform::SurfaceDesc& tile) const {
     if (State != kSnowFree) PutPixel(tile, DrawX, DrawY, Color);
 }
 
-// Sand seeds.
-
-void TSandSeed::LoadFromStream(Platform::Stream& stream) { ReadParticle(stream, *this, kSandFree); }
-void TSandSeed::SaveToStream(Platform::Stream& stream) const { WriteParticle(stream, *this); }
-void TSandSeed::Clear() { ClearParticle(*this, kSandFree); }
-
-static void PlaceSeed(TSandSeed& s) {
-    int32_t h = s.Height - s.Ground;
-    s.DrawX = int16_t(std::sin((h + s.Phase) * 0.02) * 50 + (3 * s.Height + s.X - 3 * s.Ground));
-    s.DrawY = int16_t(std::sin((h + s.Phase) * 0.005) * 4 + (s.Height + s.Y - s.Ground));
-}
+// Sand seeds: blown far sideways as they sink, gone once down.
 
 void TSandSeed::Start(int16_t x, int16_t y, int16_t height, int16_t fallStep, int16_t phase, uint32_t color) {
-    X = x;
-    Y = y;
-    Height = height;
-    Ground = 0;
-    FallStep = fallStep;
-    Phase = phase;
-    Color = color;
-    State = kParticleFalling;
-    PlaceSeed(*this);
+    Launch(x, y, height, fallStep, phase, color);
+}
+
+void TSandSeed::Place() {
+    int32_t h = Height - Ground;
+    DrawX = int16_t(std::sin((h + Phase) * 0.02) * 50 + (3 * Height + X - 3 * Ground));
+    DrawY = int16_t(std::sin((h + Phase) * 0.005) * 4 + (Height + Y - Ground));
 }
 
 void TSandSeed::Step() {
-    if (State != kParticleFalling) return;
-    Height = int16_t(Height - FallStep);
-    PlaceSeed(*this);
-    if (Height <= Ground) {
+    if (State == kParticleFalling && Fall()) {
         State = kSandFree;
         DrawX = X;
         DrawY = Y;
-        Height = 0;
     }
 }
 

@@ -297,6 +297,26 @@ TEST_F(Weather, TargetsRampUpAndDown) {
     EXPECT_EQ(scenario->WeatherKind, kWeatherNone);
 }
 
+// The pools as a saved game holds them, after every kind of weather came and went with the
+// run-time generator seeded: falling, splashing and lying particles, and the ramps in between.
+TEST_F(Weather, SeededWeatherSavesTheBytesItAlwaysSaved) {
+    auto digest = [&] {
+        uint64_t h = 0xCBF29CE484222325ull;
+        for (const std::vector<uint8_t>& bytes :
+             {Save(scenario->RainDrops), Save(scenario->SnowFlakes), Save(scenario->SandSeeds)})
+            for (uint8_t b : bytes) h = (h ^ b) * 0x100000001B3ull;
+        return h;
+    };
+    std::vector<uint64_t> digests;
+    for (int32_t kind : {kWeatherRain, kWeatherSnow, kWeatherSand, kWeatherRain, kWeatherNone}) {
+        scenario->SetWeather(kind);
+        for (int t = 0; t < 250; ++t) Tick();
+        digests.push_back(digest());
+    }
+    EXPECT_EQ(digests, (std::vector<uint64_t>{16949252307462653133ull, 18233968438769742642ull, 11754613257800104885ull,
+                                            11041274475200753642ull, 471424863635751633ull}));
+}
+
 // The weather's ambient loop and the thunder in rain.
 class WeatherSounds : public Weather, public WorldTest::SoundFixture {
 protected:
