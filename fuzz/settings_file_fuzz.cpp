@@ -11,8 +11,8 @@
 #include "foundation/base.h"
 #include "platform/exceptions.h"
 #include "platform/ini.h"
-#include "session/game_settings.h"
-#include "session/game_sound.h"
+#include "services/game_settings.h"
+#include "services/game_sound.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const TestSupport::TempFolder temp;

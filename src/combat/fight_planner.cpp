@@ -9,7 +9,7 @@
 #include "engine/action_thread.h"
 #include "foundation/containers.h"
 #include "foundation/random.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "world/group.h"
 #include "world/player.h"
 #include "world/rule_helpers.h"

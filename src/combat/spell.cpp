@@ -9,7 +9,7 @@
 #include "definitions/spell_prototype.h"
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
-#include "session/game_sound.h"
+#include "services/game_sound.h"
 #include "world/fog.h"
 #include "world/player.h"
 #include "world/rule_helpers.h"

@@ -15,8 +15,8 @@
 #include "foundation/tokens.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
-#include "session/game_settings.h"
-#include "session/game_sound.h"
+#include "services/game_settings.h"
+#include "services/game_sound.h"
 
 namespace Main {
 

@@ -23,7 +23,7 @@
 #include "platform/codepage.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
-#include "session/game_sound.h"
+#include "services/game_sound.h"
 #include "widgets/game_widgets.h"
 #include "widgets/sprite_button.h"
 

@@ -15,7 +15,7 @@
 #include "frontend/network_lobby.h"
 #include "frontend/save_game_list.h"
 #include "platform/surface.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 
 namespace Gfx {
 class TFont;

@@ -6,7 +6,7 @@
 
 #include "definitions/unit_prototype.h"
 #include "screens/fight_arena.h"
-#include "session/game_sound.h"
+#include "services/game_sound.h"
 
 namespace Main {
 

@@ -9,7 +9,7 @@
 #include "engine/dx_application.h"
 #include "engine/sprite.h"
 #include "screens/fight_dialog.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "world/group.h"
 #include "world/unit.h"
 

@@ -5,7 +5,7 @@
 #include "platform/codepage.h"
 #include "session/diary.h"
 #include "session/game.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "session/map_window.h"
 #include "session/panel_sprites.h"
 #include "session/session_hotkeys.h"

@@ -8,11 +8,11 @@
 #include "screens/fight_dialog.h"
 #include "screens/unit_detail.h"
 #include "session/command_pad.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "session/group_panel.h"
 #include "session/map_window.h"
 #include "session/minimap_window.h"
-#include "session/game_sound.h"
+#include "services/game_sound.h"
 #include "sound/ds_framework.h"
 #include "world/doodle.h"
 

@@ -16,7 +16,7 @@
 #include "platform/sound_device.h"
 #include "platform/window.h"
 #include "session/game.h"
-#include "session/game_sound.h"
+#include "services/game_sound.h"
 #include "frontend/main_menu.h"
 #include "sound/ds_framework.h"
 #include "widgets/game_choice.h"

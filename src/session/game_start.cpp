@@ -12,8 +12,8 @@
 #include "frontend/main_menu.h"
 #include "platform/clock.h"
 #include "session/game.h"
-#include "session/game_settings.h"
-#include "session/game_sound.h"
+#include "services/game_settings.h"
+#include "services/game_sound.h"
 #include "widgets/briefing.h"
 #include "world/rule_helpers.h"
 

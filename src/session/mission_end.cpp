@@ -19,8 +19,8 @@
 #include "frontend/loading_screen.h"
 #include "session/game.h"
 #include "session/game_hooks.h"
-#include "session/game_settings.h"
-#include "session/game_sound.h"
+#include "services/game_settings.h"
+#include "services/game_sound.h"
 #include "session/start_up.h"
 #include "world/player.h"
 

@@ -19,7 +19,7 @@
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "session/game.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "session/save_header.h"
 #include "world/city.h"
 #include "world/group.h"

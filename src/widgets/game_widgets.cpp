@@ -4,7 +4,7 @@
 #include "engine/sprite.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
-#include "session/game_sound.h"
+#include "services/game_sound.h"
 
 namespace Main {
 

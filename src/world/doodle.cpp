@@ -12,8 +12,8 @@
 #include "definitions/game_definitions_tokens.h"
 #include "foundation/tokens.h"
 #include "definitions/global_data.h"
-#include "session/game_settings.h"
-#include "session/game_sound.h"
+#include "services/game_settings.h"
+#include "services/game_sound.h"
 #include "sound/audio_list.h"
 #include "sound/ds_framework.h"
 

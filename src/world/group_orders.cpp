@@ -9,7 +9,7 @@
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "platform/exceptions.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "world/city.h"
 #include "world/group.h"
 #include "world/location.h"

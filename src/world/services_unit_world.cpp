@@ -2,7 +2,7 @@
 // the player's settings.
 #include "world/services_unit_world.h"
 
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "world/city.h"
 #include "world/group.h"
 #include "world/player.h"

@@ -9,8 +9,8 @@
 #include "platform/surface.h"
 #include "world/scenario.h"
 #include "engine/dx_application.h"
-#include "session/game_settings.h"
-#include "session/game_sound.h"
+#include "services/game_settings.h"
+#include "services/game_sound.h"
 #include "sound/ds_framework.h"
 
 namespace GameData {

@@ -10,7 +10,7 @@
 #include "engine/action_thread.h"
 #include "foundation/random.h"
 #include "platform/stream.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "support/fight_world.h"
 
 namespace FightTest {

@@ -17,7 +17,7 @@
 #include "combat/plan_trials.h"
 #include "platform/stream.h"
 #include "foundation/random.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "support/fight_world.h"
 
 namespace FightTest {

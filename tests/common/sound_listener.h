@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "session/game_sound.h"
+#include "services/game_sound.h"
 
 namespace TestSupport {
 

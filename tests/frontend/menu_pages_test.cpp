@@ -24,7 +24,7 @@
 #include "platform/paths.h"
 #include "platform/ini.h"
 #include "platform/messages.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "sound/audio_list.h"
 #include "support/menu_fixture.h"
 #include "widgets/sprite_button.h"

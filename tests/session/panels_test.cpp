@@ -8,7 +8,7 @@
 
 #include "platform/codepage.h"
 #include "session/command_pad.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "session/group_panel.h"
 #include "session/minimap_window.h"
 #include "session/panel_draw.h"

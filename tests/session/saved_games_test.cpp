@@ -25,7 +25,7 @@
 #include "foundation/sub_stream.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "session/save_header.h"
 #include "session/saved_games.h"
 #include "support/game_fixture.h"

@@ -8,7 +8,7 @@
 
 #include "foundation/archive.h"
 #include "foundation/random.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "support/start_up_fixture.h"
 #include "widgets/game_tooltip.h"
 #include "widgets/game_widgets.h"

@@ -9,7 +9,7 @@
 #include "common/error_message.h"
 #include "engine/graphics_state.h"
 #include "platform/surface.h"
-#include "session/game_sound.h"
+#include "services/game_sound.h"
 #include "support/map_fixture.h"
 #include "support/sound_fixture.h"
 #include "world/background.h"

@@ -8,7 +8,7 @@
 #include "combat/spell.h"
 #include "definitions/spell_prototype.h"
 #include "engine/action_thread.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "support/group_world.h"
 #include "world/decoration.h"
 

@@ -7,7 +7,7 @@
 #include "combat/spell.h"
 #include "common/sound_listener.h"
 #include "platform/random.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "support/small_world.h"
 #include "world/decoration.h"
 

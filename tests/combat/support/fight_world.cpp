@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "foundation/random.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "world/city.h"
 #include "world/services_unit_world.h"
 

@@ -8,7 +8,7 @@
 #include "frontend/menu_session.h"
 #include "platform/exceptions.h"
 #include "platform/sound_device.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "widgets/sprite_button.h"
 
 namespace FrontendTest {

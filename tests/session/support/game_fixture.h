@@ -12,7 +12,7 @@
 #include "frontend/credits_window.h"
 #include "screens/fight_dialog.h"
 #include "platform/input.h"
-#include "session/game_sound.h"
+#include "services/game_sound.h"
 #include "support/start_up_fixture.h"
 #include "session/support/talk_pages.h"
 #include "screens/army_transfer_screen.h"

@@ -4,7 +4,7 @@
 
 #include "foundation/random.h"
 #include "platform/random.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "world/fog.h"
 #include "world/rule_helpers.h"
 

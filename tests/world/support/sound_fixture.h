@@ -12,7 +12,7 @@
 #include "definitions/global_data.h"
 #include "foundation/archive.h"
 #include "platform/sound_device.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "sound/audio_list.h"
 #include "sound/ds_framework.h"
 

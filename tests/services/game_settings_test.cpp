@@ -8,7 +8,7 @@
 
 #include "common/temp_folder.h"
 #include "foundation/base.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 
 using namespace Main;
 

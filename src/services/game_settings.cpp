@@ -1,4 +1,4 @@
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "session/game_sound.h"
+#include "services/game_sound.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "definitions/global_data.h"
 #include "definitions/archive_set.h"
-#include "session/game_settings.h"
+#include "services/game_settings.h"
 #include "sound/audio_list.h"
 #include "sound/ds_framework.h"
 
