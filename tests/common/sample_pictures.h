@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../../tools/mkdata/image_file.h"
+#include "../../tools/mkdata/draw/image_file.h"
 #include "common/headless_display.h"
 #include "common/sample_data.h"
 #include "common/test_video.h"

@@ -1,5 +1,5 @@
 // The data tool's picture writer, compiled in here from its source.
-#include "../../tools/mkdata/image_file.cpp"
+#include "../../tools/mkdata/draw/image_file.cpp"
 
 #include <gtest/gtest.h>
 

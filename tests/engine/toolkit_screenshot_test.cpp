@@ -1,7 +1,7 @@
 // One frame of a test window holding every kind of toolkit control, drawn headless through the
 // window system (windows, then the cursor, then the tooltip) and written as a PNG picture for
 // looking at. The checks read the frame where each control must have painted itself.
-#include "../../tools/mkdata/image_file.cpp"
+#include "../../tools/mkdata/draw/image_file.cpp"
 
 #include <gtest/gtest.h>
 

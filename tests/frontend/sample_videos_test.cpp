@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/mkdata/image_file.h"
+#include "../../tools/mkdata/draw/image_file.h"
 
 #include "common/headless_display.h"
 #include "common/test_video.h"

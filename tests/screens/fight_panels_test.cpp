@@ -2,7 +2,7 @@
 // player uses it: the six unit panels with their select and spell-book buttons, the buttons at the
 // bottom, the cursors, the spell book in fight mode, the unit detail window from a panel, and the
 // quick fight's marker over the map. The pictures go beside the build for looking at.
-#include "../../tools/mkdata/image_file.cpp"
+#include "../../tools/mkdata/draw/image_file.cpp"
 
 #include <gtest/gtest.h>
 

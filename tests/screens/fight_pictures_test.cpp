@@ -2,7 +2,7 @@
 // fight between two computer sides played tick by tick, with a picture of the order phase, a spell, the walk, the
 // melee and the end of the round written as PNG files beside the build for looking at. The checks
 // only make sure that the units were drawn.
-#include "../../tools/mkdata/image_file.cpp"
+#include "../../tools/mkdata/draw/image_file.cpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The screens as the player sees them, drawn headless on the sample data and written as PNG files
 // beside the build for looking at: a city's overview and its merchants, the army transfer, a page
 // of the encyclopedia and a unit's details. The checks only make sure each picture is painted.
-#include "../../tools/mkdata/image_file.cpp"
+#include "../../tools/mkdata/draw/image_file.cpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // the group panel and the command pad; then the spell book, the diary and a talk page over it. The
 // pictures go beside the build as PNG files for looking at; the checks read where each window must
 // have painted. A group is walked across the map by clicks as the player would.
-#include "../../tools/mkdata/image_file.cpp"
+#include "../../tools/mkdata/draw/image_file.cpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // reads back to the same bytes, the save folder made when missing, a save that fails at any point
 // keeping the old one, loads that fail leaving the running game as it was, the mission-start
 // saves, and the sample campaign played through from its first mission to the credits.
-#include "../../tools/mkdata/image_file.cpp"
+#include "../../tools/mkdata/draw/image_file.cpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and written as PNG pictures beside the build for looking at. The checks read the frames where
 // each widget must have painted.
 #include "common/sample_data.h"
-#include "../../tools/mkdata/image_file.cpp"
+#include "../../tools/mkdata/draw/image_file.cpp"
 
 #include <gtest/gtest.h>
 

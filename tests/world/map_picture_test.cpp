@@ -1,7 +1,7 @@
 // A piece of map drawn headless as the map view would: background tiles, doodles, corpses and
 // an animation, then rain from the weather tile repeated over the view. Written as a PNG beside
 // the build for looking at; the checks read where each layer must have painted.
-#include "../../tools/mkdata/image_file.cpp"
+#include "../../tools/mkdata/draw/image_file.cpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The sample data's scenarios: every one loads with the game's definitions and saves back to the
 // same bytes, the campaign's missions name each other's heroes, and the maps with a ground picture
 // are drawn whole, headless (background and objects), into PNGs for looking at.
-#include "../../tools/mkdata/image_file.cpp"
+#include "../../tools/mkdata/draw/image_file.cpp"
 
 #include <gtest/gtest.h>
 

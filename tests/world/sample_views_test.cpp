@@ -1,7 +1,7 @@
 // The opening view of every sample scenario, drawn headless as the map window draws its frames,
 // written as PNG files beside the build for looking at: ground, doodles, towns, groups with their
 // badges, the fog and its edges. The checks only make sure that each layer painted something.
-#include "../../tools/mkdata/image_file.cpp"
+#include "../../tools/mkdata/draw/image_file.cpp"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "engine/window_system.h"
 #include "foundation/archive.h"
 #include "platform/sound_device.h"
-#include "../../../tools/mkdata/image_file.cpp"
+#include "../../../tools/mkdata/draw/image_file.cpp"
 
 namespace FrontendTest {
 
