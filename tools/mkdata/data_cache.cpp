@@ -14,7 +14,7 @@
 #include <sstream>
 #include <vector>
 
-#include "fonts.h"
+#include "fonts/fonts.h"
 
 namespace MkData {
 
