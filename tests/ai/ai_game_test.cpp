@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ai/ai_handler.h"
+#include "common/sanitizers.h"
 #include "common/temp_folder.h"
 #include "foundation/archive.h"
 #include "foundation/random.h"
@@ -44,7 +45,9 @@ using namespace GameData;
 
 namespace {
 
-constexpr int kRounds = 20;
+// Under the thread sanitizer each round costs ten times as much: the workers' threads still meet
+// the world in every round, so fewer rounds show its races as well.
+constexpr int kRounds = TestSupport::kUnderThreadSanitizer ? 5 : 20;
 // The map where the computer players meet: fights, recruiting and a capture come within these.
 constexpr const char* kBorderMap = "skirmish.scn";
 constexpr int kBorderRounds = 12;
@@ -299,7 +302,7 @@ TEST_F(AIGame, ComputerPlayersPlayEverySampleMapRoundAfterRound) {
         const std::string start = Digest();
         const auto began = std::chrono::steady_clock::now();
         // The large map's armies think longest: fewer rounds there.
-        const int rounds = map == "bench128.scn" ? 3 : kRounds;
+        const int rounds = map == "bench128.scn" ? (TestSupport::kUnderThreadSanitizer ? 1 : 3) : kRounds;
         ASSERT_TRUE(PlayRounds(rounds)) << "the game stopped at day " << lastDay;
         std::printf("%s: %d rounds in %.1f s%s\n", map.c_str(), std::min<int>(rounds, lastDay),
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(),

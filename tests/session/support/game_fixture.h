@@ -86,6 +86,9 @@ protected:
 
     // One tick of the application: its counters, then the game's tick hook.
     void Tick() {
+        // The test ticks only outside the game's modal loops: a book seen after this is a new one,
+        // even where it lives at the last one's address.
+        answered_ = nullptr;
         ++application_.TickCount;
         application_.GameTime += 10;
         clock_.Advance(10);
