@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/net_config.h"
 #include "platform/net_results.h"
 #include "platform/net_wire.h"
 
@@ -35,44 +36,6 @@ public:
 private:
     uint32_t code_;
 };
-
-struct NetEndpoint {
-    uint32_t Address = 0;  // IPv4, host order
-    uint16_t Port = 0;
-};
-
-constexpr uint16_t kNetDefaultDiscoveryPort = 47310;
-
-struct NetConfig {
-    // Where discovery probes go. Empty: the local network's broadcast on the discovery port.
-    std::vector<NetEndpoint> DiscoveryTargets;
-    // Where a host listens: its address (0 any), its discovery port (0: any free one) and its
-    // session port (0: any free one).
-    uint32_t BindAddress = 0;
-    uint16_t DiscoveryPort = kNetDefaultDiscoveryPort;
-    uint16_t SessionPort = 0;
-    uint32_t EnumWindowMs = 1000;
-    // A join's whole greeting, and how long a connection may stay without greeting.
-    uint32_t ConnectTimeoutMs = 5000;
-    // A frame begun and not finished within this drops its connection.
-    uint32_t FrameTimeoutMs = 3000;
-    // Connections still greeting hold no place; beyond this many the oldest goes.
-    size_t MaxGreetingConnections = 16;
-    uint32_t KeepAliveMs = 1000;
-    uint32_t DeadPeerMs = 10000;
-    // The most messages that may wait for one local player; a peer that fills the queue is
-    // dropped as a flood.
-    size_t MaxQueuedMessages = 65536;
-    // The most bytes waiting to go to one peer before it counts as gone.
-    size_t MaxPendingBytes = size_t(8) << 20;
-
-    // The defaults, changed by THORNVALE_NET_DISCOVERY ("a.b.c.d:port,..."), THORNVALE_NET_BIND
-    // ("a.b.c.d") and THORNVALE_NET_PORT (the discovery port).
-    static NetConfig FromEnvironment();
-};
-
-// "a.b.c.d" or "a.b.c.d:port" (with the given port when none is written); false when unreadable.
-bool ParseNetEndpoint(const std::string& text, uint16_t defaultPort, NetEndpoint& out);
 
 struct NetPlayer {
     uint32_t ID = 0;
@@ -128,34 +91,44 @@ public:
     int DroppedPeers() const { return droppedPeers_; }
 
 private:
+    // One peer's connection (net_connection.h).
     struct Connection;
 
+    // The host (net_host.cpp).
+    void AcceptConnections();
+    void HandleHostFrame(Connection& c, const NetFrameData& f);
+    // Places of the session: the host's own players and every machine that has joined.
+    uint32_t Places() const;
+    uint32_t AddPlayerOnHost(const std::string& name, Connection* owner);
+    void DropConnection(Connection& c, bool broke);
+
+    // A joining machine (net_client.cpp).
+    void HandleClientFrame(const NetFrameData& f);
+    void LoseSession();
+
+    // Discovery, the host's side (net_discovery.cpp).
+    void AnswerProbes();
+
+    // The I/O thread (net_io_loop.cpp).
     void StartIoThread();
     void StopIoThread();
     void IoLoop();
-    void AcceptConnections();
-    void AnswerProbes();
     void ReadConnection(Connection& c);
     void HandleFrames(Connection& c);
-    // Places of the session: the host's own players and every machine that has joined.
-    uint32_t Places() const;
     void WriteConnection(Connection& c);
     // Ping, pong and goodbye, the same from either side; false for any other frame.
     bool HandleLinkFrame(Connection& c, const NetFrameData& f);
-    void HandleHostFrame(Connection& c, const NetFrameData& f);
-    void HandleClientFrame(const NetFrameData& f);
     void KeepAlive();
-    void DropConnection(Connection& c, bool broke);
-    void LoseSession();
     void QueueFrame(Connection& c, const NetFrameData& f);
     void Broadcast(const NetFrameData& f, const Connection* except);
+    void Wake();
+
+    // Players and messages, the same on either side (net_session.cpp).
     bool Deliver(uint32_t from, uint32_t to, const std::vector<uint8_t>& data, Connection* source);
     bool PushMessage(uint32_t to, uint32_t from, const std::vector<uint8_t>& data);
     // To every local player; a bounded push fails when a queue is full.
     bool PushSystem(uint32_t type, uint32_t player, bool bounded);
     void RemovePlayer(uint32_t id);
-    uint32_t AddPlayerOnHost(const std::string& name, Connection* owner);
-    void Wake();
     void CheckOpen() const;
     NetPlayer* FindPlayer(uint32_t id);
     const NetPlayer* FindPlayer(uint32_t id) const;
