@@ -1,11 +1,13 @@
-// Audio speed, reported as a multiple of real time ("x_realtime"): decoding a minute of IMA ADPCM,
-// and mixing sixteen tracks through the sound framework for a minute of output.
+// Audio speed, reported as a multiple of real time ("x_realtime" for the mean run, "best_x_realtime"
+// for the fastest): decoding a minute of IMA ADPCM (goal 12,000), and mixing sixteen tracks through
+// the sound framework for a minute of output, end to end (goal 1,200).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "run_timer.h"
 #include "sound/ax_stream.h"
 #include "sound/ds_framework.h"
 
@@ -55,13 +57,16 @@ void DecodeAdpcmMinute(benchmark::State& state) {
     const int rate = 44100, frames = 60 * rate;
     auto bytes = Encode(frames, 2, rate, true);
     std::vector<int16_t> out(size_t(4096) * 2);
+    BenchSupport::RunTimer timer;
     for (auto _ : state) {
+        timer.Start();
         Astreams::TAXStream s;
         s.Open(new KeptStream(bytes), Astreams::afRead, {});
         while (s.Position() < s.Length()) s.Read(out.data(), std::min(4096, s.Length() - s.Position()));
         benchmark::DoNotOptimize(out.data());
+        timer.Stop();
     }
-    state.counters["x_realtime"] = benchmark::Counter(60.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    timer.ReportRatio(state, "x_realtime", 60, 12000);
 }
 BENCHMARK(DecodeAdpcmMinute)->Unit(benchmark::kMillisecond);
 
@@ -72,6 +77,7 @@ void MixSixteenTracksMinute(benchmark::State& state) {
     auto speech = Encode(20 * 22050, 1, 22050, true);
     auto effect = Encode(22050, 1, 22050, false);
     auto effect2 = Encode(11025, 2, 11025, true);
+    BenchSupport::RunTimer timer;
     for (auto _ : state) {
         state.PauseTiming();
         auto system = std::make_unique<Platform::HeadlessSoundSystem>(true);
@@ -91,6 +97,7 @@ void MixSixteenTracksMinute(benchmark::State& state) {
         shared2.Open(new KeptStream(effect2), Astreams::afRead | Astreams::axWholeData, {});
         for (int i = 0; i < 13; ++i) fw.PlaySound(i % 2 ? &shared1 : &shared2, DSFrame::tfLoop, 60, false, false);
         state.ResumeTiming();
+        timer.Start();
         // A minute of output in the update thread's 50 ms steps.
         for (int step = 0; step < 1200; ++step) {
             auto frames = out->Render(2205);
@@ -98,11 +105,12 @@ void MixSixteenTracksMinute(benchmark::State& state) {
             now += 50;
             fw.UpdateTracks();
         }
+        timer.Stop();
         state.PauseTiming();
         fw.StopAllTracks();
         state.ResumeTiming();
     }
-    state.counters["x_realtime"] = benchmark::Counter(60.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    timer.ReportRatio(state, "x_realtime", 60, 1200);
 }
 BENCHMARK(MixSixteenTracksMinute)->Unit(benchmark::kMillisecond);
 

@@ -334,6 +334,8 @@ void IdleCpu(benchmark::State& state, Place place, Screen screen) {
         }
         state.SetIterationTime(figures.wallSeconds);
         state.counters["cpu_percent_of_a_core"] = 100.0 * figures.cpuSeconds / figures.wallSeconds;
+        // The walk has no goal: a moving group is drawn and animated every tick.
+        if (place != Place::Walk) state.counters["goal_cpu_percent_of_a_core"] = 15;
         state.counters["ticks_per_second"] = double(figures.ticks) / figures.wallSeconds;
         state.counters["frames_per_second"] = figures.framesPerSecond;
     }

@@ -1,6 +1,6 @@
 // What start-up loads from the sample archives: the main data, the global data and the first
 // scenario of the campaign, each apart and the three together. The goal for the three together
-// on the sample set is 100 ms.
+// on the sample set is 15 ms on one core: "best_ms" against "goal_ms".
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -18,6 +18,7 @@
 #include "foundation/archive.h"
 #include "platform/display.h"
 #include "platform/window.h"
+#include "run_timer.h"
 #include "world/scenario.h"
 
 namespace {
@@ -99,13 +100,17 @@ BENCHMARK(BM_FirstScenario)->Unit(benchmark::kMillisecond);
 // The three as start-up and a new campaign run them, one after the other.
 void BM_AllThree(benchmark::State& state) {
     Loading& loading = Shared();
+    BenchSupport::RunTimer timer;
     for (auto _ : state) {
+        timer.Start();
         Data2::CreateMainData();
         Data2::CreateGlobalData();
         if (loading.HasScenario()) LoadScenario(loading.scenario);
         Data2::FreeGlobalData();
         Data2::FreeMainData();
+        timer.Stop();
     }
+    timer.ReportMilliseconds(state, "ms", 15);
     state.SetLabel(loading.HasScenario() ? "main data, global data, first scenario"
                                          : "main data, global data (no scenario yet)");
 }
