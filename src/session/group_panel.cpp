@@ -42,6 +42,12 @@ void TGroupInfoWindow::MouseDown(int button, uint32_t shift, int x, int y) {
     DXWin::TDXGroup::MouseDown(button, shift, x, y);
 }
 
+void TGroupInfoWindow::SetVisible(bool visible) {
+    if (!visible) return TGameWindow::SetVisible(false);
+    Flags |= DXWin::cfVisible;
+    FocusFirst();
+}
+
 void TGroupInfoWindow::SlideTo(int32_t x, int32_t y, int32_t duration) {
     if (X == x && Y == y) return;
     SlideStart = uint32_t(GameTime());

@@ -33,9 +33,12 @@ public:
     explicit TGroupInfoWindow(DXWin::TDXWindowSystem* system);
 
     void Update() override { Refresh(); }
-    // A click does not bring the panel to the front: its top row lies under the minimap's gold,
-    // day and player row, which stays in front of it.
+    // Neither a click nor showing it brings the panel to the front: its top row lies under the
+    // minimap's gold, day and player row, which stays in front of it. Shown again while a modal
+    // screen still held the activation (the end of a fight), a raise would come later than the
+    // minimap's and put the panel over it.
     void MouseDown(int button, uint32_t shift, int x, int y) override;
+    void SetVisible(bool visible) override;
 
     // The group and units shown belong to the scenario: a new one, or none, lets go of them.
     void SetScenario(GameData::TScenario* scenario);

@@ -9,9 +9,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/headless_display.h"
 #include "common/sample_data.h"
@@ -31,6 +33,8 @@
 #include "session/spell_book.h"
 #include "session/talk_dialog.h"
 #include "session/unit_panel.h"
+#include "screens/fight_dialog.h"
+#include "screens/unit_detail.h"
 #include "widgets/game_choice.h"
 #include "world/fog.h"
 #include "world/group.h"
@@ -144,6 +148,23 @@ protected:
         MkData::SaveImage(image, folder + name + ".png");
         return colours;
     }
+    // The pixels of an area of the frame as the window system draws it, without the cursor.
+    std::vector<uint16_t> Pixels(const TRect& area) {
+        Platform::Surface& back = *display->Framework().GetBackBuffer();
+        Platform::BltFx fx;
+        back.Blt(nullptr, nullptr, nullptr, Platform::BLT_COLORFILL | Platform::BLT_WAIT, &fx);
+        h.system->CursorShown = false;
+        h.system->Draw(&back);
+        h.system->CursorShown = true;
+        std::vector<uint16_t> pixels;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) {
+                uint16_t p;
+                std::memcpy(&p, back.PixelAt(x, y), 2);
+                pixels.push_back(p);
+            }
+        return pixels;
+    }
 
     ToolkitTest::Harness h;
     std::unique_ptr<TestSupport::HeadlessDisplay> display;
@@ -231,6 +252,61 @@ TEST_F(MapScreen, TheBooksAndATalkPageOverTheMap) {
     h.Tick(120);
     EXPECT_EQ(talk->ChoiceCount, 2);
     EXPECT_GT(Shot("talk-page", talk->GetScreenRect()).size(), 100u);
+}
+
+// The group panel's top row lies under the minimap's gold, day and player row. Whatever shows the
+// panel again (the end of a fight, another selection, the unit detail window closing), the row
+// stays as it was drawn at the start.
+TEST_F(MapScreen, TheMinimapsNumberRowStaysInFrontOfTheGroupPanel) {
+    auto* fight = new TFightDialog(h.system.get());
+    game.FightScreen.Reset(fight);
+    game.UnitDetailWindow.Reset(new TUnitDetailWindow(h.system.get(), 0));
+    TGroup* other = nullptr;
+    for (TMapObject* o : scenario->Objects)
+        if (o->Kind == kMapObjectGroup && o != group && static_cast<TGroup*>(o)->PlayerIndex == 1)
+            other = static_cast<TGroup*>(o);
+    ASSERT_NE(other, nullptr);
+    h.Tick(30);  // the panel slides in
+    ASSERT_EQ(game.GroupPanel->X, 800 - kGroupPanelWidth);
+    const TRect row{617, 128, 800, 153};
+    const std::vector<uint16_t> start = Pixels(row);
+    Shot("minimap-over-group-panel", row);
+    struct Case {
+        const char* name;
+        std::function<void()> redraw;
+    } cases[] = {
+        {"a fight ends",
+         [&] {
+             h.At(300, [&] { fight->Finish(); });
+             fight->Open();
+         }},
+        {"another group is selected",
+         [&] {
+             Player().SelectObject(other);
+             h.Tick(30);
+             Player().SelectObject(group);
+         }},
+        {"the unit detail window closes",
+         [&] {
+             const TRect portrait = game.GroupPanel->Panels[0]->PortraitButton->GetScreenRect();
+             h.At(300, [&] { h.PostClick(400, 300); });
+             h.MoveMouse(portrait.left + 10, portrait.top + 10);
+             h.Press(portrait.left + 10, portrait.top + 10, 1);
+             h.Release(portrait.left + 10, portrait.top + 10, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.redraw();
+        h.MoveMouse(300, 300);
+        h.Tick(30);
+        ASSERT_EQ(game.GroupPanel->X, 800 - kGroupPanelWidth);
+        const std::vector<uint16_t> now = Pixels(row);
+        size_t changed = 0;
+        for (size_t i = 0; i < now.size(); ++i) changed += now[i] != start[i];
+        EXPECT_EQ(changed, 0u);
+        if (changed) Shot("minimap-over-group-panel-" + std::to_string(&c - cases), row);
+    }
 }
 
 }  // namespace
