@@ -184,7 +184,7 @@ void MissionTwoScripts(TScenario& s) {
               "<2><TEXT>Z kosodreviny vyskočili ďalšie vlky!<ENDTEXT><DELETE>"}});
     Talk(s, {5, "Tábor", kTriggerGroupSeen, camp,
              {"<CENTERVIEWTOUNIT(" + N(camp) + ")><0><TEXT>Pod priesmykom horia ohne tábora Čiernej "
-              "skaly.<ENDTEXT>"}});
+              "skaly.<ENDTEXT><DELETE>"}});
     Talk(s, {6, "Svätyňa", kTriggerPlaceSeen, shrine,
              {"<NOTE(1)>Vo svätyni pod horou sa dá načerpať mana.<ENDNOTE>"}});
     Talk(s, {7, "Za priesmykom", kNeverFired, 0,

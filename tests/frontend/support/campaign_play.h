@@ -1,0 +1,391 @@
+// The sample campaign played as a player plays it: every input is a click or a pointer move posted
+// to the window at the place where the control is drawn, and each step first waits for what must
+// be on the screen. Nothing calls into the rules; the world is only read, to know where things
+// stand and to check what the player sees. The computer players move by themselves between the
+// turns, so the steps look for the groups where they are; the seed comes from the virtual clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "combat/fight_state.h"
+#include "definitions/unit_prototype.h"
+#include "engine/dx_group.h"
+#include "frontend/loading_screen.h"
+#include "frontend/main_menu.h"
+#include "frontend/save_game_list.h"
+#include "platform/codepage.h"
+#include "platform/messages.h"
+#include "screens/city_screen.h"
+#include "screens/face_grid.h"
+#include "screens/fight_dialog.h"
+#include "screens/merchant_offer_list.h"
+#include "session/command_pad.h"
+#include "session/game.h"
+#include "session/map_window.h"
+#include "session/group_panel.h"
+#include "session/spell_book.h"
+#include "session/unit_panel.h"
+#include "session/talk_dialog.h"
+#include "support/played_game.h"
+#include "widgets/briefing.h"
+#include "widgets/game_choice.h"
+#include "widgets/game_label.h"
+#include "widgets/message_dialog.h"
+#include "widgets/parchment.h"
+#include "widgets/sprite_button.h"
+#include "widgets/text_button.h"
+#include "world/city.h"
+#include "world/group.h"
+#include "world/player.h"
+#include "world/scenario.h"
+#include "world/unit.h"
+
+namespace FrontendTest {
+
+using namespace Main;
+using namespace GameData;
+
+constexpr int32_t kBoris = 900, kVanda = 901;  // the heroes' IDs in every mission
+constexpr int32_t kSkeleton = 5;  // unit kinds
+constexpr int32_t kMage = 3;
+
+inline std::string Cp(const char* utf8) { return Platform::Utf8ToCp1250(utf8); }
+
+class Campaign : public FrontendTest::PlayedGame {
+protected:
+    static TScenario& S() { return *Game->Scenario; }
+    static TPlayer& Human() { return *S().Players[1]; }
+    // The screen point of a cell's centre as the map window shows it now.
+    static DXWin::TPoint CellPoint(int column, int row) {
+        const Platform::TRect r = Game->MapWindow.Window()->GetScreenRect();
+        return {r.left + column * 40 + 20 - S().ScrollX, r.top + row * 40 + 20 - S().ScrollY};
+    }
+    // The cell's centre lies on the map window where no panel covers it, away from the edges
+    // where the pointer scrolls.
+    static bool InView(int column, int row) {
+        const DXWin::TPoint p = CellPoint(column, row);
+        if (p.x < 15 || p.x > 785 || p.y < 15 || p.y > 585) return false;
+        return DXWin::WindowSystem->GetWindowAt(p.x, p.y) == Game->MapWindow.Window();
+    }
+    void RightClickAt(int x, int y) {
+        MoveMouse(x, y);
+        backend_->InjectMessage(Platform::WM_RBUTTONDOWN, Platform::MK_RBUTTON, Platform::MakeLParam(x, y));
+        backend_->InjectMessage(Platform::WM_RBUTTONUP, 0, Platform::MakeLParam(x, y));
+    }
+    void MoveMouse(int x, int y) {
+        backend_->GetWindow().SetCursorPosition(x, y);
+        backend_->InjectMessage(Platform::WM_MOUSEMOVE, 0, Platform::MakeLParam(x, y));
+    }
+    // A talk page is up, unrolled, and its text holds these words.
+    bool Talking(const char* words) {
+        TTalkDialog* talk = Shown<TTalkDialog>();
+        if (!talk || talk->AnimationState != asIdle) return false;
+        return Texts(talk).find(Cp(words)) != std::string::npos;
+    }
+    // The texts of a window's labels and answer lines, in order.
+    static std::string Texts(DXWin::TDXControl* root) {
+        std::string all;
+        if (auto* text = dynamic_cast<TClippedText*>(root)) all += text->Text + "\n";
+        if (auto* group = dynamic_cast<DXWin::TDXGroup*>(root))
+            for (DXWin::TDXControl* child : group->Children) all += Texts(child);
+        return all;
+    }
+    // The answer line of the shown talk page that starts with these words.
+    TGameChoice* Answer(const char* words) {
+        TTalkDialog* talk = Shown<TTalkDialog>();
+        if (!talk) return nullptr;
+        for (DXWin::TDXControl* child : talk->Children)
+            if (auto* choice = dynamic_cast<TGameChoice*>(child); choice && choice->Text.rfind(Cp(words), 0) == 0) return choice;
+        return nullptr;
+    }
+    bool Read(const char* words) const {
+        for (const std::string& page : pages)
+            if (page.find(words) != std::string::npos) return true;
+        return false;
+    }
+    static TGroup* Selected() { return Human().GetSelectedGroup(); }
+    // A click on a cell of the map; a cell out of view is scrolled to first, as the player does
+    // with the pointer at the screen's edge.
+    void ClickCell(int column, int row) {
+        ASSERT_TRUE(InView(column, row)) << column << "," << row;
+        const DXWin::TPoint p = CellPoint(column, row);
+        ClickAt(p.x, p.y);
+    }
+    // Ready once the cell is in view: until then the pointer rests at the screen's edge towards it,
+    // which scrolls the map; then it comes back to the middle of the map.
+    std::function<bool()> Scrolled(int column, int row) {
+        return [this, column, row] {
+            if (InView(column, row)) {
+                MoveMouse(300, 250);
+                return true;
+            }
+            const DXWin::TPoint p = CellPoint(column, row);
+            const int x = p.x < 15 ? 0 : p.x > 560 ? 799 : 300;
+            const int y = p.y < 15 ? 0 : p.y > 430 ? 599 : 250;
+            MoveMouse(x, y);
+            return false;
+        };
+    }
+    void ClickRow(TSpellListBox* box, int row) {
+        const Platform::TRect r = box->GetScreenRect();
+        ClickAt((r.left + r.right) / 2, r.top + (row - box->TopRow) * 72 + 36);
+    }
+    DXWin::TPoint FacePoint(TFaceControl* grid, int index) {
+        const int row = index / grid->Columns, column = index % grid->Columns;
+        const Platform::TRect face = grid->GetFaceRect(row - grid->FirstRow(), column);
+        return grid->ClientToScreen({(face.left + face.right) / 2, (face.top + face.bottom) / 2});
+    }
+    // A unit's face pressed, carried over and let go on another grid's cell.
+    void DragFace(TFaceControl* from, int fromIndex, TFaceControl* to, int toIndex) {
+        const DXWin::TPoint a = FacePoint(from, fromIndex), b = FacePoint(to, toIndex);
+        MoveMouse(a.x, a.y);
+        backend_->InjectMessage(Platform::WM_LBUTTONDOWN, Platform::MK_LBUTTON, Platform::MakeLParam(a.x, a.y));
+        for (int i = 1; i <= 8; ++i) {
+            const int x = a.x + (b.x - a.x) * i / 8, y = a.y + (b.y - a.y) * i / 8;
+            backend_->GetWindow().SetCursorPosition(x, y);
+            backend_->InjectMessage(Platform::WM_MOUSEMOVE, Platform::MK_LBUTTON, Platform::MakeLParam(x, y));
+        }
+        backend_->InjectMessage(Platform::WM_LBUTTONUP, 0, Platform::MakeLParam(b.x, b.y));
+    }
+    void ClickFace(TFaceControl* grid, int index) {
+        const int row = index / grid->Columns, column = index % grid->Columns;
+        const Platform::TRect face = grid->GetFaceRect(row - grid->FirstRow(), column);
+        const DXWin::TPoint p = grid->ClientToScreen({(face.left + face.right) / 2, (face.top + face.bottom) / 2});
+        ClickAt(p.x, p.y);
+    }
+    // Nothing moves or waits on the screen: the player's own turn, no page, fight, city or
+    // question open, no own group walking.
+    bool Idle() {
+        if (!Game || !Game->Active || !Game->Scenario || S().CurrentPlayerIndex != 1 || S().IsBusy()) return false;
+        if (Shown<TTalkDialog>() || Shown<THorizYesNoDialog>() || FightShown() || CityShown()) return false;
+        for (TMapObject* o : S().Objects)
+            if (o->Kind == kMapObjectGroup && static_cast<TGroup*>(o)->PlayerIndex == 1 &&
+                (static_cast<TGroup*>(o)->State != kGroupIdle || static_cast<TGroup*>(o)->Command != 0))
+                return false;
+        return Human().Mailbox.Kind == 0;
+    }
+    static bool FightShown() { return Game && Game->FightScreen && Game->FightScreen.Window()->IsVisible() && !Game->FightScreen->MarkerMode; }
+    static bool CityShown() { return Game && Game->CityScreen && Game->CityScreen.Window()->IsVisible(); }
+    // Between two missions there is no map to look at.
+    static bool OnMap() { return Game && Game->Scenario; }
+    static TGroup* GroupWith(int32_t unitID) {
+        if (!OnMap()) return nullptr;
+        TUnit* unit = S().Units.FindByID(unitID);
+        return unit ? unit->GetGroup() : nullptr;
+    }
+    static TGroup* GroupOf(int player, int prototype) {
+        if (!OnMap()) return nullptr;
+        for (TMapObject* o : S().Objects)
+            if (o->Kind == kMapObjectGroup) {
+                auto* g = static_cast<TGroup*>(o);
+                if (g->PlayerIndex == player && g->GetLeader() && g->GetLeader()->Prototype->ID == prototype) return g;
+            }
+        return nullptr;
+    }
+
+    // What the player does whenever it comes: a page without answers is read and clicked away
+    // (its words kept), and a fight on the screen is fought by clicks: each own unit is clicked,
+    // then its target, and the orders confirmed.
+    std::vector<std::string> pages;
+    int fightRounds = 0;
+    bool readPages = false;
+    bool retreatOnce = false, retreated = false;
+    bool quietBesideTheDead = false;
+    int32_t wonOnDay = 0, wonGold = 0;
+    // The player's living units when the mission was won: they go on into the next one.
+    struct Survivor {
+        int32_t id, prototype;
+        int16_t level, experiences;
+    };
+    std::vector<Survivor> survivors;
+    bool Interlude() {
+        if (TTalkDialog* talk = Shown<TTalkDialog>(); talk && readPages) {
+            if (talk->AnimationState != asIdle || talk->ChoiceCount > 0 || talk->AnswerPosted) return talk->ChoiceCount == 0;
+            pages.push_back(Platform::Cp1250ToUtf8(Texts(talk)));
+            if (pages.back().find("ticho ako v hrobe") != std::string::npos && GroupOf(0, kSkeleton)) quietBesideTheDead = true;
+            // The end of each mission, looked at.
+            if (pages.back().find("Víťazstvo!") != std::string::npos) {
+                Shot("campaign-mission" + std::to_string(Game->Mission) + "-won");
+                wonOnDay = S().Day;
+                wonGold = Human().Gold;
+                survivors.clear();
+                for (TUnit* unit : S().Units)
+                    if (unit->GetPlayer() == &Human() && !unit->IsDead() && !unit->IsForHire()) survivors.push_back({unit->ID, unit->Prototype->ID, unit->Stats.Level, unit->Stats.Experiences});
+            }
+            ClickOn(talk);
+            return true;
+        }
+        if (!FightShown()) return false;
+        TFightDialog& f = *Game->FightScreen.get();
+        const int side = f.Fight.GetUnit(0) && f.Fight.GetUnit(0)->GetPlayer() == &Human() ? 0 : 3;
+        if (f.Phase != (side == 0 ? fpAttackerOrders : fpDefenderOrders) || !f.ConfirmButton->IsVisible() ||
+            !f.ConfirmButton->IsEnabled() || f.Decision != fdNone)
+            return true;
+        // A fight left at once when the script asks: the attackers withdraw, paying for it.
+        if (retreatOnce && side == 0 && f.LeaveButton->IsVisible() && f.LeaveButton->IsEnabled()) {
+            ClickOn(f.LeaveButton);
+            retreatOnce = false;
+            retreated = true;
+            return true;
+        }
+        int target = -1;
+        for (int slot = 3 - side; slot < 6 - side; ++slot)
+            if (f.Fight.GetUnit(slot) && !f.Fight.GetUnit(slot)->IsDead()) {
+                target = slot;
+                break;
+            }
+        if (target < 0) return true;
+        // A right click beside the units lets the selected one go.
+        if (f.Selected >= 0) {
+            RightClickAt(400, 100);
+            return true;
+        }
+        for (int slot = side; slot < side + 3; ++slot) {
+            TUnit* unit = f.Fight.GetUnit(slot);
+            if (!unit || unit->IsDead() || f.Fight.Orders[slot].Kind != foNone || !unit->CanAttack()) continue;
+            ClickAt(f.UnitScreenX(slot), f.UnitScreenY(slot) - 10);
+            ClickAt(f.UnitScreenX(target), f.UnitScreenY(target) - 10);
+            return true;
+        }
+        ++fightRounds;
+        ClickOn(f.ConfirmButton);
+        return true;
+    }
+    // The script's steps with the player's interludes between them.
+    void PlayCampaign(std::vector<Step> script) {
+        for (Step& step : script) {
+            auto ready = step.ready;
+            step.ready = [this, ready] { return !Interlude() && ready(); };
+        }
+        const size_t count = script.size();
+        Play(std::move(script));
+        if (done.size() < count) Shot("campaign-stalled");
+    }
+    int32_t day = 0;
+
+    // A goal reached over as many rounds as it takes: each round the group is selected by the
+    // pad, the map scrolled to the target, the target clicked (again after a stop, while points
+    // are left), and the round ended by the hourglass and "Áno"; done() ends it.
+    Step Pursue(const std::string& name, std::function<TGroup*()> group, std::function<DXWin::TPoint()> target,
+                std::function<bool()> done, int maxRounds = 8) {
+        auto phase = std::make_shared<int>(0);
+        auto clicks = std::make_shared<int>(0);
+        auto rounds = std::make_shared<int>(0);
+        auto wait = std::make_shared<int>(0);
+        auto scrolled = std::make_shared<std::function<bool()>>();
+        return {name, [=, this]() -> bool {
+                    if (done()) return true;
+                    switch (*phase) {
+                        case 0: {
+                            if (!Idle()) return false;
+                            TGroup* g = group();
+                            if (!g) return false;
+                            if (Selected() != g) {
+                                ClickOn(Game->CommandPad->Buttons[pbNextGroup]);
+                                return false;
+                            }
+                            const DXWin::TPoint t = target();
+                            *scrolled = Scrolled(t.x, t.y);
+                            *phase = 1;
+                            return false;
+                        }
+                        case 1: {
+                            if (!Idle() || !(*scrolled)()) return false;
+                            const DXWin::TPoint t = target();
+                            ClickCell(t.x, t.y);
+                            ++*clicks;
+                            *phase = 2;
+                            *wait = 0;
+                            return false;
+                        }
+                        case 2: {
+                            // The order takes a few frames to start the walk.
+                            if (++*wait < 25 || !Idle()) return false;
+                            TGroup* g = group();
+                            if (g && g->GetActionPoints() > 4 && *clicks < 3) {
+                                *phase = 0;
+                                return false;
+                            }
+                            EXPECT_LT(++*rounds, maxRounds) << name;
+                            if (*rounds >= maxRounds) application_.Quit();
+                            ClickOn(Game->CommandPad->Buttons[pbEndTurn]);
+                            *phase = 3;
+                            return false;
+                        }
+                        case 3:
+                            if (THorizYesNoDialog* question = Shown<THorizYesNoDialog>()) {
+                                day = S().Day;
+                                ClickOn(question->YesButton);
+                                *phase = 4;
+                            }
+                            return false;
+                        default:
+                            if (S().Day == day + 1 && Idle()) *phase = 0, *clicks = 0;
+                            return false;
+                    }
+                },
+                [] {}};
+    }
+    int32_t gold = 0, savedGold = 0, mana = 0;
+    DXWin::TPoint saved{};
+    // The load page's row of the newest position saved by hand (not a mission start or the
+    // automatic save).
+    static int LoadRow() {
+        int best = -1;
+        int64_t newest = -1;
+        for (int row = 0; row < MainMenu->LoadListBox->ItemCount; ++row) {
+            const int item = MainMenu->RowToItem(row);
+            if (item < 0) continue;
+            const TSaveGame& save = *MainMenu->SaveList[item];
+            if (save.MissionStart || save.FileName.rfind("auto", 0) == 0) continue;
+            if (save.FileTime > newest) newest = save.FileTime, best = row;
+        }
+        return best;
+    }
+    void ClickMenuRow(DXWin::TDXListBox* list, int row) {
+        const Platform::TRect r = list->GetScreenRect();
+        ClickAt(r.left + 100, r.top + (row - list->TopRow) * 66 + 30);
+    }
+    static TGroup* GroupOfPlayer(int player) {
+        for (TMapObject* o : S().Objects)
+            if (o->Kind == kMapObjectGroup && static_cast<TGroup*>(o)->PlayerIndex == player) return static_cast<TGroup*>(o);
+        return nullptr;
+    }
+    static TCity* CityNamed(const char* name) {
+        for (TMapObject* o : S().Objects)
+            if (o->Kind == kMapObjectCity && static_cast<TCity*>(o)->Name == Cp(name)) return static_cast<TCity*>(o);
+        return nullptr;
+    }
+    static DXWin::TPoint CellOf(TGroup* g) { return g ? DXWin::TPoint{g->Column(), g->Row()} : DXWin::TPoint{0, 0}; }
+    // The load page's row of the mission-start save of this mission.
+    static int MissionStartRow(int mission) {
+        for (int row = 0; row < MainMenu->LoadListBox->ItemCount; ++row) {
+            const int item = MainMenu->RowToItem(row);
+            if (item >= 0 && MainMenu->SaveList[item]->MissionStart && MainMenu->SaveList[item]->Header.Mission == mission)
+                return row;
+        }
+        return -1;
+    }
+    // The steps that start a mission from its mission-start save, as a player who won the
+    // missions before starts it again from the load page. The save is written first, as the
+    // mission's end writes it: that much is set-up, not play.
+    std::vector<Step> FromMissionStart(int mission, std::function<void()> writeSave) {
+        return {
+            {"the menu", [] { return MainMenu && MainMenu->IsVisible() && Game && MainMenu->LoadButton->IsEnabled(); },
+             [writeSave] { writeSave(); }},
+            {"Nahrať", Frames(2), [&] { ClickOn(MainMenu->LoadButton); }},
+            {"the load page", [mission] { return MainMenu->Page == mpLoad && MissionStartRow(mission) >= 0; },
+             [this, mission] { ClickMenuRow(MainMenu->LoadListBox, MissionStartRow(mission)); }},
+            {"the mission's start chosen", [mission] { return MainMenu->LoadListBox->Selected == MissionStartRow(mission); },
+             [this] { ClickOn(MainMenu->LoadConfirmButton); }},
+        };
+    }
+};
+
+}  // namespace FrontendTest
