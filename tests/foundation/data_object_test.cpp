@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/sanitizers.h"
 #include "common/sort_adversary.h"
 #include "foundation/data_object.h"
 
@@ -60,7 +61,9 @@ TEST(SortPointers, TheKillerAdversarysOrderSortsWithinASmallStack) {
     // The order McIlroy's adversary finds against the partition still sorts in quadratic time
     // (the benchmark shows it), but within log2 n frames: on a thread of 256 KiB of stack,
     // where a frame per two items would overflow in any build.
-    std::vector<int> order = SortAdversary::KillerOrder(100000);
+    // Under the thread sanitizer, whose frames are larger and whose steps slower, fewer items
+    // still overflow a frame per two items.
+    std::vector<int> order = SortAdversary::KillerOrder(TestSupport::kUnderThreadSanitizer ? 25000 : 100000);
     struct Job {
         std::vector<int>* items;
         static void* Run(void* self) {
