@@ -3,7 +3,10 @@
 // every combination the legality rules leave. One run is one computer side's round of orders.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "../tests/combat/support/fight_definitions.h"
@@ -76,7 +79,28 @@ void Plan(benchmark::State& state, bool attacker) {
 void BM_PlanThreeAgainstThreeAttacker(benchmark::State& state) { Plan(state, true); }
 void BM_PlanThreeAgainstThreeDefender(benchmark::State& state) { Plan(state, false); }
 
+// Both sides in turn; the counters are the best processor time of each side's search over the
+// iterations and the worse of the two (the goal: 25 ms at most on one core).
+void BM_PlanWorstCase(benchmark::State& state) {
+    BenchFight bench;
+    double best[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    for (auto _ : state)
+        for (int side = 0; side < 2; ++side) {
+            std::clock_t start = std::clock();
+            if (side == 0)
+                bench.fight.PlanAttackerOrders();
+            else
+                bench.fight.PlanDefenderOrders();
+            benchmark::DoNotOptimize(bench.fight.Orders);
+            best[side] = std::min(best[side], double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC);
+        }
+    state.counters["attacker_ms"] = best[0];
+    state.counters["defender_ms"] = best[1];
+    state.counters["worst_ms"] = std::max(best[0], best[1]);
+}
+
 BENCHMARK(BM_PlanThreeAgainstThreeAttacker)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanThreeAgainstThreeDefender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanWorstCase)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

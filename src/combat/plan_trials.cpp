@@ -52,12 +52,75 @@ bool SpellMayDraw(int32_t spellID) {
     }
 }
 
-size_t TPlanTrials::TOrdersHash::operator()(const TOrders& key) const {
-    uint64_t h = 0xCBF29CE484222325ull;
-    for (const TFightOrder& o : key.Orders)
-        for (int32_t v : {int32_t(o.Present), o.Kind, o.SpellID, o.Target}) h = (h ^ uint32_t(v)) * 0x100000001B3ull;
-    return size_t(h);
+bool TPlanTrials::TKnownScores::Pack(const TFightOrder orders[kFightSlots], uint64_t key[2]) {
+    key[0] = key[1] = 0;
+    for (int slot = 0; slot < kFightSlots; ++slot) {
+        const TFightOrder& o = orders[slot];
+        // Fifteen bits an order: present, kind (2), spell + 1 (8), target + 1 (4).
+        uint32_t kind = uint32_t(o.Kind), spell = uint32_t(o.SpellID + 1), target = uint32_t(o.Target + 1);
+        if (kind > 3 || spell > 255 || target > 15) return false;
+        uint64_t bits = uint64_t(o.Present) | kind << 1 | spell << 3 | target << 11;
+        key[slot / 3] |= bits << (15 * (slot % 3));
+    }
+    return true;
 }
+
+size_t TPlanTrials::TKnownScores::Index(const uint64_t key[2]) const {
+    uint64_t h = (key[0] ^ (key[1] * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    return size_t(h >> (64 - bits_));
+}
+
+const TPlanTrials::TKnownScores::TEntry* TPlanTrials::TKnownScores::Find(const uint64_t key[2]) const {
+    if (count_ == 0) return nullptr;
+    const size_t mask = entries_.size() - 1;
+    for (size_t i = Index(key);; i = (i + 1) & mask) {
+        const TEntry& e = entries_[i];
+        if (e.Key[0] == key[0] && e.Key[1] == key[1]) return &e;
+        if (e.Key[0] == ~0ull) return nullptr;
+    }
+}
+
+void TPlanTrials::TKnownScores::Add(const uint64_t key[2], double cost, double gain) {
+    if (2 * (count_ + 1) > entries_.size()) Grow();
+    const size_t mask = entries_.size() - 1;
+    for (size_t i = Index(key);; i = (i + 1) & mask) {
+        TEntry& e = entries_[i];
+        if (e.Key[0] == key[0] && e.Key[1] == key[1]) return;
+        if (e.Key[0] != ~0ull) continue;
+        e = TEntry{{key[0], key[1]}, cost, gain};
+        ++count_;
+        return;
+    }
+}
+
+void TPlanTrials::TKnownScores::Grow() {
+    // A packed key never has every bit set: that marks an empty entry.
+    std::vector<TEntry> old = std::move(entries_);
+    bits_ = bits_ ? bits_ + 1 : 12;
+    entries_.assign(size_t(1) << bits_, TEntry{{~0ull, ~0ull}, 0.0, 0.0});
+    count_ = 0;
+    for (const TEntry& e : old)
+        if (e.Key[0] != ~0ull) Add(e.Key, e.Cost, e.Gain);
+}
+
+namespace {
+
+constexpr size_t kPointEntries = 1024;
+
+// The key of the first spells of a trial, one spell more.
+uint64_t NextPointKey(uint64_t key, int slot, int32_t spellID, int32_t target) {
+    uint64_t x = key ^ (uint64_t(uint32_t(slot)) | uint64_t(uint32_t(target)) << 8 | uint64_t(uint32_t(spellID)) << 32);
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+bool SameEffect(const TAfterEffect& a, const TAfterEffect& b) {
+    return a.Delta == b.Delta && a.TurnsLeft == b.TurnsLeft && a.Reserved == b.Reserved && a.EffectID == b.EffectID &&
+           a.Kept == b.Kept && a.Icon == b.Icon;
+}
+
+}  // namespace
 
 TTrialStart::TTrialStart(const TFightState& fight) {
     for (int slot = 0; slot < kFightSlots; ++slot)
@@ -180,22 +243,34 @@ bool TPlanTrials::Settled() {
         if (TGroup* group = SideGroup(fight_, side)) std::copy(std::begin(group->Units), std::end(group->Units), groups_[side]);
     for (int slot = 0; slot < kFightSlots; ++slot) units_[slot] = fight_.GetUnit(slot);
     std::copy(std::begin(fight_.Orders), std::end(fight_.Orders), std::begin(orders_));
+    for (int slot = 0; slot < kFightSlots; ++slot) ownEffects_[slot] = units_[slot] ? units_[slot]->Effects.Count() : 0;
     start_ = std::make_unique<TTrialStart>(fight_);
-    points_.assign(kFightSlots + 1, TPoint{});
-    Save(points_[0]);
-    casts_.clear();
-    valid_ = 0;
+    origin_ = std::make_unique<TPoint>();
+    Save(*origin_, 0, nullptr, TSpellPhase{}, 0);
+    points_.assign(kPointEntries, TPoint{});
     return true;
 }
 
-void TPlanTrials::Save(TPoint& point) const {
-    for (int slot = 0; slot < kFightSlots; ++slot)
-        if (const TUnit* unit = units_[slot]) {
-            TPoint::TUnitState& u = point.Units[slot];
-            u.Base = unit->BaseStats;
-            u.Stats = unit->Stats;
-            u.Effects = unit->Effects.Count();
-        }
+bool TPlanTrials::Save(TPoint& point, int depth, const TCast* casts, const TSpellPhase& phase, uint64_t key) const {
+    point.Depth = -1;
+    int added = 0;
+    for (int slot = 0; slot < kFightSlots; ++slot) {
+        point.Added[slot] = added;
+        const TUnit* unit = units_[slot];
+        if (!unit) continue;
+        TPoint::TUnitState& u = point.Units[slot];
+        u.Base = unit->BaseStats;
+        u.Stats = unit->Stats;
+        int count = unit->Effects.Count();
+        if (count < ownEffects_[slot] || count - ownEffects_[slot] > kFightSlots - added) return false;
+        for (int i = ownEffects_[slot]; i < count; ++i) point.Effects[added++] = *unit->Effects[i];
+    }
+    point.Added[kFightSlots] = added;
+    point.Phase = phase;
+    std::copy(casts, casts + depth, point.Casts);
+    point.Key = key;
+    point.Depth = depth;
+    return true;
 }
 
 void TPlanTrials::RemoveTrialUnits() {
@@ -222,8 +297,16 @@ void TPlanTrials::Restore(const TPoint& point) {
         const TPoint::TUnitState& u = point.Units[slot];
         unit->BaseStats = u.Base;
         unit->Stats = u.Stats;
-        for (int i = unit->Effects.Count() - 1; i >= u.Effects; --i) delete unit->Effects[i];
-        unit->Effects.SetLength(u.Effects);
+        // The unit's own after-effects stay; of those the spells added, the ones the point holds
+        // too stay, the others go and the point's missing ones come as copies.
+        const TAfterEffect* want = point.Effects + point.Added[slot];
+        const int wanted = point.Added[slot + 1] - point.Added[slot];
+        const int own = ownEffects_[slot], held = unit->Effects.Count();
+        int same = 0;
+        while (same < wanted && own + same < held && SameEffect(*unit->Effects[own + same], want[same])) ++same;
+        for (int i = held - 1; i >= own + same; --i) delete unit->Effects[i];
+        unit->Effects.SetLength(own + same);
+        for (int i = same; i < wanted; ++i) unit->Effects.Add(new TAfterEffect(want[i]));
         // A change of form in the trial before.
         const TUnitsState::TUnitState& who = root_->Units[slot];
         if (unit->Prototype != who.Prototype || unit->SavedPrototype != who.SavedPrototype || unit->Name != who.Name) {
@@ -237,7 +320,7 @@ void TPlanTrials::Restore(const TPoint& point) {
 TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
     // The plan's orders are decided on the units as every trial starts.
     for (int slot = 0; slot < kFightSlots; ++slot)
-        if (TUnit* unit = units_[slot]) unit->Stats = points_[0].Units[slot].Stats;
+        if (TUnit* unit = units_[slot]) unit->Stats = origin_->Units[slot].Stats;
     std::copy(std::begin(orders_), std::end(orders_), std::begin(fight_.Orders));
     if (attacker_) {
         player_.ApplyAttackerPlan(fight_, plan);
@@ -247,9 +330,16 @@ TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
     }
     // A trial that drew nothing is decided by its orders alone: another plan that comes to the
     // same orders (a guard where no blow comes is no order) scores alike.
-    TOrders orders;
-    std::copy(std::begin(fight_.Orders), std::end(fight_.Orders), orders.Orders);
-    if (auto known = known_.find(orders); known != known_.end()) return known->second;
+    // The attacking side's plans all come to orders of their own: only the defending side's
+    // guards make two plans alike.
+    uint64_t orders[2];
+    const bool packed = !attacker_ && TKnownScores::Pack(fight_.Orders, orders);
+    if (const TKnownScores::TEntry* known = packed ? known_.Find(orders) : nullptr) {
+        TFightPlanScore score;
+        score.Cost = known->Cost;
+        score.Gain = known->Gain;
+        return score;
+    }
 
     const TSpellCastingOrder order = fight_.SpellCastingOrder();
     TCast casts[kFightSlots];
@@ -259,14 +349,19 @@ TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
     bool drawsFrom[kFightSlots + 1] = {};
     for (int i = order.Count - 1; i >= 0; --i) drawsFrom[i] = drawsFrom[i + 1] || SpellMayDraw(casts[i].Spell->ID);
 
-    // The deepest point this trial shares with the one before.
-    int from = 0;
-    while (from < valid_ && from < order.Count && casts_[size_t(from)] == casts[from]) ++from;
-    const TPoint& point = points_[size_t(from)];
+    // The deepest point of this trial's first spells that an earlier trial left.
+    uint64_t keys[kFightSlots + 1] = {};
+    for (int i = 0; i < order.Count; ++i)
+        keys[i + 1] = NextPointKey(keys[i], casts[i].Slot, casts[i].Spell->ID, casts[i].Target);
+    auto entry = [&](int depth) -> TPoint& { return points_[keys[depth] & (kPointEntries - 1)]; };
+    auto holds = [&](const TPoint& p, int depth) {
+        return p.Depth == depth && p.Key == keys[depth] && std::equal(casts, casts + depth, p.Casts);
+    };
+    int from = order.Count;
+    while (from > 0 && !holds(entry(from), from)) --from;
+    const TPoint& point = from > 0 ? entry(from) : *origin_;
     Restore(point);
     TSpellPhase phase = point.Phase;
-    casts_.resize(size_t(from));
-    valid_ = from;
 
     const Base::TRandomState random = Base::GameRandom;
     const int side = attacker_ ? 0 : 1;
@@ -277,13 +372,7 @@ TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
         // A later trial may start after this spell only when it came out alike whatever the
         // generator and the other slots' orders held.
         shared = shared && SpellTouchesOnlyUnits(spellID) && Base::GameRandom == random;
-        if (shared) {
-            casts_.push_back(casts[i]);
-            TPoint& next = points_[size_t(i) + 1];
-            Save(next);
-            next.Phase = phase;
-            valid_ = i + 1;
-        }
+        if (shared && !holds(entry(i + 1), i + 1)) Save(entry(i + 1), i + 1, casts, phase, keys[i + 1]);
         // A spell of the side failed: the plan scores as failed whatever follows, and what
         // follows can change nothing but the generator.
         if (!phase.TookEffect[side] && !drawsFrom[i + 1]) break;
@@ -296,7 +385,7 @@ TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
         score = ScoreTrialRound(*start_, fight_, attacker_, phase.Mana[side]);
     }
     RemoveTrialUnits();
-    if (Base::GameRandom == random) known_.emplace(orders, score);
+    if (packed && Base::GameRandom == random) known_.Add(orders, score.Cost, score.Gain);
     return score;
 }
 

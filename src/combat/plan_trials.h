@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "combat/fight_planner.h"
 #include "foundation/random.h"
+#include "world/after_effect.h"
 #include "world/unit_stats.h"
 #include "world/world_constants.h"
 
@@ -46,7 +46,7 @@ bool SpellMayDraw(int32_t spellID);
 //
 // Every trial starts from the same units: once a trial's undoing leaves them as the one before
 // left them, the next ones begin there without doing and undoing it again. A trial's spells are
-// cast in the round's order, and a trial that casts the same first spells as the one before
+// cast in the round's order, and a trial that casts the same first spells as an earlier one
 // starts after them, from where that one stood, as long as those spells drew nothing from the
 // generator and touched only the units (no orders, no groups, no change of form): then they
 // came out alike whatever the generator and the other orders held.
@@ -67,28 +67,48 @@ private:
         int32_t Target;
         bool operator==(const TCast&) const = default;
     };
-    // What a trial changes of the units and the spell phase before its blows.
+    // The units and the spell phase after a trial's first Depth spells, when those drew nothing
+    // and touched only the units: where a later trial that casts the same first spells starts.
     struct TPoint {
         struct TUnitState {
             TUnitStats Base, Stats;
-            int Effects = 0;
         };
         TUnitState Units[kFightSlots];
         TSpellPhase Phase;
+        // The after-effects those spells added (one at most a spell), by unit: slot s holds
+        // Effects[Added[s]] up to Effects[Added[s + 1]], oldest first, after its own ones.
+        int Added[kFightSlots + 1] = {};
+        TAfterEffect Effects[kFightSlots];
+        int Depth = -1;  // -1: an empty entry
+        uint64_t Key = 0;
+        TCast Casts[kFightSlots] = {};
     };
     // Everything of the units that a trial may change and that an undoing puts back.
     struct TUnitsState;
-    struct TOrders {
-        TFightOrder Orders[kFightSlots];
-        bool operator==(const TOrders&) const = default;
-    };
-    struct TOrdersHash {
-        size_t operator()(const TOrders& key) const;
+    // The scores of the trials that drew nothing, by their orders packed into two words.
+    class TKnownScores {
+    public:
+        struct TEntry {
+            uint64_t Key[2];
+            double Cost, Gain;
+        };
+        // False when an order holds a value that does not pack: such a trial is not looked up.
+        static bool Pack(const TFightOrder orders[kFightSlots], uint64_t key[2]);
+        const TEntry* Find(const uint64_t key[2]) const;
+        void Add(const uint64_t key[2], double cost, double gain);
+
+    private:
+        size_t Index(const uint64_t key[2]) const;
+        void Grow();
+        std::vector<TEntry> entries_;
+        size_t count_ = 0;
+        int bits_ = 0;
     };
 
     TFightPlanScore Evaluate(const TFightPlanScore& plan);
     bool Settled();
-    void Save(TPoint& point) const;
+    // False, leaving the entry empty, when the units hold after-effects that it has no room for.
+    bool Save(TPoint& point, int depth, const TCast* casts, const TSpellPhase& phase, uint64_t key) const;
     // Takes out and deletes the units that the trial made (copies of a caster).
     void RemoveTrialUnits();
     void Restore(const TPoint& point);
@@ -102,14 +122,14 @@ private:
     std::unique_ptr<TUnitsState> root_;
     TUnit* units_[kFightSlots] = {};
     TUnit* groups_[2][kGroupSlots] = {};
+    int ownEffects_[kFightSlots] = {};
     TFightOrder orders_[kFightSlots];
     std::unique_ptr<TTrialStart> start_;
-    // points_[i] stands before the i-th spell of casts_; the first valid_ + 1 are good.
+    // The point before any spell, and those after the first spells of earlier trials, found
+    // by a key of the spells that lead there (one entry a key: a newer point takes its place).
+    std::unique_ptr<TPoint> origin_;
     std::vector<TPoint> points_;
-    std::vector<TCast> casts_;
-    int valid_ = 0;
-    // The scores of the trials that drew nothing, by their orders.
-    std::unordered_map<TOrders, TFightPlanScore, TOrdersHash> known_;
+    TKnownScores known_;
 };
 
 }  // namespace GameData
