@@ -3,8 +3,10 @@
 // view rectangle and clicks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "platform/codepage.h"
 #include "session/command_pad.h"
@@ -303,6 +305,10 @@ TEST_F(CommandPadTest, TheQuestionWaitsForItsOwnAnswerAndTheAnswerGoesNoFurther)
         const TRect r = c->GetScreenRect();
         w.h.ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     };
+    auto postClickOn = [&](DXWin::TDXControl* c) {
+        const TRect r = c->GetScreenRect();
+        w.h.PostClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
     auto answerButton = [&](bool yes) {
         THorizYesNoDialog* d = question();
         TTextButton* b = yes ? d->YesButton : d->NoButton;
@@ -326,7 +332,12 @@ TEST_F(CommandPadTest, TheQuestionWaitsForItsOwnAnswerAndTheAnswerGoesNoFurther)
         {"Esc", [&] { press(Platform::VK_ESCAPE, nullptr); }, paNone},
         {"click on yes", [&] { clickOn(answerButton(true)); }, paEndTurn},
         {"click on no", [&] { clickOn(answerButton(false)); }, paNone},
+        // The press and release wait in the queue, as the player's do, and the question's own
+        // loop takes them one at a time.
+        {"queued click on yes", [&] { postClickOn(answerButton(true)); }, paEndTurn},
+        {"queued click on no", [&] { postClickOn(answerButton(false)); }, paNone},
     };
+    w.h.Watch(w.map, "map");
     for (const Opening& o : openings)
         for (const Answer& a : answers) {
             SCOPED_TRACE(std::string(o.name) + " answered by " + a.name);
@@ -342,6 +353,12 @@ TEST_F(CommandPadTest, TheQuestionWaitsForItsOwnAnswerAndTheAnswerGoesNoFurther)
             EXPECT_EQ(w.TakePosted().Kind, a.posted);
             EXPECT_EQ(w.Scenario().ActionSequence - sequence, a.posted == paNone ? 0u : 1u);
             EXPECT_FALSE(w.map->MarkerShown);
+            // The answer lies over a cell the group could walk to: the map heard no press.
+            EXPECT_EQ(std::count_if(w.h.log.begin(), w.h.log.end(),
+                                    [](const std::string& e) { return e.rfind("map.MouseDown", 0) == 0; }),
+                      0);
+            EXPECT_EQ(own->State, kGroupIdle);
+            w.h.log.clear();
             w.h.Tick(100);  // the parchment rolls up
         }
 }
