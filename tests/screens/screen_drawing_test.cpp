@@ -1,11 +1,14 @@
-// What the fight and city screens draw, and where: the order marks, the banners, the damage numbers
-// and the depth order of the units on the fight screen, and the cells of the city screen's grids.
-// Each check paints the screen twice, with one thing changed, and finds the pixels that changed
-// where the screen's layout puts that thing, on the sample data's own pictures.
+// What the fight and city screens draw, and where: the units' sprites, the order marks, the
+// banners, the damage numbers and the depth order on the fight screen, and the cells, the title
+// banner and a building's portrait on the city screen. Each check paints the screen with one thing
+// changed and finds the pixels that changed where the screen's layout puts that thing, or paints
+// it without the thing and draws the sprite that must be there at its place: the two pictures
+// must be the same. All on the sample data's own pictures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "common/sample_pictures.h"
@@ -18,8 +21,10 @@
 #include "foundation/random.h"
 #include "screens/city_screen.h"
 #include "screens/face_grid.h"
+#include "screens/screen_art.h"
 #include "screens/fight_dialog.h"
 #include "session/game.h"
+#include "widgets/game_widgets.h"
 #include "world/city.h"
 #include "world/group.h"
 #include "world/player.h"
@@ -83,10 +88,12 @@ protected:
     }
     void TearDown() override { dialog.Reset(); }
 
-    Picture Paint() {
+    // The screen, and then, when given, what a test draws over it in the same scene.
+    Picture Paint(const std::function<void(Platform::Surface*)>& over = {}) {
         auto window = Framework().GetBackBuffer();
         Framework().GetDevice()->BeginScene();
         dialog.Paint(window.get(), TRect{0, 0, 800, 600});
+        if (over) over(window.get());
         Framework().GetDevice()->EndScene();
         return Read(*window);
     }
@@ -270,6 +277,130 @@ TEST_F(FightDrawing, UnitsOnARowOverlapFromTheLeftAndTheDeadLieUnderTheLiving) {
     }
 }
 
+// Each unit stands where the fight puts it (attackers on the lower-left diagonal looking up
+// right, defenders on the upper-right one looking down left), drawn with the sprite of its
+// animation and facing, hot spot on its feet, and its banner over it: the screen with that unit
+// alone is the screen without units with exactly those two pictures drawn on it.
+TEST_F(FightDrawing, EachUnitIsItsAnimationsSpriteForItsFacingWithItsHotSpotOnItsPlace) {
+    struct Row {
+        const char* what;
+        int slot;
+        int animation, facing, frame;  // -1: as the fight's start leaves them
+        int set;                       // the sprite set that must be drawn
+    } rows[] = {
+        {"the first attacker at the start", 0, -1, -1, -1, ussFightStanding},
+        {"the second attacker at the start", 1, -1, -1, -1, ussFightStanding},
+        {"the third attacker at the start", 2, -1, -1, -1, ussFightStanding},
+        {"the first defender at the start", 3, -1, -1, -1, ussFightStanding},
+        {"the second defender at the start", 4, -1, -1, -1, ussFightStanding},
+        {"the third defender at the start", 5, -1, -1, -1, ussFightStanding},
+        {"a walker, frame 3 facing right", 0, Main::faWalking, 2, 3, ussFightWalking},
+        {"a blow, frame 1 facing up", 4, Main::faMelee, 4, 1, ussFightMelee},
+        {"a dead unit is drawn from its dying set", 1, Main::faDead, 5, 100, ussFightDying},
+    };
+    const Main::TUnitData start[kFightSlots] = {dialog.Units[0], dialog.Units[1], dialog.Units[2],
+                                                dialog.Units[3], dialog.Units[4], dialog.Units[5]};
+    for (int s = 0; s < kFightSlots; ++s) Away(s);
+    const Picture none = Paint();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const int i = r.slot % kFightSideSlots;
+        const bool attacker = r.slot < kFightSideSlots;
+        // The arena's origin (208, 150) and the start's places and facings.
+        const int x = 208 + (attacker ? 32 + 64 * i : 224 + 64 * i), y = 150 + (attacker ? 224 + 64 * i : 32 + 64 * i);
+        ASSERT_EQ(start[r.slot].X + 208, x);
+        ASSERT_EQ(start[r.slot].Y + 150, y);
+        ASSERT_EQ(start[r.slot].Facing, attacker ? 3 : 7);
+        TUnit* unit = dialog.Fight.GetUnit(r.slot);
+        const int16_t hp = unit->Stats.HitPoints.Value;
+        const bool dead = r.animation == Main::faDead;
+        if (dead) unit->Stats.HitPoints.Value = 0;
+        dialog.Units[r.slot] = start[r.slot];
+        Main::TUnitData& u = dialog.Units[r.slot];
+        if (r.animation >= 0) {
+            u.Animation = r.animation;
+            u.Facing = r.facing;
+            u.Frame = r.frame;
+        }
+        // The screen holds a walk's and a blow's sprites only while they are shown.
+        if (r.set == ussFightWalking) unit->AcquireFightWalkSprites();
+        if (r.set == ussFightMelee) unit->AcquireFightAttackSprite(u.Facing);
+        Gfx::TSprite* sprite = unit->Sprites.Sets[r.set][u.Facing];
+        ASSERT_NE(sprite, nullptr);
+        ASSERT_GT(sprite->DrawableFrames(), 0);
+        const int frame = u.Frame % sprite->DrawableFrames();
+        const Picture shown = Paint();
+        Away(r.slot);
+        const Picture expected = Paint([&](Platform::Surface* surface) {
+            sprite->Draw(surface, frame, x - sprite->HotX, y - sprite->HotY, nullptr);
+            const int w = Data2::GlobalData->BadgeCellWidth;
+            if (!dead)
+                Main::TFightDialog::DrawPlayerBanner(i, unit->GetPlayer(), attacker ? x - 30 : x + 30 - w, y - 40, surface);
+        });
+        unit->Stats.HitPoints.Value = hp;
+        if (r.set == ussFightWalking) unit->ReleaseFightWalkSprites();
+        if (r.set == ussFightMelee) unit->ReleaseFightAttackSprite(u.Facing);
+        ASSERT_FALSE(Empty(Changed(none, expected)));
+        const TRect wrong = Changed(expected, shown);
+        EXPECT_TRUE(Empty(wrong)) << "differs in " << Show(wrong);
+    }
+    for (int s = 0; s < kFightSlots; ++s) dialog.Units[s] = start[s];
+}
+
+// An order's mark is the sprite its kind names, laid from the unit's feet to its target's (a spell
+// on itself: the ring about its feet), and the units stand over it: where no unit is drawn the
+// screen is the screen without the mark with that sprite drawn over it, and under a unit the
+// mark is hidden.
+TEST_F(FightDrawing, AnOrdersMarkIsItsKindsSpriteUnderTheUnits) {
+    struct Row {
+        const char* what;
+        int slot;
+        TFightOrder order;
+        int sprite;  // interface sprite of the mark
+    } rows[] = {
+        {"an attack is an arrow", 0, {true, foAttack, -1, 4}, Main::kFightArrowSprite},
+        {"a defence is an arrow", 5, {true, foDefend, -1, 2}, Main::kFightArrowSprite},
+        {"a spell on an enemy is a beam", 1, {true, foSpell, 70, 3}, Main::kFightSpellBeamSprite},
+        {"a spell on itself is a ring", 2, {true, foSpell, 70, 2}, Main::kFightSelfSpellSprite},
+    };
+    for (int s = 0; s < kFightSlots; ++s) dialog.Fight.Orders[s] = TFightOrder{true, foNone, -1, -1};
+    const Main::TUnitData start[kFightSlots] = {dialog.Units[0], dialog.Units[1], dialog.Units[2],
+                                                dialog.Units[3], dialog.Units[4], dialog.Units[5]};
+    const Picture plain = Paint();
+    for (int s = 0; s < kFightSlots; ++s) Away(s);
+    const Picture ground = Paint();
+    for (int s = 0; s < kFightSlots; ++s) dialog.Units[s] = start[s];
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Gfx::TSprite* sprite = Main::InterfaceSprite(r.sprite);
+        ASSERT_NE(sprite, nullptr);
+        dialog.Fight.Orders[r.slot] = r.order;
+        const Picture shown = Paint();
+        dialog.Fight.Orders[r.slot] = TFightOrder{true, foNone, -1, -1};
+        const int t = r.order.Target;
+        const Picture expected = Paint([&](Platform::Surface* surface) {
+            sprite->MoveToSurface(false);
+            if (t == r.slot)
+                sprite->DrawRotated(surface, 0, X(t), Y(t), 0.0f, 1.0f, 0.8f);
+            else
+                sprite->DrawBeam(0, X(r.slot), Y(r.slot), X(t), Y(t), 3);
+        });
+        int marked = 0, wrong = 0, hidden = 0;
+        for (size_t p = 0; p < plain.size(); ++p) {
+            const bool unitThere = plain[p] != ground[p];
+            if (!unitThere) {
+                marked += shown[p] != plain[p];
+                wrong += shown[p] != expected[p];
+            } else if (expected[p] != plain[p]) {
+                hidden += shown[p] == plain[p];
+            }
+        }
+        EXPECT_GT(marked, 50) << "the mark shows";
+        EXPECT_EQ(wrong, 0) << "and is that sprite at that place";
+        EXPECT_GT(hidden, 20) << "the units stand over it";
+    }
+}
+
 // The city screen's three grids: the entering group along the bottom left, the defender rows from
 // x 377 and the units in the city from x 674, both growing upward from the bottom edge by 130 a row.
 class CityDrawing : public TestSupport::SampleDataDisplaySuite {};
@@ -304,15 +435,18 @@ TEST_F(CityDrawing, EachUnitIsDrawnInTheCellItsGridGivesIt) {
     Main::TCityWindow window(nullptr);
     ScreenTest::OpenExpanded(window, s, city, group);
     for (TUnit* u : city->UnitsInside) inside.push_back(u);
-    auto paint = [&] {
+    auto paint = [&](const std::function<void(Platform::Surface*)>& over = {}) {
         auto target = Framework().GetBackBuffer();
         Framework().GetDevice()->BeginScene();
         window.Draw(target.get(), window.GetScreenRect());
+        if (over) over(target.get());
         Framework().GetDevice()->EndScene();
         return Read(*target);
     };
     const Picture all = paint();
-    // A dragged unit keeps its cell but loses its portrait there: what changes is that cell.
+    // A dragged unit keeps its cell but loses its portrait there: what changes is that cell, and
+    // what goes is the unit's own portrait, drawn in the cell's 80 x 80 face square 9 pixels in
+    // and 11 down.
     struct Cell {
         const char* grid;
         TUnit* unit;
@@ -336,11 +470,51 @@ TEST_F(CityDrawing, EachUnitIsDrawnInTheCellItsGridGivesIt) {
         ASSERT_NE(cell.unit, nullptr);
         window.Drag.Unit = cell.unit;
         window.Drag.Dragging = true;
+        const TRect face{cell.box.left + 9, cell.box.top + 11, cell.box.left + 89, cell.box.top + 91};
+        Gfx::TSprite* icon = cell.unit->Sprites.Icon;
+        ASSERT_NE(icon, nullptr);
         const TRect changed = Changed(all, paint());
+        const Picture portrait = paint([&](Platform::Surface* surface) { icon->Draw(surface, 0, face.left, face.top, &face); });
         window.Drag.Unit = nullptr;
         window.Drag.Dragging = false;
         ASSERT_FALSE(Empty(changed));
         EXPECT_TRUE(Inside(changed, cell.box)) << Show(changed);
+        int same = 0;
+        for (int y = face.top; y < face.bottom; ++y)
+            for (int x = face.left; x < face.right; ++x) same += all[size_t(y * 800 + x)] == portrait[size_t(y * 800 + x)];
+        EXPECT_EQ(same, 80 * 80) << "pixels of its face square are the portrait's";
+    }
+    // The title banner centred on x 400 with its top at 15, under the city's name; and the open
+    // building's portrait at (27, 24). Each is that picture, drawn there over the screen without it.
+    struct Picturing {
+        const char* what;
+        int building;
+        Gfx::TSprite** sprite;
+        int x, y;  // its top-left; x -1: centred on 400
+    } pictures[] = {
+        {"the title banner", Main::kBuildingOverview, &window.Art.Pictures[Main::spBanner], -1, 15},
+        {"the tavern keeper's portrait", 0, &window.BuildingPortraits[0], 27, 24},
+        {"the mage's portrait", 1, &window.BuildingPortraits[1], 27, 24},
+    };
+    const std::string name = city->Name;
+    for (const Picturing& p : pictures) {
+        SCOPED_TRACE(p.what);
+        if (p.building != Main::kBuildingOverview) window.SelectMerchant(p.building);
+        // No title over the banner, which would stand in front of it.
+        city->Name.clear();
+        Gfx::TSprite* sprite = *p.sprite;
+        ASSERT_NE(sprite, nullptr);
+        const Picture shown = paint();
+        *p.sprite = nullptr;
+        const int x = p.x < 0 ? 400 - sprite->Width / 2 : p.x;
+        const Picture without = paint();
+        const Picture expected = paint([&](Platform::Surface* surface) { sprite->Draw(surface, 0, x, p.y, nullptr); });
+        *p.sprite = sprite;
+        city->Name = name;
+        EXPECT_FALSE(Empty(Changed(without, expected)));
+        const TRect wrong = Changed(expected, shown);
+        EXPECT_TRUE(Empty(wrong)) << "differs in " << Show(wrong);
+        if (p.building != Main::kBuildingOverview) window.CloseBuilding();
     }
     window.LeaveCity();
 }
