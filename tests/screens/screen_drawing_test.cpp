@@ -221,6 +221,45 @@ TEST_F(FightDrawing, ADamageNumberRisesFromAboveTheUnitAndDarkensWithItsAge) {
     }
 }
 
+// The wounds of one age make one number, their sum, in the damage font; a unit's numbers of
+// different ages stand apart, each at its own height and in its own red. The screen is the screen
+// without wounds with exactly those numbers drawn on it.
+TEST_F(FightDrawing, EachAgesWoundsShowTheirSumInTheDamageFont) {
+    struct Number {
+        int damage, age;
+    };
+    struct Row {
+        const char* what;
+        std::vector<TWoundInfo> wounds;  // oldest first, as they are taken
+        std::vector<Number> shown;
+    } rows[] = {
+        {"one wound", {{17, 0}}, {{17, 0}}},
+        {"two blows of one tick are summed", {{5, 0}, {12, 0}}, {{17, 0}}},
+        {"blows of two ticks stand apart", {{5, 30}, {12, 0}}, {{5, 30}, {12, 0}}},
+        {"an old wound is darker and higher", {{4, 150}}, {{4, 150}}},
+    };
+    Gfx::TFont* font = Data2::GlobalData->Fonts[2];
+    ASSERT_NE(font, nullptr);
+    TUnit* unit = dialog.Fight.GetUnit(4);
+    unit->Wounds.Clear();
+    const Picture plain = Paint();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (const TWoundInfo& w : r.wounds) unit->Wounds.Add(w);
+        const Picture shown = Paint();
+        unit->Wounds.Clear();
+        const Picture expected = Paint([&](Platform::Surface* surface) {
+            const TRect screen{0, 0, 800, 600};
+            for (const Number& n : r.shown)
+                DrawTextCentered(font, surface, X(4), &screen, Gfx::RGBToDisplayColor(uint32_t(255 - n.age / 2) << 16),
+                                 std::to_string(n.damage), Y(4) - n.age / 10 - 70);
+        });
+        ASSERT_FALSE(Empty(Changed(plain, expected)));
+        const TRect wrong = Changed(expected, shown);
+        EXPECT_TRUE(Empty(wrong)) << "differs in " << Show(wrong);
+    }
+}
+
 TEST_F(FightDrawing, UnitsOnARowOverlapFromTheLeftAndTheDeadLieUnderTheLiving) {
     // Two attackers close together: the knight (slot 0) and the archer (slot 1).
     struct Row {
