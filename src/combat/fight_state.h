@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "world/unit_stats.h"
+#include "definitions/unit_stats.h"
 
 namespace DXApp {
 class TActionThread;

@@ -8,8 +8,8 @@
 
 #include "combat/fight_planner.h"
 #include "foundation/random.h"
+#include "definitions/unit_stats.h"
 #include "world/after_effect.h"
-#include "world/unit_stats.h"
 #include "world/world_constants.h"
 
 namespace GameData {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "world/unit_stats.h"
+#include "definitions/unit_stats.h"
 
 namespace GameData {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "definitions/definition_types.h"
-#include "world/unit_stats.h"
+#include "definitions/unit_stats.h"
 
 namespace GameData {
 

@@ -7,7 +7,7 @@
 #include "script/script_world_queries.h"
 #include "world/scenario.h"
 #include "world/unit.h"
-#include "world/unit_stats.h"
+#include "definitions/unit_stats.h"
 
 namespace GameData {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/stream.h"
-#include "world/unit_stats.h"
+#include "definitions/unit_stats.h"
 
 namespace Gfx {
 class TSprite;

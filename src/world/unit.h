@@ -13,7 +13,7 @@
 #include "definitions/unit_prototype.h"
 #include "platform/pixel_format.h"
 #include "world/after_effect.h"
-#include "world/unit_stats.h"
+#include "definitions/unit_stats.h"
 #include "world/wound.h"
 
 namespace Gfx {

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "world/unit_globals.h"
-#include "world/unit_stats.h"
+#include "definitions/unit_stats.h"
 
 namespace GameData {
 

@@ -1,4 +1,4 @@
-#include "world/unit_stats.h"
+#include "definitions/unit_stats.h"
 
 #include <algorithm>
 #include <cstddef>
