@@ -11,6 +11,7 @@
 #include "world/after_effect.h"
 #include "world/group.h"
 #include "world/scenario.h"
+#include "world/spell.h"
 #include "world/unit.h"
 
 namespace GameData {
@@ -95,7 +96,5 @@ inline int32_t StormPowerWeight(int dx, int dy) { return RingWeight(dx, dy, 8, 5
 void PushCell(int32_t casterColumn, int32_t casterRow, int32_t column, int32_t row, int32_t& toColumn,
               int32_t& toRow);
 
-// Spell 33's radius for a caster of level L: (P0 - P1 x (8 - L) / 100) / 2.
-inline int32_t RevealRadius(const int16_t* P, int32_t L) { return (P[0] - P[1] * (8 - L) / 100) / 2; }
 
 }  // namespace GameData

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "combat/spell.h"
+#include "world/spell.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "definitions/spell_prototype.h"

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "combat/spell.h"
+#include "world/spell.h"
 #include "engine/action_thread.h"
 #include "engine/dx_button.h"
 #include "engine/sprite_list.h"

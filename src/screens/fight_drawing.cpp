@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "combat/spell.h"
+#include "world/spell.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "definitions/main_data.h"

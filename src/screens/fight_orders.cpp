@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "combat/spell.h"
+#include "world/spell.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "definitions/spell_prototype.h"

@@ -2,7 +2,7 @@
 // the defend orders, the walk, both sides' melee and blows, and the end of the round.
 #include "screens/fight_dialog.h"
 
-#include "combat/spell.h"
+#include "world/spell.h"
 #include "screens/fight_arena.h"
 #include "session/spell_book.h"
 #include "session/unit_panel.h"

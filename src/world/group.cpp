@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "ai/ai_handler.h"
-#include "combat/spell.h"
+#include "world/spell.h"
 #include "engine/action_thread.h"
 #include "foundation/random.h"
 #include "platform/exceptions.h"

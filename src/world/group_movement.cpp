@@ -4,7 +4,7 @@
 // one answer to the owner.
 #include <cstdlib>
 
-#include "combat/spell.h"
+#include "world/spell.h"
 #include "definitions/spell_prototype.h"
 #include "engine/action_thread.h"
 #include "engine/sprite.h"

@@ -2,7 +2,7 @@
 // location (enter, attack), cast a map spell, stop, unfold and fold the camp; and what a group
 // does on arrival. An order answers at once when it fails or has nothing to do; otherwise the
 // state machine answers when the walk, turn or cast is over.
-#include "combat/spell.h"
+#include "world/spell.h"
 #include "definitions/spell_prototype.h"
 #include "engine/action_thread.h"
 #include "engine/sprite.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "combat/spell.h"
+#include "world/spell.h"
 #include "engine/d3d_framework.h"
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"

@@ -1,7 +1,7 @@
 // The scenario's lists of map objects, units and reserve units kept consistent: adding, moving,
 // finding and removing objects in draw order, registering and placing units, repairing who
 // holds whom after a load, and the fog refreshes and spell notices that follow such changes.
-#include "combat/spell.h"
+#include "world/spell.h"
 #include "platform/exceptions.h"
 #include "world/city.h"
 #include "world/fog.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "combat/spell.h"
+#include "world/spell.h"
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
 #include "world/group.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "combat/spell.h"
+#include "world/spell.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "definitions/rule_constants.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "combat/spell.h"
+#include "world/spell.h"
 #include "common/sample_pictures.h"
 #include "support/sample_screens.h"
 #include "definitions/archive_set.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "combat/spell.h"
+#include "world/spell.h"
 #include "definitions/spell_prototype.h"
 #include "engine/action_thread.h"
 #include "services/game_settings.h"

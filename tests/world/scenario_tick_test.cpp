@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "combat/spell.h"
+#include "world/spell.h"
 #include "common/sound_listener.h"
 #include "platform/random.h"
 #include "services/game_settings.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "combat/map_spells.h"
-#include "combat/spell.h"
+#include "world/spell.h"
 #include "common/sound_listener.h"
 #include "engine/sprite_list.h"
 #include "support/fight_world.h"

@@ -1,9 +1,7 @@
-#include "combat/spell.h"
+#include "world/spell.h"
 
 #include <cmath>
 
-#include "combat/map_spell_kinds.h"
-#include "combat/map_spells.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "definitions/spell_prototype.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "combat/spell.h"
+#include "world/spell.h"
 #include "definitions/spell_prototype.h"
 #include "engine/sprite.h"
 #include "world/player.h"

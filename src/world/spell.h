@@ -95,6 +95,9 @@ private:
     mutable bool radiusKnown_ = false;
 };
 
+// Spell 33's radius for a caster of level L: (P0 - P1 x (8 - L) / 100) / 2.
+inline int32_t RevealRadius(const int16_t* P, int32_t L) { return (P[0] - P[1] * (8 - L) / 100) / 2; }
+
 // Where spells take their sprites: the global spell sprite list, or a test's own (null: back to
 // the global list).
 void SetSpellSpriteList(Gfx::TSpriteList* list);
