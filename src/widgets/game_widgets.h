@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "definitions/interface_art.h"
 #include "platform/pixel_format.h"
+#include "services/game_clock.h"
 
 namespace Gfx {
-class TFont;
 class TSprite;
 }  // namespace Gfx
 
@@ -20,15 +21,9 @@ using Platform::TRect;
 // Fills the rectangle that a label or an answer line may draw in, in screen coordinates.
 using TClipProvider = std::function<void(TRect& clip)>;
 
-// The font with this ID among the nine the game definitions hold; null without definitions.
-Gfx::TFont* GlobalFont(int32_t id);
-// An entry of the definitions' interface sprite table; null without definitions or outside it.
-Gfx::TSprite* InterfaceSprite(int position);
 // Frames a sprite animates through: all of them, less the base frame that composition 2 keeps
 // last. 0 for no sprite (and for a lone base frame), which callers must not divide by.
 int AnimationFrameCount(const Gfx::TSprite* sprite);
-// Application game time in ms (0 without the application object).
-int32_t GameTime();
 
 // Positions of the interface sounds in the definitions' table.
 constexpr int isScrollOpen = 0;

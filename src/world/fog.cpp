@@ -6,7 +6,7 @@
 
 #include "definitions/rule_constants.h"
 #include "engine/sprite.h"
-#include "widgets/game_widgets.h"
+#include "definitions/interface_art.h"
 #include "world/city.h"
 #include "world/group.h"
 #include "world/player.h"

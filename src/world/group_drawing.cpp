@@ -12,7 +12,7 @@
 #include "engine/rect_draw.h"
 #include "engine/sprite.h"
 #include "platform/bitmap.h"
-#include "widgets/game_widgets.h"
+#include "definitions/interface_art.h"
 #include "world/group.h"
 #include "world/player.h"
 #include "world/scenario.h"

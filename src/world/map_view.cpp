@@ -12,7 +12,7 @@
 #include "engine/d3d_framework.h"
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
-#include "widgets/game_widgets.h"
+#include "definitions/interface_art.h"
 #include "world/background.h"
 #include "world/city.h"
 #include "world/fog.h"

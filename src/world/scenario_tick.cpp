@@ -12,7 +12,7 @@
 #include "platform/random.h"
 #include "services/game_settings.h"
 #include "services/game_sound.h"
-#include "widgets/game_widgets.h"
+#include "services/game_clock.h"
 #include "world/city.h"
 #include "world/decoration.h"
 #include "world/group.h"
