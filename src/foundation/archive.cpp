@@ -58,7 +58,9 @@ TArchive::TArchive(const std::string& name, uint8_t mode) : name_(name), mode_(m
 
 void TArchive::ReadFileTable() {
     if (mode_ == ModeDat) {
-        TCryptoStream stream(path_, Platform::FileMode::OpenRead);
+        file_ = std::make_unique<TCryptoStream>(path_, Platform::FileMode::OpenRead);
+        file_->MapForReading();
+        TCryptoStream& stream = *file_;
         int64_t fileSize = stream.GetSize();
         uint32_t signature = stream.ReadValue<uint32_t>();
         int32_t count = stream.ReadValue<int32_t>();
@@ -137,7 +139,7 @@ TCryptoStream* TArchive::OpenEntry(int index) {
     // refuses "Invalid offset of substream." or "Invalid size of substream." (in 64 bits, so a
     // damaged entry cannot wrap past the check).
     if (e.Offset < 0) throw Platform::EStreamError("Invalid offset of substream.");
-    return new TCryptoStream(path_, dataStart_ + e.Offset, e.Size);
+    return file_->ShareRange(dataStart_ + e.Offset, e.Size);
 }
 
 void TDataObject::LoadFromArchive(TArchive& archive, const std::string& fileName) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/containers.h"
@@ -75,6 +76,8 @@ private:
     uint8_t mode_;
     TDynamicArray<TFileEntry> files_;
     int64_t dataStart_ = 0;
+    // The ".dat" file, open and mapped while the archive is: its members share the mapping.
+    std::unique_ptr<TCryptoStream> file_;
 };
 
 int CompareFileEntries(const TArchive::TFileEntry& a, const TArchive::TFileEntry& b);

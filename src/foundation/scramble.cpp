@@ -40,7 +40,7 @@ TScrambleKey::TScrambleKey(const std::string& key, uint32_t hash) : length_(key.
 }
 
 template <bool Scrambling>
-void TScrambleKey::Apply(uint8_t* bytes, size_t n, int64_t position) const {
+void TScrambleKey::Apply(const uint8_t* from, uint8_t* to, size_t n, int64_t position) const {
     size_t k, t;
     if (position == nextPosition_) {
         k = nextKey_;
@@ -59,13 +59,14 @@ void TScrambleKey::Apply(uint8_t* bytes, size_t n, int64_t position) const {
         for (; i + 16 <= m; i += 16) {
             uint8_t out[16];
             for (size_t j = 0; j < 16; ++j)
-                out[j] = Scrambling ? uint8_t((bytes[i + j] ^ table[i + j]) + keys[i + j])
-                                    : uint8_t(uint8_t(bytes[i + j] - keys[i + j]) ^ table[i + j]);
-            for (size_t j = 0; j < 16; ++j) bytes[i + j] = out[j];
+                out[j] = Scrambling ? uint8_t((from[i + j] ^ table[i + j]) + keys[i + j])
+                                    : uint8_t(uint8_t(from[i + j] - keys[i + j]) ^ table[i + j]);
+            for (size_t j = 0; j < 16; ++j) to[i + j] = out[j];
         }
         for (; i < m; ++i)
-            bytes[i] = Scrambling ? uint8_t((bytes[i] ^ table[i]) + keys[i]) : uint8_t(uint8_t(bytes[i] - keys[i]) ^ table[i]);
-        bytes += m;
+            to[i] = Scrambling ? uint8_t((from[i] ^ table[i]) + keys[i]) : uint8_t(uint8_t(from[i] - keys[i]) ^ table[i]);
+        from += m;
+        to += m;
         n -= m;
         // Both stay below their period: a short piece rarely wraps, so it rarely divides.
         k += m;
@@ -77,8 +78,13 @@ void TScrambleKey::Apply(uint8_t* bytes, size_t n, int64_t position) const {
     nextTable_ = t;
 }
 
-void TScrambleKey::Scramble(uint8_t* bytes, size_t n, int64_t position) const { Apply<true>(bytes, n, position); }
-void TScrambleKey::Unscramble(uint8_t* bytes, size_t n, int64_t position) const { Apply<false>(bytes, n, position); }
+void TScrambleKey::Scramble(uint8_t* bytes, size_t n, int64_t position) const { Apply<true>(bytes, bytes, n, position); }
+void TScrambleKey::Unscramble(uint8_t* bytes, size_t n, int64_t position) const {
+    Apply<false>(bytes, bytes, n, position);
+}
+void TScrambleKey::UnscrambleCopy(const uint8_t* from, uint8_t* to, size_t n, int64_t position) const {
+    Apply<false>(from, to, n, position);
+}
 
 void ScrambleBuffer(uint8_t* bytes, size_t n, const std::string& key, uint32_t hash, int64_t position) {
     TScrambleKey(key, hash).Scramble(bytes, n, position);

@@ -48,10 +48,12 @@ public:
     // Scramble or unscramble n bytes that sit at absolute file position `position` onwards.
     void Scramble(uint8_t* bytes, size_t n, int64_t position) const;
     void Unscramble(uint8_t* bytes, size_t n, int64_t position) const;
+    // The same, from bytes that stay as they are (a mapped file) into `to`.
+    void UnscrambleCopy(const uint8_t* from, uint8_t* to, size_t n, int64_t position) const;
 
 private:
     template <bool Scrambling>
-    void Apply(uint8_t* bytes, size_t n, int64_t position) const;
+    void Apply(const uint8_t* from, uint8_t* to, size_t n, int64_t position) const;
 
     std::vector<uint8_t> repeated_;
     size_t length_;

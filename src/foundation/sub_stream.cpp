@@ -43,8 +43,29 @@ int64_t TSubStream::FilePosition() {
     return passThrough_ ? Platform::FileStream::Seek(0, Platform::SeekOrigin::Current) : offset_ + position_;
 }
 
+const uint8_t* TSubStream::TakeMapped(int64_t count, int64_t& n) {
+    int64_t mapped = 0;
+    const uint8_t* bytes = passThrough_ ? nullptr : MappedBytes(mapped);
+    if (!bytes) return nullptr;
+    n = std::min(count, size_ - position_);
+    if (n <= 0 || position_ < 0) {
+        n = 0;
+        return bytes;
+    }
+    const int64_t at = offset_ + position_;
+    // A file that grew since it was mapped is read past the mapping as before.
+    if (at + n > mapped) return nullptr;
+    position_ += n;
+    return bytes + at;
+}
+
 int64_t TSubStream::Read(void* buffer, int64_t count) {
     if (passThrough_) return Platform::FileStream::Read(buffer, count);
+    int64_t taken = 0;
+    if (const uint8_t* from = TakeMapped(count, taken)) {
+        if (taken > 0) std::memcpy(buffer, from, size_t(taken));
+        return taken;
+    }
     int64_t n = std::min(count, size_ - position_);
     if (n <= 0 || position_ < 0) return 0;
     auto* out = static_cast<uint8_t*>(buffer);
@@ -141,10 +162,17 @@ void TCryptoStream::SetKey(const std::string& keyName) {
 }
 
 int64_t TCryptoStream::Read(void* buffer, int64_t count) {
+    auto* out = static_cast<uint8_t*>(buffer);
+    // A mapped file is unscrambled straight from the mapping: one pass, no copy before it.
+    const int64_t at = FilePosition();
+    int64_t taken = 0;
+    if (const uint8_t* from = TakeMapped(count, taken)) {
+        if (taken > 0) scrambler_->UnscrambleCopy(from, out, size_t(taken), at);
+        return taken;
+    }
     // Large reads go in pieces that stay in the processor's cache between the read and the
     // unscrambling.
     constexpr int64_t kPiece = 256 * 1024;
-    auto* out = static_cast<uint8_t*>(buffer);
     int64_t total = 0;
     while (total < count) {
         const int64_t want = std::min(count - total, kPiece);
@@ -182,5 +210,7 @@ TSubStream* TCryptoStream::CreateSubStream(int64_t offset, int64_t size) {
     CheckSubRange(offset, size);
     return new TCryptoStream(*this, RangeOffset() + offset, size);
 }
+
+TCryptoStream* TCryptoStream::ShareRange(int64_t offset, int64_t size) { return new TCryptoStream(*this, offset, size); }
 
 }  // namespace Data

@@ -40,6 +40,9 @@ protected:
     TSubStream(const TSubStream& parent, int64_t offset, int64_t size);
     // Where the next byte sits in the file, counted from its first byte.
     int64_t FilePosition();
+    // Where the file is mapped: the next n bytes of the range (at most count), read past;
+    // nullptr where they must be read from the file.
+    const uint8_t* TakeMapped(int64_t count, int64_t& n);
     void CheckSubRange(int64_t offset, int64_t size);
 
 private:
@@ -69,6 +72,10 @@ public:
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Write(const void* buffer, int64_t count) override;
     TSubStream* CreateSubStream(int64_t offset, int64_t size) override;
+    // A new stream over [offset, offset + size) of the whole file (offsets from its first byte),
+    // sharing this one's handle, mapping and key; the caller owns it. The range is checked as
+    // the constructor over a range checks it.
+    TCryptoStream* ShareRange(int64_t offset, int64_t size);
 
     const std::string& KeyText() const { return key_; }
     uint32_t KeyHash() const { return hash_; }

@@ -1,6 +1,7 @@
 #include "platform/stream.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,7 +91,11 @@ void MemoryStream::SaveToFile(const std::string& path) {
 // so streams sharing it never move one another.
 struct FileStream::Handle {
     int fd = -1;
+    bool readOnly = false;
+    const uint8_t* map = nullptr;
+    int64_t mapSize = 0;
     ~Handle() {
+        if (map) ::munmap(const_cast<uint8_t*>(map), size_t(mapSize));
         if (fd >= 0) ::close(fd);
     }
 };
@@ -109,6 +114,24 @@ FileStream::FileStream(const std::string& path, FileMode mode) : path_(path), ha
         throw EFOpenError("Cannot open file " + path);
     }
     handle_->fd = fd;
+    handle_->readOnly = mode == FileMode::OpenRead;
+}
+
+bool FileStream::MapForReading() {
+    Handle& h = *handle_;
+    if (h.map) return true;
+    struct stat st {};
+    if (!h.readOnly || ::fstat(h.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
+    void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, h.fd, 0);
+    if (map == MAP_FAILED) return false;
+    h.map = static_cast<const uint8_t*>(map);
+    h.mapSize = int64_t(st.st_size);
+    return true;
+}
+
+const uint8_t* FileStream::MappedBytes(int64_t& size) const {
+    size = handle_->mapSize;
+    return handle_->map;
 }
 
 FileStream::FileStream(const FileStream& other, ShareFile) : path_(other.path_), handle_(other.handle_) {}
@@ -118,6 +141,13 @@ FileStream::~FileStream() = default;
 int64_t FileStream::Read(void* buffer, int64_t count) {
     int64_t total = 0;
     auto* p = static_cast<uint8_t*>(buffer);
+    const Handle& h = *handle_;
+    if (h.map && count > 0 && position_ >= 0 && position_ < h.mapSize) {
+        total = std::min(count, h.mapSize - position_);
+        std::memcpy(p, h.map + position_, size_t(total));
+        position_ += total;
+    }
+    // Past the mapping (a file that grew since), or unmapped: from the file.
     while (total < count) {
         ssize_t n = ::pread(handle_->fd, p + total, size_t(count - total), off_t(position_));
         if (n < 0 && errno == EINTR) continue;

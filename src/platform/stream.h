@@ -111,6 +111,15 @@ public:
     void SetSize(int64_t size) override;
     const std::string& Path() const { return path_; }
 
+    // Maps a file opened for reading into memory, for this stream and every stream that shares
+    // its handle, so reads copy from the mapping instead of asking the system each time. Meant
+    // for data that nothing rewrites while it is open (a file cut shorter while mapped cannot be
+    // read); call it before the handle is shared between threads. False where the file cannot be
+    // mapped (opened for writing, empty, not a plain file): reads then go on as before.
+    bool MapForReading();
+    // The mapped bytes and how many there are; nullptr when the file is not mapped.
+    const uint8_t* MappedBytes(int64_t& size) const;
+
 private:
     struct Handle;
     std::string path_;

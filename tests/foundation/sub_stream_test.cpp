@@ -82,6 +82,14 @@ TEST(ScrambleBuffer, FollowsTheByteFormula) {
             kept.Unscramble(pieces.data(), 3, c.position);
             kept.Scramble(pieces.data(), pieces.size(), c.position);
         }
+        // Unscrambled into another buffer, as from a mapped file, the source left as it was.
+        const std::vector<uint8_t> scrambled = pieces;
+        std::vector<uint8_t> copied(scrambled.size());
+        for (size_t at = 0, size = 1; at < copied.size(); at += size, size = size % 700 + 1)
+            kept.UnscrambleCopy(scrambled.data() + at, copied.data() + at, std::min(size, copied.size() - at),
+                                c.position + int64_t(at));
+        ASSERT_EQ(pieces, scrambled);
+        ASSERT_EQ(copied, Pattern(c.length)) << c.key << " at " << c.position;
         ScrambleBuffer(plain.data(), plain.size(), c.key, h, c.position);
         ASSERT_EQ(pieces, plain) << c.key << " at " << c.position;
     }
@@ -197,4 +205,57 @@ TEST(TSubStream, RangeChecksAndReadsOutsideTheRange) {
     std::unique_ptr<TSubStream> inner(s.CreateSubStream(10, 10));
     EXPECT_EQ(inner->RangeOffset(), 20);
     EXPECT_THROW(TSubStream(dir / "missing", FileMode::OpenRead), Platform::EFOpenError);
+}
+
+// A mapped file reads as the file does: every read size around the read-ahead, reads that end
+// past the range, seeks back, ranges shared from the mapped stream, and bytes the file gained
+// after it was mapped, which lie past the mapping.
+TEST(TCryptoStream, MappedReadsMatchFileReads) {
+    TestSupport::TempFolder dir;
+    const std::string path = dir / "mapped.dat";
+    {
+        TCryptoStream out(path, FileMode::Create);
+        out.WriteBuffer(Pattern(30000).data(), 30000);
+    }
+    TCryptoStream whole(path, FileMode::OpenRead);
+    ASSERT_TRUE(whole.MapForReading());
+    int64_t mapped = 0;
+    ASSERT_NE(whole.MappedBytes(mapped), nullptr);
+    EXPECT_EQ(mapped, 30000);
+    // The file grows after the mapping; a range reaching into the new bytes is read from the file.
+    {
+        TCryptoStream grow(path, FileMode::OpenReadWrite);
+        grow.SetPosition(30000);
+        grow.WriteBuffer(Pattern(5000).data(), 5000);
+    }
+    std::vector<uint8_t> all = Pattern(30000), tail = Pattern(5000);
+    all.insert(all.end(), tail.begin(), tail.end());
+    struct Range { int64_t offset, size; } ranges[] = {{0, 30000}, {7, 20000}, {29000, 1000}, {25000, 10000}, {0, 0}};
+    for (const Range& r : ranges) {
+        std::unique_ptr<TCryptoStream> viaMap(whole.ShareRange(r.offset, r.size));
+        TCryptoStream viaFile(path, r.offset, r.size);
+        EXPECT_EQ(viaFile.MappedBytes(mapped), nullptr);
+        for (int64_t size : {1, 3, 4095, 4096, 4097, 9000, 40000}) {
+            for (int64_t at : {int64_t(0), r.size / 2, r.size - 2}) {
+                std::vector<uint8_t> a(size_t(size), 0xEE), b(size_t(size), 0xEE);
+                viaMap->SetPosition(at);
+                viaFile.SetPosition(at);
+                const int64_t got = viaMap->Read(a.data(), size);
+                ASSERT_EQ(got, viaFile.Read(b.data(), size)) << r.offset << "+" << r.size << " at " << at << " size " << size;
+                ASSERT_EQ(a, b) << r.offset << "+" << r.size << " at " << at << " size " << size;
+                const int64_t from = r.offset + std::max<int64_t>(at, 0);
+                ASSERT_TRUE(std::equal(a.begin(), a.begin() + got, all.begin() + from));
+                EXPECT_EQ(viaMap->GetPosition(), viaFile.GetPosition());
+            }
+        }
+    }
+    // Plain ranges of the mapped file, and ranges of those, copy the same raw bytes.
+    TSubStream raw(path, FileMode::OpenRead);
+    ASSERT_TRUE(raw.MapForReading());
+    std::unique_ptr<TSubStream> inner(raw.CreateSubStream(100, 29950));
+    TSubStream rawFile(path, 100, 29950);
+    EXPECT_EQ(ReadAll(*inner), ReadAll(rawFile));
+    // Streams that write are not mapped.
+    TCryptoStream writing(path, FileMode::OpenReadWrite);
+    EXPECT_FALSE(writing.MapForReading());
 }
