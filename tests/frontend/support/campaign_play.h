@@ -16,6 +16,7 @@
 #include "combat/fight_state.h"
 #include "definitions/unit_prototype.h"
 #include "engine/dx_group.h"
+#include "foundation/random.h"
 #include "frontend/loading_screen.h"
 #include "frontend/main_menu.h"
 #include "frontend/save_game_list.h"
@@ -261,13 +262,26 @@ protected:
     void PlayCampaign(std::vector<Step> script) {
         for (Step& step : script) {
             auto ready = step.ready;
-            step.ready = [this, ready] { return !Interlude() && ready(); };
+            step.ready = [this, ready] {
+                SeedAtBriefing();
+                return !Interlude() && ready();
+            };
         }
         const size_t count = script.size();
         Play(std::move(script));
         if (done.size() < count) Shot("campaign-stalled");
     }
     int32_t day = 0;
+    // A mission seeds the game's generator from the clock as it starts, and how far the virtual
+    // clock has run by then follows how long the loading took in real time: each briefing seeds it
+    // again, so that every run plays the same game.
+    void SeedAtBriefing() {
+        const bool shown = Shown<TScenarioBookWindow>() != nullptr;
+        if (shown && !seeded_ && Game) Base::SeedRandom(Base::GameRandom, campaignSeed + uint32_t(Game->Mission));
+        seeded_ = shown;
+    }
+    uint32_t campaignSeed = 1000;
+    bool seeded_ = false;
 
     // A goal reached over as many rounds as it takes: each round the group is selected by the
     // pad, the map scrolled to the target, the target clicked (again after a stop, while points
