@@ -387,10 +387,10 @@ TEST_F(FightDrawing, EachUnitIsItsAnimationsSpriteForItsFacingWithItsHotSpotOnIt
 }
 
 // An order's mark is the sprite its kind names, laid from the unit's feet to its target's (a spell
-// on itself: the ring about its feet), and the units stand over it: where no unit is drawn the
-// screen is the screen without the mark with that sprite drawn over it, and under a unit the
-// mark is hidden.
-TEST_F(FightDrawing, AnOrdersMarkIsItsKindsSpriteUnderTheUnits) {
+// on itself: the ring about its feet), and so is a ground marker, and the units stand over them:
+// where no unit is drawn the screen is the screen without the mark with that sprite drawn over
+// it, and under a unit the mark is hidden.
+TEST_F(FightDrawing, OrderMarksAndGroundMarkersAreTheirSpritesUnderTheUnits) {
     struct Row {
         const char* what;
         int slot;
@@ -409,6 +409,22 @@ TEST_F(FightDrawing, AnOrdersMarkIsItsKindsSpriteUnderTheUnits) {
     for (int s = 0; s < kFightSlots; ++s) Away(s);
     const Picture ground = Paint();
     for (int s = 0; s < kFightSlots; ++s) dialog.Units[s] = start[s];
+    // Where no unit stands, the screen is the expected one; under the units the mark is hidden.
+    auto check = [&](const Picture& shown, const Picture& expected) {
+        int marked = 0, wrong = 0, hidden = 0;
+        for (size_t p = 0; p < plain.size(); ++p) {
+            const bool unitThere = plain[p] != ground[p];
+            if (!unitThere) {
+                marked += shown[p] != plain[p];
+                wrong += shown[p] != expected[p];
+            } else if (expected[p] != plain[p]) {
+                hidden += shown[p] == plain[p];
+            }
+        }
+        EXPECT_GT(marked, 50) << "the mark shows";
+        EXPECT_EQ(wrong, 0) << "and is that sprite at that place";
+        EXPECT_GT(hidden, 20) << "the units stand over it";
+    };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         Gfx::TSprite* sprite = Main::InterfaceSprite(r.sprite);
@@ -424,19 +440,39 @@ TEST_F(FightDrawing, AnOrdersMarkIsItsKindsSpriteUnderTheUnits) {
             else
                 sprite->DrawBeam(0, X(r.slot), Y(r.slot), X(t), Y(t), 3);
         });
-        int marked = 0, wrong = 0, hidden = 0;
-        for (size_t p = 0; p < plain.size(); ++p) {
-            const bool unitThere = plain[p] != ground[p];
-            if (!unitThere) {
-                marked += shown[p] != plain[p];
-                wrong += shown[p] != expected[p];
-            } else if (expected[p] != plain[p]) {
-                hidden += shown[p] == plain[p];
+        check(shown, expected);
+    }
+    // The selected unit's ground marker, its group's, twice as wide and 1.6 times as high about its
+    // feet, runs on the marker clock (a frame every 10 ticks); the hovered unit's stands still.
+    struct Marker {
+        const char* what;
+        int selected, hover;
+        int slot, frame;
+    } markers[] = {
+        {"the selected unit's", 1, -1, 1, 3},
+        {"the hovered unit's", -1, 4, 4, 0},
+    };
+    dialog.MarkerTicks = 30;
+    for (const Marker& m : markers) {
+        SCOPED_TRACE(m.what);
+        Gfx::TSprite* sprite = dialog.Fight.GetUnit(m.slot)->GetGroup()->GetMarkerSprite();
+        ASSERT_NE(sprite, nullptr);
+        ASSERT_GT(sprite->DrawableFrames(), 0);
+        dialog.Selected = m.selected;
+        dialog.HoverSlot = m.hover;
+        const Picture shown = Paint();
+        dialog.Selected = dialog.HoverSlot = -1;
+        const Picture expected = Paint([&](Platform::Surface* surface) {
+            sprite->MoveToSurface(false);
+            const int frame = m.frame % sprite->DrawableFrames();
+            // A display that cannot turn a keyed picture stretches it about the same middle.
+            if (sprite->DrawRotated(surface, frame, X(m.slot), Y(m.slot), 0.0f, 2.0f, 1.6f) != Platform::DD_OK) {
+                const int w = int(float(sprite->Width) * 2.0f), h = int(float(sprite->Height) * 1.6f);
+                const int left = X(m.slot) - w / 2, top = Y(m.slot) - h / 2;
+                sprite->DrawStretched(surface, frame, TRect{left, top, left + w, top + h}, nullptr, true);
             }
-        }
-        EXPECT_GT(marked, 50) << "the mark shows";
-        EXPECT_EQ(wrong, 0) << "and is that sprite at that place";
-        EXPECT_GT(hidden, 20) << "the units stand over it";
+        });
+        check(shown, expected);
     }
 }
 
