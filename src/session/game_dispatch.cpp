@@ -9,7 +9,7 @@
 // gets the same refusal on every machine.
 #include <algorithm>
 
-#include "combat/map_spells.h"
+#include "world/map_spells.h"
 #include "session/game.h"
 #include "world/city.h"
 #include "world/group.h"

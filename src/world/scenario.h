@@ -346,10 +346,10 @@ public:
     void PlaceUnitInArea(TUnit* unit, int32_t playerIndex, const TArea& area, bool registerUnit, bool newID,
                          bool notify, bool join);
 
-    // Map spells (the combat subsystem). The caster is the unit in that slot of the current
+    // Map spells (map_spell_*.cpp). The caster is the unit in that slot of the current
     // player's active group.
     void ApplySpell(int32_t casterSlot, int32_t spellID, int32_t column, int32_t row);
-    // The computer players' estimates (combat/map_spell_estimates.cpp), on their worker while it
+    // The computer players' estimates (map_spell_estimates.cpp), on their worker while it
     // reads the world. Whether the spell cast by that caster at the cell would change anything;
     // reads only.
     bool SpellWouldAffect(int32_t casterSlot, int32_t spellID, int32_t column, int32_t row) const;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "combat/map_spell_kinds.h"
+#include "world/map_spell_kinds.h"
 #include "support/map_spell_world.h"
 #include "world/rule_helpers.h"
 

@@ -2,7 +2,7 @@
 // range), and the effects by family on small fixtures, with the examples the rules fix.
 #include <gtest/gtest.h>
 
-#include "combat/map_spell_kinds.h"
+#include "world/map_spell_kinds.h"
 #include "support/map_spell_world.h"
 #include <array>
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "combat/map_spells.h"
+#include "world/map_spells.h"
 #include "world/spell.h"
 #include "common/sound_listener.h"
 #include "engine/sprite_list.h"

@@ -1,11 +1,11 @@
 // The frame of every map spell: who casts it on what, the effect of its number, and what follows
 // whatever the effect did: the caster's experience and kill rewards, the failure sound, the
 // players that saw it, the dead and the mover's range.
-#include "combat/map_spells.h"
+#include "world/map_spells.h"
 
 #include <algorithm>
 
-#include "combat/map_spell_kinds.h"
+#include "world/map_spell_kinds.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "services/game_settings.h"

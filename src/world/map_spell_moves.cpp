@@ -1,7 +1,7 @@
 // Map spells that change the map: the caster's group carried to the target, the target group
 // thrown to a random free cell or pushed one cell away (or crushed against what blocks it), a
 // group won over to the caster's side, and a circle of the map explored.
-#include "combat/map_spell_kinds.h"
+#include "world/map_spell_kinds.h"
 #include "platform/exceptions.h"
 #include "world/area.h"
 #include "world/fog.h"

@@ -1,7 +1,7 @@
 // Map spells that restore hit points, mana and action points, change morale or move mana from
 // the units of the target group to the caster. Every change goes through the unit's own rules,
 // which keep current values within their maxima and morale within 0 .. 100.
-#include "combat/map_spell_kinds.h"
+#include "world/map_spell_kinds.h"
 
 namespace GameData {
 

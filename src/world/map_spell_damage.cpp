@@ -1,7 +1,7 @@
 // Map spells that hurt the group on the target cell. Per unit, in slot order: the immunity test
 // and the unit test first (a skipped unit draws nothing), then the contest, then the damage, so
 // that every machine draws the same numbers in the same order.
-#include "combat/map_spell_kinds.h"
+#include "world/map_spell_kinds.h"
 #include "world/rule_helpers.h"
 
 namespace GameData {

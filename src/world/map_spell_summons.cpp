@@ -3,7 +3,7 @@
 // their hit points live in an after-effect, so they die when it runs out.
 #include <algorithm>
 
-#include "combat/map_spell_kinds.h"
+#include "world/map_spell_kinds.h"
 #include "platform/exceptions.h"
 #include "world/rule_helpers.h"
 #include "world/unit_globals.h"

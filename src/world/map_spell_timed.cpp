@@ -1,7 +1,7 @@
 // Map spells that give the units of the target group a timed change of their statistics: an
 // after-effect with the spell's number, so that a later cast of the same spell supersedes it.
 // Per unit: the immunity test, the contest, the unit test, then the changes.
-#include "combat/map_spell_kinds.h"
+#include "world/map_spell_kinds.h"
 
 namespace GameData {
 

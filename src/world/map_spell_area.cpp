@@ -3,7 +3,7 @@
 // units in slot order. Own and friendly units are struck too, unless the spell asks relations.
 #include <cstdlib>
 
-#include "combat/map_spell_kinds.h"
+#include "world/map_spell_kinds.h"
 #include "world/world_constants.h"
 
 namespace GameData {

@@ -2,7 +2,7 @@
 // and what its damage would do to copies of the caster and of the target group. Contests are
 // decided without chance; the simulation's random terms come from the computer players' own
 // generator, so the game's sequence, which every machine must repeat, stays untouched.
-#include "combat/map_spell_kinds.h"
+#include "world/map_spell_kinds.h"
 #include "world/rule_helpers.h"
 #include "world/unit_globals.h"
 
