@@ -33,7 +33,7 @@
 #include "sample_set.h"
 #include "platform/window.h"
 #include "session/game.h"
-#include "session/start_up.h"
+#include "program/start_up.h"
 #include "session/talk_dialog.h"
 #include "widgets/briefing.h"
 #include "widgets/sprite_button.h"

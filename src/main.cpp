@@ -15,7 +15,7 @@
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "session/game.h"
-#include "session/start_up.h"
+#include "program/start_up.h"
 #include "widgets/sprite_button.h"
 
 namespace {

@@ -4,7 +4,7 @@
 set -u
 root=${1:-$(dirname "$0")/..}
 cd "$root" || exit 2
-game='definitions|services|widgets|world|session|combat|script|ai|screens|frontend'
+game='definitions|services|widgets|world|session|combat|script|ai|screens|frontend|program'
 status=0
 check() { # folder, the folders it must not include
   local hits

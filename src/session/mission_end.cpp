@@ -18,10 +18,9 @@
 #include "frontend/credits_window.h"
 #include "frontend/loading_screen.h"
 #include "session/game.h"
-#include "session/game_hooks.h"
 #include "services/game_settings.h"
 #include "services/game_sound.h"
-#include "session/start_up.h"
+#include "session/game_videos.h"
 #include "world/player.h"
 
 namespace Main {

@@ -28,7 +28,7 @@
 #include "foundation/archive.h"
 #include "foundation/random.h"
 #include "platform/random.h"
-#include "session/game_hooks.h"
+#include "program/game_hooks.h"
 #include "session/support/game_fixture.h"
 #include "world/after_effect.h"
 #include "world/support/loopback_network.h"

@@ -24,7 +24,7 @@
 #include "screens/face_grid.h"
 #include "screens/unit_detail.h"
 #include "session/game.h"
-#include "session/game_hooks.h"
+#include "program/game_hooks.h"
 #include "platform/display.h"
 #include "widgets/sprite_button.h"
 #include "world/army_transfer.h"

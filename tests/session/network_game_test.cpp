@@ -29,7 +29,7 @@
 #include "world/player.h"
 #include "world/unit.h"
 #include "frontend/main_menu.h"
-#include "session/game_hooks.h"
+#include "program/game_hooks.h"
 #include "session/group_panel.h"
 #include "session/unit_panel.h"
 #include "world/player_action.h"

@@ -25,10 +25,10 @@
 #include "platform/headless_backend.h"
 #include "platform/sound_device.h"
 #include "session/game.h"
-#include "session/game_hooks.h"
+#include "program/game_hooks.h"
 #include "frontend/loading_screen.h"
 #include "frontend/main_menu.h"
-#include "session/start_up.h"
+#include "program/start_up.h"
 #include "engine/video_window.h"
 #include "sound/ds_framework.h"
 

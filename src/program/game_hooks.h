@@ -9,17 +9,13 @@
 #include <functional>
 #include <memory>
 
+#include "session/game_videos.h"
+
 namespace Platform {
 class SoundSystem;
 }
-namespace DXWin {
-class TVideoWindow;
-}
 
 namespace Main {
-
-// The video window of the intro and mission videos; null before start-up made the interface.
-extern DXWin::TVideoWindow* VideoWindow;
 
 // On after Ctrl+G: a screenshot every fourth tick.
 extern bool FrameCapture;

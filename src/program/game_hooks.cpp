@@ -1,4 +1,4 @@
-#include "session/game_hooks.h"
+#include "program/game_hooks.h"
 
 #include <optional>
 
@@ -24,7 +24,6 @@
 
 namespace Main {
 
-DXWin::TVideoWindow* VideoWindow = nullptr;
 bool FrameCapture = false;
 bool SoundStarted = false;
 

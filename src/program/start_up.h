@@ -7,12 +7,13 @@
 
 #include "platform/pixel_format.h"
 #include "platform/window.h"
+#include "session/game_videos.h"
 
 namespace Main {
 
-// The start-up switches: all three are set at the start of InitializeGame and never changed.
+// The start-up switches: all three are set at the start of InitializeGame and never changed
+// (IntroVideosSwitch is the session's, in game_videos.h).
 extern bool SoundSwitch;
-extern bool IntroVideosSwitch;
 extern bool FullScreenSwitch;
 
 // The display modes the game accepts: 16 bits at 640x480, 800x600 or 1024x768.

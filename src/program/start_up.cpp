@@ -1,4 +1,4 @@
-#include "session/start_up.h"
+#include "program/start_up.h"
 
 #include "definitions/archive_set.h"
 #include "definitions/main_data.h"
@@ -11,7 +11,7 @@
 #include "foundation/base.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
-#include "session/game_hooks.h"
+#include "program/game_hooks.h"
 #include "frontend/main_menu.h"
 #include "sound/ds_framework.h"
 #include "world/rule_helpers.h"
@@ -19,7 +19,6 @@
 namespace Main {
 
 bool SoundSwitch = false;
-bool IntroVideosSwitch = false;
 bool FullScreenSwitch = false;
 
 namespace {
