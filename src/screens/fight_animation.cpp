@@ -2,9 +2,9 @@
 // standing, hit and dying animations, and the sounds started with a small random delay.
 #include "screens/fight_dialog.h"
 
-#include <cstdlib>
 
 #include "definitions/unit_prototype.h"
+#include "platform/random.h"
 #include "screens/fight_arena.h"
 #include "services/game_sound.h"
 
@@ -103,15 +103,15 @@ void TFightDialog::AnimateIdle() {
             if (TickCounter % period == 0) u.Frame = (u.Frame + 1) % frames;
         } else if (u.Frame != 0) {
             if (TickCounter % period == 0) u.Frame = (u.Frame + 1) % frames;
-        } else if (TickCounter % period == 0 && std::rand() % 30 == 0) {
+        } else if (TickCounter % period == 0 && Platform::RandomNext() % 30 == 0) {
             u.Frame = 1 % frames;
         }
     }
 }
 
 void TFightDialog::QueueSound(Astreams::TAudioStream* stream, int32_t volume) {
-    // Cosmetic: the C run-time generator, never the game's.
-    SoundQueue.Add(TSoundInfo{int32_t(std::rand() % 15), volume, stream});
+    // Cosmetic: never the game's generator.
+    SoundQueue.Add(TSoundInfo{int32_t(Platform::RandomNext() % 15), volume, stream});
 }
 
 void TFightDialog::PlayDueSounds() {

@@ -2,13 +2,13 @@
 // the start and the end of a fight, the panels and sprites held while it lasts, its background.
 #include "screens/fight_dialog.h"
 
-#include <cstdlib>
 
 #include "world/spell.h"
 #include "engine/action_thread.h"
 #include "engine/dx_button.h"
 #include "engine/sprite_list.h"
 #include "engine/window_system.h"
+#include "platform/random.h"
 #include "screens/fight_arena.h"
 #include "session/game.h"
 #include "session/group_panel.h"
@@ -235,8 +235,8 @@ void TFightDialog::ChooseBackground() {
     // A city's own background is the one its extra area names.
     int32_t id = City && City->ExtraArea ? City->ExtraArea->FightBackground : 0;
     if (id == 0) {
-        // Cosmetic: the C run-time generator.
-        if (s->FightBackgrounds.Count() > 0) id = s->FightBackgrounds[std::rand() % s->FightBackgrounds.Count()];
+        // Cosmetic: never the game's generator.
+        if (s->FightBackgrounds.Count() > 0) id = s->FightBackgrounds[Platform::RandomNext() % s->FightBackgrounds.Count()];
         if (TGroup* d = Fight.Defender)
             for (TArea* area : s->Areas)
                 if (area->FightBackground != 0 && area->ContainsCell(d->Column(), d->Row())) {

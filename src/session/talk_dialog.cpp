@@ -1,7 +1,6 @@
 #include "session/talk_dialog.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
@@ -9,6 +8,7 @@
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
 #include "platform/exceptions.h"
+#include "platform/random.h"
 #include "session/game.h"
 #include "widgets/game_choice.h"
 #include "widgets/game_label.h"
@@ -155,7 +155,7 @@ void TTalkDialog::Update() {
             // Posted and sent like a click: the other machines of a network game wait for this
             // player's answer, and the dispatch closes the page here as it does there. Only this
             // machine draws it, so the game's own generator, which all machines share, stays out.
-            const int32_t answer = ChoiceCount > 0 ? kTalkFirstAnswer + std::rand() % ChoiceCount : kTalkContinue;
+            const int32_t answer = ChoiceCount > 0 ? kTalkFirstAnswer + Platform::RandomNext() % ChoiceCount : kTalkContinue;
             AutoAnswerCountdown = -1;
             if (ModalResult == 0 && !AnswerPosted) {
                 AnswerPosted = true;

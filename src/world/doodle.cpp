@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "engine/sprite.h"
 #include "engine/sprite_list.h"
+#include "platform/random.h"
 #include "world/rule_helpers.h"
 #include "world/scenario.h"
 #include "definitions/archive_set.h"
@@ -120,7 +120,7 @@ void TDoodle::Tick() {
                     Frame = (Frame + 1) % count;
                 } else {
                     int32_t chance = Prototype->Chance;
-                    int32_t r = chance != 0 ? std::rand() % chance : 0;
+                    int32_t r = chance != 0 ? Platform::RandomNext() % chance : 0;
                     if (r == 0) Frame = 1;
                 }
             }
@@ -156,7 +156,7 @@ void TDoodle::ReleaseSprite() {
 void TDoodle::PickRandomStartFrame() {
     if (!Prototype || Prototype->AnimationMode != kDoodleLoop || Prototype->TicksPerFrame <= 0 || !Sprite) return;
     int count = Sprite->DrawableFrames();
-    if (count >= 1) Frame = std::rand() % count;
+    if (count >= 1) Frame = Platform::RandomNext() % count;
 }
 
 void TDoodle::UpdateSound() {

@@ -1,11 +1,11 @@
 #include "world/weather.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "engine/graphics_state.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
+#include "platform/random.h"
 #include "platform/surface.h"
 #include "world/scenario.h"
 #include "engine/dx_application.h"
@@ -17,8 +17,8 @@ namespace GameData {
 
 namespace {
 
-// Weather is cosmetic: it draws from the run-time generator, never from the game's.
-int32_t Roll() { return std::rand(); }
+// Weather is cosmetic: it draws from the cosmetic generator, never from the game's.
+int32_t Roll() { return Platform::RandomNext(); }
 
 // Particles move freely; every pixel they touch wraps into the 256 x 256 tile, also from
 // negative positions.

@@ -8,6 +8,7 @@
 
 #include "common/error_message.h"
 #include "engine/graphics_state.h"
+#include "platform/random.h"
 #include "platform/surface.h"
 #include "services/game_sound.h"
 #include "support/map_fixture.h"
@@ -247,7 +248,7 @@ TEST(Background, HidesTheClipOnlyWhereItsTilesSetEveryPixel) {
 
 class Weather : public ::testing::Test {
 protected:
-    Weather() : scenario(MapTest::MakeScenario(4, 4)) { std::srand(7); }
+    Weather() : scenario(MapTest::MakeScenario(4, 4)) { Platform::RandomSeed(7); }
     // One tick of the scenario's weather.
     void Tick() {
         ++scenario->TickCounter;
@@ -298,7 +299,7 @@ TEST_F(Weather, TargetsRampUpAndDown) {
 }
 
 // The pools as a saved game holds them, after every kind of weather came and went with the
-// run-time generator seeded: falling, splashing and lying particles, and the ramps in between.
+// cosmetic generator seeded: falling, splashing and lying particles, and the ramps in between.
 TEST_F(Weather, SeededWeatherSavesTheBytesItAlwaysSaved) {
     auto digest = [&] {
         uint64_t h = 0xCBF29CE484222325ull;
@@ -313,8 +314,8 @@ TEST_F(Weather, SeededWeatherSavesTheBytesItAlwaysSaved) {
         for (int t = 0; t < 250; ++t) Tick();
         digests.push_back(digest());
     }
-    EXPECT_EQ(digests, (std::vector<uint64_t>{16949252307462653133ull, 18233968438769742642ull, 11754613257800104885ull,
-                                            11041274475200753642ull, 471424863635751633ull}));
+    EXPECT_EQ(digests, (std::vector<uint64_t>{8841624938481459466ull, 12820445393773637750ull, 13970022392431705969ull,
+                                            12819296260360496402ull, 7475209001122794805ull}));
 }
 
 // The weather's ambient loop and the thunder in rain.

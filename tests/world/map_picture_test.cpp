@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/graphics_state.h"
+#include "platform/random.h"
 #include "platform/surface.h"
 #include "support/map_fixture.h"
 #include "world/background.h"
@@ -108,7 +109,7 @@ public:
 };
 
 TEST(MapPicture, BackgroundDoodlesCorpsesAndRain) {
-    std::srand(11);
+    Platform::RandomSeed(11);
     CorpseSprites corpses;
     auto scenario = MapTest::MakeScenario(8, 8);
     std::vector<std::unique_ptr<Gfx::TSprite>> sprites;

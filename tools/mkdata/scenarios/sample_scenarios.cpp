@@ -17,6 +17,7 @@
 #include "platform/pixel_format.h"
 #include "definitions_tables.h"
 #include "foundation/random.h"
+#include "platform/random.h"
 #include "platform/stream.h"
 #include "sample_ai.h"
 #include "sample_scripts.h"
@@ -589,7 +590,7 @@ void Benchmark(DataSet& set) {
 void WriteScenarios(DataSet& set) {
     InstallDefinitions(set);
     // Doodle animations start at a random frame: the same set on every run.
-    std::srand(1242);
+    Platform::RandomSeed(1242);
     Base::SeedRandom(Base::GameRandom, 1242);
 
     Data::TDynamicArray<TDoodlePrototype> doodles = SampleDoodlePrototypes();
