@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -14,9 +13,10 @@
 #include "world/player.h"
 #include "world/scenario.h"
 #include "world/support/map_fixture.h"
+#include "world/support/thread_waits.h"
 
 using namespace GameData;
-using namespace std::chrono_literals;
+using WorldTest::Eventually;
 
 namespace {
 
@@ -49,12 +49,14 @@ protected:
     TPlayer& P(int i) { return *scenario->Players[i]; }
 };
 
-// Runs body on a worker and gives the main thread a way to wait for it with a time limit.
+// Runs body on a worker and gives the main thread ways to wait for it: until it ends, or until
+// it blocks in a wait.
 class Worker {
 public:
     template <typename F>
     explicit Worker(F body)
         : thread_([this, body] {
+              id = WorldTest::CurrentThreadID();
               try {
                   body();
               } catch (const EThreadTermination&) {
@@ -63,12 +65,14 @@ public:
               done = true;
           }) {}
     ~Worker() { thread_.join(); }
-    bool WaitDone(std::chrono::milliseconds limit = 60000ms) {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (!done && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
-        return done;
+    bool WaitDone() { return Eventually([this] { return bool(done); }); }
+    // True once the worker sleeps in a wait; false when it ended instead.
+    bool WaitBlocked() {
+        Eventually([this] { return done || WorldTest::ThreadSleeps(id); });
+        return !done;
     }
     std::atomic<bool> done{false}, terminated{false};
+    std::atomic<pid_t> id{0};
 
 private:
     std::thread thread_;
@@ -127,16 +131,15 @@ TEST_F(Players, AWorkerPostsAndWaitsWhileTheMainThreadTakesAndAnswers) {
 
     // The main thread's side, as the game session's dispatch does it once per tick.
     std::vector<int32_t> kinds;
-    auto end = std::chrono::steady_clock::now() + 60s;
-    while (kinds.size() < 2 && std::chrono::steady_clock::now() < end) {
+    for (int answer = 0; answer < 2; ++answer) {
         TPlayerAction a{};
-        p.TakeAction(a);
-        if (a.Kind == paNone) {
-            std::this_thread::sleep_for(1ms);
-            continue;
-        }
+        if (!Eventually([&] {
+                p.TakeAction(a);
+                return a.Kind != paNone;
+            }))
+            break;
         kinds.push_back(a.Kind);
-        std::this_thread::sleep_for(20ms);  // the worker stays blocked until the answer
+        EXPECT_TRUE(worker.WaitBlocked()) << "the worker stays blocked until the answer";
         p.SetResult(a.Kind == paEndTurn ? arDone : arDiscovered);
     }
     ASSERT_TRUE(worker.WaitDone());
@@ -161,8 +164,7 @@ TEST_F(Players, StoppingEndsEveryWaitOfTheWorker) {
                 p.WaitActionTaken();
             }
         });
-        std::this_thread::sleep_for(30ms);
-        EXPECT_FALSE(worker.done) << which;
+        EXPECT_TRUE(worker.WaitBlocked()) << which;
         p.RequestStop();
         ASSERT_TRUE(worker.WaitDone()) << which;
         EXPECT_TRUE(worker.terminated) << which;
@@ -176,8 +178,7 @@ TEST_F(Players, AnAnswerWaitsForDeadUnitsExceptTheAnswerToTheEndOfTheTurn) {
         p.PostAction(false, MakeAction(paFight, {9}));
         p.SetResult(arDone);
         Worker worker([&] { p.WaitResult(); });
-        std::this_thread::sleep_for(40ms);
-        EXPECT_FALSE(worker.done);
+        EXPECT_TRUE(worker.WaitBlocked());
         scenario->DeadUnitsPending = false;
         EXPECT_TRUE(worker.WaitDone());
     }

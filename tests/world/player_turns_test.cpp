@@ -12,8 +12,10 @@
 #include "platform/stream.h"
 #include "support/loopback_network.h"
 #include "support/small_world.h"
+#include "support/thread_waits.h"
 
 using namespace GameData;
+using WorldTest::Eventually;
 using WorldTest::LoopbackNetwork;
 using WorldTest::SmallWorld;
 
@@ -241,7 +243,12 @@ TEST(PlayerTurns, AWorkerStopsAtAnyPoint) {
         s.CurrentPlayerIndex = 1;
         if (c.setUp) c.setUp(network, s);
         p.BeginTurn();
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // let it reach its wait
+        // It reaches its wait: the computer's action waits for its answer; the remote side's
+        // worker has asked for messages and taken what came.
+        EXPECT_TRUE(Eventually([&] {
+            if (c.controller == kControllerComputer) return p.HasAction();
+            return network.asks > 0 && network.Waiting(Here) == 0;
+        })) << c.where;
         EXPECT_TRUE(WorkerRuns(p)) << c.where;
         p.StopThread();
         EXPECT_FALSE(WorkerRuns(p)) << c.where;
@@ -458,16 +465,14 @@ TEST(PlayerTurns, TheRemoteGameEndsWhenTheNetworkSaysSo) {
         s.CurrentPlayerIndex = 1;
         p.BeginTurn();
         c.send(network, s);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!s.ConnectionLost && std::chrono::steady_clock::now() < until && c.lost)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_EQ(bool(s.ConnectionLost), c.lost) << c.what;
-        if (!c.lost) {
-            // Ignored: the worker takes the message and still waits for the player's actions.
-            while (network.Waiting(Here) > 0 && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            EXPECT_EQ(network.Waiting(Here), 0u) << c.what;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (c.lost) {
+            EXPECT_TRUE(Eventually([&] { return bool(s.ConnectionLost); })) << c.what;
+        } else {
+            // Ignored: the worker takes the message and asks for the next, still waiting for the
+            // player's actions.
+            EXPECT_TRUE(Eventually([&] { return network.Waiting(Here) == 0; })) << c.what;
+            const int asked = network.asks;
+            EXPECT_TRUE(Eventually([&] { return network.asks > asked; })) << c.what;
             EXPECT_TRUE(WorkerRuns(p)) << c.what;
             EXPECT_FALSE(s.ConnectionLost) << c.what;
         }

@@ -42,6 +42,7 @@ public:
 
     bool Receive(uint32_t to, uint32_t, uint32_t& sender, std::vector<uint8_t>& message) override {
         std::lock_guard<std::mutex> guard(lock_);
+        ++asks;
         if (failReceives) throw std::runtime_error("The network card is on fire.");
         auto& queue = queues_[to];
         if (queue.empty()) return false;
@@ -84,6 +85,7 @@ public:
     std::atomic<bool> failSends{false};
     std::atomic<bool> failReceives{false};
     std::atomic<int> sent{0};
+    std::atomic<int> asks{0};  // calls of Receive: a worker that waits for a message keeps asking
 
 private:
     std::mutex lock_;
