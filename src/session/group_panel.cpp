@@ -18,11 +18,6 @@
 
 namespace Main {
 
-int32_t SlidePosition(int32_t from, int32_t to, int32_t t, int32_t duration) {
-    if (duration <= 0 || t >= duration) return to;
-    return from + (to - from) * t / duration;
-}
-
 TGroupInfoWindow::TGroupInfoWindow(DXWin::TDXWindowSystem* system) : TGameWindow(system, 0) {
     SetBounds(TRect{800, 140, 800 + kGroupPanelWidth, 140 + 3 * kGroupPanelRowHeight});
     // Made from the bottom up, so that each panel's lower edge (its unit's name) lies over the top
@@ -50,13 +45,7 @@ void TGroupInfoWindow::SetVisible(bool visible) {
 
 void TGroupInfoWindow::SlideTo(int32_t x, int32_t y, int32_t duration) {
     if (X == x && Y == y) return;
-    SlideStart = uint32_t(GameTime());
-    SlideDuration = duration;
-    SlideFromX = X;
-    SlideFromY = Y;
-    SlideToX = x;
-    SlideToY = y;
-    Sliding = true;
+    Slide.Begin(*this, x, y, duration);
 }
 
 void TGroupInfoWindow::SlideIn() {
@@ -109,7 +98,7 @@ void TGroupInfoWindow::Refresh() {
             Panels[i]->Highlight = highlight;
             Panels[i]->Marked = Group->SplitMarks[i] != 0;
         }
-        if (WindowState == psOut && !Sliding) {
+        if (WindowState == psOut && !Slide.Active) {
             for (int i = 0; i < 3; ++i) {
                 TUnitInfoControl* panel = Panels[i];
                 if (i < count) {
@@ -143,13 +132,13 @@ void TGroupInfoWindow::Refresh() {
                     else
                         panel->SetPosition(outside, PanelHeight * i);
                     PanelStates[i] = psOut;
-                } else if (!panel->Sliding) {
+                } else if (!panel->Slide.Active) {
                     panel->SetPosition(outside, PanelHeight * i);
                 }
             }
         }
     } else {
-        if (!Sliding) SlideOut();
+        if (!Slide.Active) SlideOut();
         for (int i = 0; i < 3; ++i) {
             TUnitInfoControl* panel = Panels[i];
             panel->SetUnit(nullptr);
@@ -164,15 +153,10 @@ void TGroupInfoWindow::Refresh() {
     TGameWindow::Update();
     int n = 0;
     for (int i = 0; i < 3; ++i)
-        if (Panels[i]->Sliding) n = i + 1;
+        if (Panels[i]->Slide.Active) n = i + 1;
     if (Group && n < Group->GetUnitCount()) n = Group->GetUnitCount();
     SetSize(PanelWidth, PanelHeight * n);
-    if (Sliding) {
-        const int32_t t = int32_t(uint32_t(GameTime()) - SlideStart);
-        SetPosition(SlidePosition(SlideFromX, SlideToX, t, SlideDuration),
-                    SlidePosition(SlideFromY, SlideToY, t, SlideDuration));
-        if (t >= SlideDuration) Sliding = false;
-    }
+    if (Slide.Active) Slide.Step(*this);
     const bool busy = Scenario && Scenario->IsBusy();
     for (TUnitInfoControl* panel : Panels) {
         panel->PortraitButton->SetEnabled(!busy && panel->PortraitButton->IsEnabled());

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "session/panel_slide.h"
 #include "widgets/game_window.h"
 
 namespace GameData {
@@ -24,9 +25,6 @@ constexpr int32_t kPanelSlideMs = 100;
 // Window and panel states.
 constexpr int32_t psIn = 1;
 constexpr int32_t psOut = 2;
-
-// A slide's position t ms into it (integer arithmetic per axis); the target once it is over.
-int32_t SlidePosition(int32_t from, int32_t to, int32_t t, int32_t duration);
 
 class TGroupInfoWindow : public TGameWindow {
 public:
@@ -51,11 +49,7 @@ public:
 
     GameData::TScenario* Scenario = nullptr;
     GameData::TGroup* Group = nullptr;
-    uint32_t SlideStart = 0;
-    int32_t SlideDuration = 0;
-    int32_t SlideFromX = 0, SlideFromY = 0;
-    int32_t SlideToX = 0, SlideToY = 0;
-    bool Sliding = false;
+    TPanelSlide Slide;
     int32_t Side = 2;
     int32_t WindowState = psOut;
     TUnitInfoControl* Panels[3] = {};

@@ -58,11 +58,6 @@ std::string Format(const char* name, const char* format, int a, int b = 0) {
     return text;
 }
 
-TUnitDetailOpener& DetailOpener() {
-    static TUnitDetailOpener opener;
-    return opener;
-}
-
 std::string Number(int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
@@ -70,8 +65,6 @@ std::string Number(int value) {
 }
 
 }  // namespace
-
-void SetUnitDetailOpener(TUnitDetailOpener opener) { DetailOpener() = std::move(opener); }
 
 std::string UnitHintText(const GameData::TUnit& unit, int area) {
     const GameData::TUnitStats& s = unit.Stats;
@@ -103,9 +96,7 @@ TUnitInfoControl::TUnitInfoControl(DXWin::TDXGroup* owner, DXWin::TDXWindow* par
     PortraitButton->OnDraw = [this](Platform::Surface* surface, const TRect& rect) { PaintPortrait(surface, rect); };
     PortraitButton->OnMouseDown = [this](int button, uint32_t, int x, int y) {
         if (button != DXWin::mbRight || !Unit || !PortraitButton->ContainsPoint(x, y)) return;
-        if (DetailOpener()) {
-            DetailOpener()(Unit, DetailX, DetailY);
-        } else if (TUnitDetailWindow* detail = Game ? Game->UnitDetailWindow.get() : nullptr) {
+        if (TUnitDetailWindow* detail = Game ? Game->UnitDetailWindow.get() : nullptr) {
             detail->SetUnit(Unit);
             detail->OriginX = DetailX;
             detail->OriginY = DetailY;
@@ -132,14 +123,8 @@ void TUnitInfoControl::SetUnit(GameData::TUnit* unit) {
 }
 
 void TUnitInfoControl::SlideTo(int32_t x, int32_t y, int32_t duration) {
-    if ((X == x && Y == y) || Sliding) return;
-    SlideStart = uint32_t(GameTime());
-    SlideDuration = duration;
-    SlideFromX = X;
-    SlideFromY = Y;
-    SlideToX = x;
-    SlideToY = y;
-    Sliding = true;
+    if ((X == x && Y == y) || Slide.Active) return;
+    Slide.Begin(*this, x, y, duration);
 }
 
 void TUnitInfoControl::MouseMove(uint32_t shift, int x, int y) {
@@ -150,16 +135,7 @@ void TUnitInfoControl::MouseMove(uint32_t shift, int x, int y) {
 
 void TUnitInfoControl::Update() {
     DXWin::TDXGroup::Update();
-    if (Sliding) {
-        const int32_t t = int32_t(uint32_t(GameTime()) - SlideStart);
-        if (t < SlideDuration && SlideDuration > 0) {
-            SetPosition(SlideFromX + (SlideToX - SlideFromX) * t / SlideDuration,
-                        SlideFromY + (SlideToY - SlideFromY) * t / SlideDuration);
-        } else {
-            SetPosition(SlideToX, SlideToY);
-            Sliding = false;
-        }
-    }
+    if (Slide.Active) Slide.Step(*this);
     if (!Unit) return;
     std::string text;
     for (int i = 0; i < uhCount; ++i) {

@@ -10,6 +10,7 @@
 
 #include "engine/dx_button.h"
 #include "engine/dx_group.h"
+#include "session/panel_slide.h"
 
 namespace GameData {
 class TUnit;
@@ -56,11 +57,7 @@ public:
     void SetOnPaint(DXWin::TDrawEvent paint) { OnPortraitPaint = std::move(paint); }
 
     GameData::TUnit* Unit = nullptr;
-    uint32_t SlideStart = 0;
-    int32_t SlideDuration = 0;
-    int32_t SlideFromX = 0, SlideFromY = 0;
-    int32_t SlideToX = 0, SlideToY = 0;
-    bool Sliding = false;
+    TPanelSlide Slide;
     bool ActiveFrame = false;
     bool Marked = false;
     bool Highlight = true;
@@ -76,10 +73,5 @@ private:
     void PaintPortrait(Platform::Surface* surface, const TRect& rect);
     void PaintSpellBookButton(Platform::Surface* surface, const TRect& rect);
 };
-
-// Where a right click on a portrait shows its unit instead of the session's unit detail window
-// (a screen may install its own); unset, the session's window opens.
-using TUnitDetailOpener = std::function<void(GameData::TUnit* unit, int32_t x, int32_t y)>;
-void SetUnitDetailOpener(TUnitDetailOpener opener);
 
 }  // namespace Main

@@ -136,7 +136,7 @@ TEST_F(GroupPanelTest, SlidesInWithOnePanelPerUnitAndOutWhenTheSelectionGoes) {
     // A unit leaves the group: its panel slides out, the others stay.
     two->Units[1] = nullptr;
     w.h.Tick(3);
-    EXPECT_TRUE(panel->Panels[1]->Sliding);
+    EXPECT_TRUE(panel->Panels[1]->Slide.Active);
     EXPECT_EQ(panel->Height, 208);  // while it slides
     w.h.Tick(10);
     EXPECT_EQ(panel->Panels[1]->X, 238);
