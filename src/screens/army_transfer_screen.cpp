@@ -80,15 +80,7 @@ TTransferWindow::TTransferWindow(DXWin::TDXWindowSystem* system, TScenario* scen
         Headings[i]->SetPosition(headingX[i], 84);
     }
 
-    OnMouseMove = [this](uint32_t, int x, int y) { BeginDrag(x + X, y + Y); };
-    OnMouseUp = [this](int button, uint32_t, int x, int y) {
-        if (button != DXWin::mbLeft) return;
-        if (Drag.Dragging)
-            Drop(x + X, y + Y);
-        else if (Drag.Armed)
-            EndDrag();
-        LayoutGrids();
-    };
+    HandleUnitDrag(*this, Drag, [this](int x, int y) { Drop(x, y); }, [this] { LayoutGrids(); });
 
     Art.Load();
     CellFrame = Art[spCellFrame];

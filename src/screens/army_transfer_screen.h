@@ -31,7 +31,6 @@ public:
     TFaceControl* GridAt(int screenX, int screenY, int& index) const;
     GameData::TUnit* UnitAt(const TFaceControl* grid, int index) const;
     int CellCount(const TFaceControl* grid) const;
-    void BeginDrag(int mouseX, int mouseY) { Drag.Move(mouseX, mouseY); }
     void EndDrag() { Drag.End(); }
     bool CanTransferMore() const;
 

@@ -55,15 +55,7 @@ void ShowControl(DXWin::TDXControl* control, bool visible) {
 TCityWindow::TCityWindow(DXWin::TDXWindowSystem* system) : DXWin::TDXWindow(system, DXWin::wfCentered, 0) {
     SetBounds(TRect{0, 0, 800, 600});
     OnMouseDown = [](int, uint32_t, int, int) {};
-    OnMouseMove = [this](uint32_t, int x, int y) { BeginDrag(x + X, y + Y); };
-    OnMouseUp = [this](int button, uint32_t, int x, int y) {
-        if (button != DXWin::mbLeft) return;
-        if (Drag.Dragging)
-            Drop(x + X, y + Y);
-        else if (Drag.Armed)
-            EndDrag();
-        UpdatePanels();
-    };
+    HandleUnitDrag(*this, Drag, [this](int x, int y) { Drop(x, y); }, [this] { UpdatePanels(); });
     OnKeyDown = [this](uint32_t& key, uint32_t) {
         if (key != kKeyEscape) return;
         key = 0;

@@ -100,7 +100,6 @@ public:
     void SelectUnit(GameData::TUnit* unit);
     void ValidateSelection();
     void CloseBuilding();
-    void BeginDrag(int mouseX, int mouseY) { Drag.Move(mouseX, mouseY); }
     void EndDrag() { Drag.End(); }
     // The grid and its cell (list rows, with the scroll offset) under a screen point.
     TFaceControl* GridAt(int screenX, int screenY, int& column, int& row) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/dx_window.h"
 #include "engine/scroll_bar.h"
 #include "engine/sprite.h"
 #include "engine/window_system.h"
@@ -106,6 +107,20 @@ void TUnitDrag::End() {
     Source = nullptr;
     PressX = PressY = GrabX = GrabY = 0;
     if (hooked && DXWin::WindowSystem) DXWin::WindowSystem->CursorHook = nullptr;
+}
+
+void HandleUnitDrag(DXWin::TDXWindow& window, TUnitDrag& drag, std::function<void(int x, int y)> drop,
+                    std::function<void()> layOut) {
+    window.OnMouseMove = [&window, &drag](uint32_t, int x, int y) { drag.Move(x + window.X, y + window.Y); };
+    window.OnMouseUp = [&window, &drag, drop = std::move(drop), layOut = std::move(layOut)](int button, uint32_t,
+                                                                                          int x, int y) {
+        if (button != DXWin::mbLeft) return;
+        if (drag.Dragging)
+            drop(x + window.X, y + window.Y);
+        else if (drag.Armed)
+            drag.End();
+        layOut();
+    };
 }
 
 }  // namespace Main

@@ -82,4 +82,10 @@ struct TUnitDrag {
     bool Active() const { return Armed || Dragging; }
 };
 
+// The mouse of a window whose face grids hand units about: a move starts an armed drag, a left
+// release drops the dragged unit at that point of the screen or lets an armed one go, and then
+// the window lays itself out again.
+void HandleUnitDrag(DXWin::TDXWindow& window, TUnitDrag& drag, std::function<void(int x, int y)> drop,
+                    std::function<void()> layOut);
+
 }  // namespace Main
