@@ -1,6 +1,6 @@
 // The plan search's results held fixed over a table of fights of several sizes, spell sets and
 // sides: the orders chosen, the best plan with its score, where the search leaves the game's
-// generator, and every trial's score in trial order as the spec's own operations give it. The
+// generator, and every trial's score in trial order as the plans tried one by one give it. The
 // expected rows were taken from the search before it was made faster; a row that no longer
 // matches is printed as it is now.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,9 +128,10 @@ protected:
 
     TPlayer& SideOf(bool attacker) { return *(attacker ? fight.Attacker : fight.Defender)->GetPlayer(); }
 
-    // Every plan of the side in the search's order, each scored with TryAttackerPlan or
-    // TryDefenderPlan on one scratch fight after the other side's predicted reply.
-    void ReferenceTrials(bool attacker, Result& r, TFightPlanScore& best) {
+    // Every plan of the side in the search's order, on one scratch fight after the other side's
+    // predicted reply, each given to score(fight, plan), which returns its score.
+    template <typename Score>
+    void EveryTrial(bool attacker, Score score) {
         TPlayer& player = SideOf(attacker);
         TScratchFight scratch(fight);
         TFightState& f = scratch.Fight;
@@ -151,8 +153,7 @@ protected:
                     if (attacker ? player.IsLegalAttackerChoice(f, k, s, t) : player.IsLegalDefenderChoice(f, k, s, t))
                         legal[k].push_back({t, s});
         }
-        r.trials = 0;
-        r.scores = 0xCBF29CE484222325ull;
+        auto trials = score.Start(player, f);
         for (auto [t0, s0] : legal[0])
             for (auto [t1, s1] : legal[1])
                 for (auto [t2, s2] : legal[2]) {
@@ -160,18 +161,49 @@ protected:
                     plan.Targets[0] = t0, plan.Targets[1] = t1, plan.Targets[2] = t2;
                     plan.Spells[0] = s0, plan.Spells[1] = s1, plan.Spells[2] = s2;
                     // Any score beats this one, so it comes back as the trial's own.
-                    TFightPlanScore score;
-                    score.Cost = std::numeric_limits<double>::infinity();
-                    score.Gain = -std::numeric_limits<double>::infinity();
-                    if (attacker)
-                        player.TryAttackerPlan(f, plan, score);
-                    else
-                        player.TryDefenderPlan(f, plan, score);
-                    ++r.trials;
-                    Mix(r.scores, score.Cost);
-                    Mix(r.scores, score.Gain);
-                    if (IsBetterScore(score, best)) best = score;
+                    TFightPlanScore s;
+                    s.Cost = std::numeric_limits<double>::infinity();
+                    s.Gain = -std::numeric_limits<double>::infinity();
+                    score.Try(*trials, player, f, plan, s);
                 }
+    }
+
+    // The plans scored one by one with TryAttackerPlan or TryDefenderPlan.
+    struct TryEach {
+        bool attacker;
+        std::vector<TFightPlanScore>& scores;
+        std::unique_ptr<int> Start(TPlayer&, TFightState&) { return std::make_unique<int>(0); }
+        void Try(int&, TPlayer& player, TFightState& f, const TFightPlanScore& plan, TFightPlanScore& s) {
+            if (attacker)
+                player.TryAttackerPlan(f, plan, s);
+            else
+                player.TryDefenderPlan(f, plan, s);
+            scores.push_back(s);
+        }
+    };
+    // The plans scored by the search's runner, one after the other.
+    struct RunEach {
+        bool attacker;
+        std::vector<TFightPlanScore>& scores;
+        std::unique_ptr<TPlanTrials> Start(TPlayer& player, TFightState& f) {
+            return std::make_unique<TPlanTrials>(player, f, attacker);
+        }
+        void Try(TPlanTrials& trials, TPlayer&, TFightState&, const TFightPlanScore& plan, TFightPlanScore& s) {
+            trials.Try(plan, s);
+            scores.push_back(s);
+        }
+    };
+
+    void ReferenceTrials(bool attacker, Result& r, TFightPlanScore& best) {
+        std::vector<TFightPlanScore> scores;
+        EveryTrial(attacker, TryEach{attacker, scores});
+        r.trials = int(scores.size());
+        r.scores = 0xCBF29CE484222325ull;
+        for (const TFightPlanScore& score : scores) {
+            Mix(r.scores, score.Cost);
+            Mix(r.scores, score.Gain);
+            if (IsBetterScore(score, best)) best = score;
+        }
     }
 
     Result Run(const PlanCase& f) {
@@ -336,6 +368,33 @@ TEST_F(PlanSearch, ChoosesWhatItChoseBefore) {
         SCOPED_TRACE(kFights[i].name);
         Result r = Run(kFights[i]);
         EXPECT_EQ(r, kExpected[i]) << "now: " << Row(r) << ",";
+    }
+}
+
+// The runner gives every trial of every fight of the table, not only the best, the score and
+// the draws that the plans tried one by one give it: what it takes from earlier trials (where
+// their first spells left the units, the score of a plan known by its orders) comes out as the
+// trial played in full.
+TEST_F(PlanSearch, TheRunnerScoresEveryTrialAsTheTryDoes) {
+    for (const PlanCase& f : kFights) {
+        SCOPED_TRACE(f.name);
+        std::vector<TFightPlanScore> expected, scores;
+        Build(f);
+        Base::SeedRandom(Base::GameRandom, f.seed);
+        EveryTrial(f.attacker, TryEach{f.attacker, expected});
+        Base::TRandomState after = Base::GameRandom;
+        Build(f);
+        Base::SeedRandom(Base::GameRandom, f.seed);
+        EveryTrial(f.attacker, RunEach{f.attacker, scores});
+        EXPECT_EQ(Base::GameRandom, after);
+        ASSERT_EQ(scores.size(), expected.size());
+        int wrong = 0;
+        for (size_t i = 0; i < scores.size() && wrong < 5; ++i)
+            if (scores[i].Cost != expected[i].Cost || scores[i].Gain != expected[i].Gain) {
+                ++wrong;
+                ADD_FAILURE() << "trial " << i << ": " << scores[i].Cost << ", " << scores[i].Gain << " instead of "
+                              << expected[i].Cost << ", " << expected[i].Gain;
+            }
     }
 }
 
