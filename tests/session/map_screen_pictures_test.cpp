@@ -128,12 +128,7 @@ protected:
     }
     // The frame as the player sees it, written as a PNG beside the build.
     std::set<uint16_t> Shot(const std::string& name, const TRect& area) {
-        Platform::Surface& back = *display->Framework().GetBackBuffer();
-        Platform::BltFx fx;
-        back.Blt(nullptr, nullptr, nullptr, Platform::BLT_COLORFILL | Platform::BLT_WAIT, &fx);
-        display->Framework().GetDevice()->BeginScene();
-        h.system->Draw(&back);
-        display->Framework().GetDevice()->EndScene();
+        Platform::Surface& back = DrawFrame();
         const std::string folder = std::string(THORNVALE_BINARY_DIR) + "/test-pictures/";
         std::filesystem::create_directories(folder);
         MkData::Image image(800, 600);
@@ -148,13 +143,20 @@ protected:
         MkData::SaveImage(image, folder + name + ".png");
         return colours;
     }
-    // The pixels of an area of the frame as the window system draws it, without the cursor.
-    std::vector<uint16_t> Pixels(const TRect& area) {
+    // The back buffer cleared and drawn by the window system.
+    Platform::Surface& DrawFrame() {
         Platform::Surface& back = *display->Framework().GetBackBuffer();
         Platform::BltFx fx;
         back.Blt(nullptr, nullptr, nullptr, Platform::BLT_COLORFILL | Platform::BLT_WAIT, &fx);
-        h.system->CursorShown = false;
+        display->Framework().GetDevice()->BeginScene();
         h.system->Draw(&back);
+        display->Framework().GetDevice()->EndScene();
+        return back;
+    }
+    // The pixels of an area of the frame, without the cursor.
+    std::vector<uint16_t> Pixels(const TRect& area) {
+        h.system->CursorShown = false;
+        Platform::Surface& back = DrawFrame();
         h.system->CursorShown = true;
         std::vector<uint16_t> pixels;
         for (int y = area.top; y < area.bottom; ++y)
