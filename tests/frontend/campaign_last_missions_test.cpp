@@ -41,6 +41,8 @@ TEST_F(Campaign, TheSecondMissionIsWonByPlayAndItsArmyCarriedOver) {
                             [] { return DXWin::TPoint{15, 15}; }, [&] { return Read("Sme na druhej strane"); }));
     script.push_back(Pursue("Boris breaks the camp", [] { return GroupWith(kBoris); },
                             [&] { return CellOf(GroupWith(camp)); }, [&] { return GroupWith(camp) == nullptr; }));
+    // The fights at the castle are left to the automatic orders.
+    script.push_back({"the castle's fights will run by themselves", [] { return true; }, [&] { autoOnce = true; }});
     script.push_back(Pursue("Boris takes the castle", [] { return GroupWith(kBoris); },
                             [&] { return DXWin::TPoint{27, 14}; },
                             [&] { return Read("Víťazstvo! Hrad Čierna skala padol."); }));
@@ -96,6 +98,7 @@ TEST_F(Campaign, TheSecondMissionIsWonByPlayAndItsArmyCarriedOver) {
     script.push_back({"the dragon sleeps", [&] { return Idle() && Read("Drak spí"); }, [&] { application_.Quit(); }});
     PlayCampaign(std::move(script));
     EXPECT_EQ(done.back(), "the dragon sleeps");
+    EXPECT_GT(autoRounds, 0);
     EXPECT_LE(wonOnDay, 12) << "a mission for a player who knows it is won in well under twenty rounds";
     // The camp's fires are told of once.
     EXPECT_EQ(std::count_if(pages.begin(), pages.end(), [](const std::string& p) { return p.find("horia ohne") != std::string::npos; }), 1);

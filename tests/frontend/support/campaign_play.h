@@ -60,6 +60,9 @@ inline std::string Cp(const char* utf8) { return Platform::Utf8ToCp1250(utf8); }
 
 class Campaign : public FrontendTest::PlayedGame {
 protected:
+    // Sound plays in real time on its own thread; without a device the game waits for nothing
+    // that the machine's speed decides.
+    Campaign() { sound = SessionTest::Sound::None; }
     static TScenario& S() { return *Game->Scenario; }
     static TPlayer& Human() { return *S().Players[1]; }
     // The screen point of a cell's centre as the map window shows it now.
@@ -171,6 +174,16 @@ protected:
                 return false;
         return Human().Mailbox.Kind == 0;
     }
+    // The workers that think while the screen waits: the loading screen's, a computer player's
+    // between the actions it posts, and a fight's planner.
+    bool ClockHeld() override {
+        if (LoadingScreen && LoadingScreen->IsLoading() && LoadingScreen->Worker->IsRunning()) return true;
+        if (!OnMap()) return false;
+        if (Game->FightScreen && Game->FightScreen->Fight.HasAIThread() && !Game->FightScreen->Fight.PlannerDone) return true;
+        TPlayer* player = S().GetCurrentPlayer();
+        return player && player->Controller == kControllerComputer && player->WorkerThread.joinable() &&
+               !player->HasAction() && player->GetResult() != arPending;
+    }
     static bool FightShown() { return Game && Game->FightScreen && Game->FightScreen.Window()->IsVisible() && !Game->FightScreen->MarkerMode; }
     static bool CityShown() { return Game && Game->CityScreen && Game->CityScreen.Window()->IsVisible(); }
     // Between two missions there is no map to look at.
@@ -198,6 +211,9 @@ protected:
     bool readPages = false;
     bool retreatOnce = false, retreated = false;
     bool quietBesideTheDead = false;
+    // One fight left to the automatic orders.
+    bool autoOnce = false, autoFight = false, confirmed = false;
+    int autoRounds = 0;
     int32_t wonOnDay = 0, wonGold = 0;
     // The player's living units when the mission was won: they go on into the next one.
     struct Survivor {
@@ -222,10 +238,15 @@ protected:
             ClickOn(talk);
             return true;
         }
-        if (!FightShown()) return false;
+        if (!FightShown()) {
+            autoFight = false;
+            return false;
+        }
         TFightDialog& f = *Game->FightScreen.get();
         const int side = f.Fight.GetUnit(0) && f.Fight.GetUnit(0)->GetPlayer() == &Human() ? 0 : 3;
-        if (f.Phase != (side == 0 ? fpAttackerOrders : fpDefenderOrders) || !f.ConfirmButton->IsVisible() ||
+        // The side's orders confirmed: nothing more until the round has gone on.
+        if (f.Phase != fpAttackerOrders && f.Phase != fpDefenderOrders) confirmed = false;
+        if (confirmed || f.Phase != (side == 0 ? fpAttackerOrders : fpDefenderOrders) || !f.ConfirmButton->IsVisible() ||
             !f.ConfirmButton->IsEnabled() || f.Decision != fdNone)
             return true;
         // A fight left at once when the script asks: the attackers withdraw, paying for it.
@@ -233,6 +254,14 @@ protected:
             ClickOn(f.LeaveButton);
             retreatOnce = false;
             retreated = true;
+            return true;
+        }
+        // The fight left to the automatic orders: asked for again each round.
+        if (autoOnce || autoFight) {
+            autoOnce = false;
+            autoFight = true;
+            ++autoRounds;
+            ClickOn(f.AutoButton);
             return true;
         }
         int target = -1;
@@ -256,6 +285,7 @@ protected:
         }
         ++fightRounds;
         ClickOn(f.ConfirmButton);
+        confirmed = true;
         return true;
     }
     // The script's steps with the player's interludes between them.

@@ -3,8 +3,10 @@
 // stalls ends the program, and the test says at which step.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/window_system.h"
@@ -28,7 +30,17 @@ protected:
     void Play(std::vector<Step> script) {
         size_t next = 0;
         int passes = 0;
+        int held = 0;
         backend_->SetIdleHandler([&] {
+            // Game time waits for a worker that is thinking, so that what it does lands on the
+            // same tick however fast the machine is; a worker that never answers is not waited
+            // for beyond a second.
+            if (ClockHeld() && held < kMaxHeldPasses) {
+                ++held;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                return;
+            }
+            held = 0;
             clock_.Advance(msPerPass);
             if (++passes > maxPasses && !application_.Quitting) {
                 ADD_FAILURE() << "stalled before: " << (next < script.size() ? script[next].name : "the end");
@@ -43,6 +55,10 @@ protected:
         EXPECT_EQ(Main::RunGame(nullptr, Platform::ShowCommand::Normal), 0);
         backend_->SetIdleHandler(nullptr);
     }
+    // Whether a worker thread of the game is thinking (the clock then stands still).
+    virtual bool ClockHeld() { return false; }
+    static constexpr int kMaxHeldPasses = 5000;
+
     // Ready once the window has shown this many frames since the step before.
     std::function<bool()> Frames(int n) {
         return [this, n] { return backend_->GetWindow().PresentedFrames() - stepFrame_ >= uint64_t(n); };
