@@ -1,9 +1,10 @@
-// What the fight and city screens draw, and where: the units' sprites, the order marks, the
-// banners, the damage numbers and the depth order on the fight screen, and the cells, the title
-// banner and a building's portrait on the city screen. Each check paints the screen with one thing
-// changed and finds the pixels that changed where the screen's layout puts that thing, or paints
-// it without the thing and draws the sprite that must be there at its place: the two pictures
-// must be the same. All on the sample data's own pictures.
+// What the fight and city screens draw, and where: the players' pictures and the message, the
+// units' sprites, the order marks and ground markers, the banners, the damage numbers and the
+// depth order on the fight screen; the cells, the title banner and a building's portrait on the
+// city screen. Each check paints the screen with one thing changed and finds the pixels that
+// changed where the screen's layout puts that thing, or paints it without the thing and draws the
+// sprite that must be there at its place: the two pictures must be the same. All on the sample
+// data's own pictures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -474,6 +475,43 @@ TEST_F(FightDrawing, OrderMarksAndGroundMarkersAreTheirSpritesUnderTheUnits) {
         });
         check(shown, expected);
     }
+}
+
+// Above the arena: the attacking player's picture with its top-left at (5, 5), the defending
+// player's with its top-right at (795, 5), and the message centred on x 400 from y 20 in the
+// message font. Each is that picture or text, drawn there over the screen without it.
+TEST_F(FightDrawing, ThePlayersPicturesAndTheMessageStandWhereTheLayoutPutsThem) {
+    Gfx::TFont* font = Data2::GlobalData->Fonts[3];
+    ASSERT_NE(font, nullptr);
+    const std::string message = "Boj sa zacal...";
+    for (int side = 0; side < 3; ++side) {
+        SCOPED_TRACE(side == 0 ? "the attacker's picture" : side == 1 ? "the defender's picture" : "the message");
+        TPlayer* player = side == 0 ? attackers->GetPlayer() : defenders->GetPlayer();
+        Gfx::TSprite* picture = side < 2 ? player->GetPictureSprite() : nullptr;
+        if (side < 2) {
+            ASSERT_NE(picture, nullptr);
+        }
+        dialog.Message = message;
+        const Picture shown = Paint();
+        const int32_t key = player->PictureKey;
+        if (side < 2)
+            player->PictureKey = 0;
+        else
+            dialog.Message.clear();
+        const Picture without = Paint();
+        const Picture expected = Paint([&](Platform::Surface* surface) {
+            const TRect screen{0, 0, 800, 600};
+            if (side < 2)
+                picture->Draw(surface, 0, side == 0 ? 5 : 795 - picture->Width, 5, &screen);
+            else
+                DrawTextCentered(font, surface, 400, &screen, 0, message, 20);
+        });
+        player->PictureKey = key;
+        ASSERT_FALSE(Empty(Changed(without, expected)));
+        const TRect wrong = Changed(expected, shown);
+        EXPECT_TRUE(Empty(wrong)) << "differs in " << Show(wrong);
+    }
+    dialog.Message.clear();
 }
 
 // The city screen's three grids: the entering group along the bottom left, the defender rows from
