@@ -191,6 +191,8 @@ template <int Channels, bool Samples, bool Steps>
 void DecodeRun(const uint8_t* data, int32_t first, int32_t n, TImaChannel& left, TImaChannel& right, int16_t* out,
                uint8_t* steps) {
     ImaState l(left), r(right);
+    // Four frames a pass: the loop's own counting is a fair share of a sample's few steps.
+#pragma GCC unroll 4
     for (int32_t i = 0; i < n; ++i) {
         const int32_t index = first + i;
         if constexpr (Channels == 1) {
