@@ -1,23 +1,71 @@
 #!/usr/bin/env bash
-# Fails when a lower-tier file (platform, foundation, engine, sound) includes a game-level header,
-# or when a lower-tier library includes one above it (platform < foundation < engine < sound).
+# Fails when a folder of src/ includes a header of a folder above it. The lower tier knows nothing
+# of the game (platform < foundation < engine < sound); the game tier builds on it in the order
+# below, and may reach up only through the kept edges listed with their reasons.
 set -u
 root=${1:-$(dirname "$0")/..}
 cd "$root" || exit 2
-game='definitions|services|widgets|world|session|combat|script|ai|screens|frontend|program'
+lower=(platform foundation engine sound)
+game=(definitions services widgets world combat ai script session screens frontend program)
+
+# Includes up the game tier that the game keeps: "folder header: why".
+kept=(
+  "world ai/ai_handler.h: a player owns its computer handler, which the world asks to follow the units it gains and loses and to play its turn"
+  "world script/conversation.h: a scenario holds its conversations, loaded and saved with it"
+  "world script/quest_objective.h: a scenario holds its quests, loaded and saved with it"
+  "session screens/fight_dialog.h: the session starts the fights that its players order"
+  "session screens/city_screen.h: the session opens the city a group walks into"
+  "session screens/unit_detail.h: the session shows a unit picked on the map's panels"
+  "session frontend/main_menu.h: the game ends in the main menu, and a save takes its thumbnail"
+  "session frontend/save_game_list.h: a save names its slot as the menu's list shows it"
+  "session frontend/loading_screen.h: the next mission loads behind the loading screen"
+  "session frontend/credits_window.h: the won campaign ends with the credits"
+)
+
 status=0
-check() { # folder, the folders it must not include
-  local hits
-  hits=$(grep -rnE "#include \"($2)/" "src/$1" 2>/dev/null)
-  if [ -n "$hits" ]; then
-    echo "src/$1 must not include $2:"
-    printf '%s\n' "$hits"
+report() { # what, hits
+  echo "$1:"
+  printf '%s\n' "$2"
+  status=1
+}
+check_tier() { # the folders from the bottom up; what each may not include is everything above it
+  local folders=("$@") i j above hits line from header allowed entry
+  for ((i = 0; i < ${#folders[@]}; i++)); do
+    above=()
+    for ((j = i + 1; j < ${#folders[@]}; j++)); do above+=("${folders[j]}"); done
+    [ ${#above[@]} = 0 ] && continue
+    hits=$(grep -rnE "#include \"($(IFS='|'; echo "${above[*]}"))/" "src/${folders[i]}" 2>/dev/null)
+    [ -z "$hits" ] && continue
+    from=${folders[i]}
+    local left=""
+    while IFS= read -r line; do
+      header=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$line")
+      allowed=0
+      for entry in "${kept[@]}"; do
+        [ "${entry%%:*}" = "$from $header" ] && allowed=1
+      done
+      [ $allowed = 0 ] && left+="$line"$'\n'
+    done <<<"$hits"
+    [ -n "$left" ] && report "src/$from must not include ${above[*]}" "${left%$'\n'}"
+  done
+}
+
+game_regex=$(IFS='|'; echo "${game[*]}")
+for folder in "${lower[@]}"; do
+  hits=$(grep -rnE "#include \"($game_regex)/" "src/$folder" 2>/dev/null)
+  [ -n "$hits" ] && report "src/$folder must not include a game header" "$hits"
+done
+check_tier "${lower[@]}"
+check_tier "${game[@]}"
+
+# A kept edge that no file uses any more is dropped from the list.
+for entry in "${kept[@]}"; do
+  key=${entry%%:*}
+  if ! grep -rqF "#include \"${key#* }\"" "src/${key%% *}"; then
+    echo "kept edge no longer used, remove it: $key"
     status=1
   fi
-}
-check platform "foundation|engine|sound|$game"
-check foundation "engine|sound|$game"
-check engine "sound|$game"
-check sound "$game"
+done
+
 [ $status = 0 ] && echo "layering holds"
 exit $status
