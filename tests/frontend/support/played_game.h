@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/window_system.h"
+#include "frontend/loading_screen.h"
 #include "platform/messages.h"
 #include "session/support/start_up_fixture.h"
 #include "support/frontend_fixture.h"
@@ -46,7 +47,9 @@ protected:
                 ADD_FAILURE() << "stalled before: " << (next < script.size() ? script[next].name : "the end");
                 application_.Quit();
             }
-            if (next < script.size() && script[next].ready()) {
+            // While a loading job runs, the session is its worker's: the steps look at it after.
+            const bool loading = Main::LoadingScreen && Main::LoadingScreen->IsLoading();
+            if (next < script.size() && !loading && script[next].ready()) {
                 done.push_back(script[next].name);
                 stepFrame_ = backend_->GetWindow().PresentedFrames();
                 script[next++].act();
