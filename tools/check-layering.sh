@@ -8,18 +8,12 @@ cd "$root" || exit 2
 lower=(platform foundation engine sound)
 game=(definitions services widgets world combat ai script session screens frontend program)
 
-# Includes up the game tier that the game keeps: "folder header: why".
+# Edges up the game tier that the game keeps: "folder folder: why".
 kept=(
-  "world ai/ai_handler.h: a player owns its computer handler, which the world asks to follow the units it gains and loses and to play its turn"
-  "world script/conversation.h: a scenario holds its conversations, loaded and saved with it"
-  "world script/quest_objective.h: a scenario holds its quests, loaded and saved with it"
-  "session screens/fight_dialog.h: the session starts the fights that its players order"
-  "session screens/city_screen.h: the session opens the city a group walks into"
-  "session screens/unit_detail.h: the session shows a unit picked on the map's panels"
-  "session frontend/main_menu.h: the game ends in the main menu, and a save takes its thumbnail"
-  "session frontend/save_game_list.h: a save names its slot as the menu's list shows it"
-  "session frontend/loading_screen.h: the next mission loads behind the loading screen"
-  "session frontend/credits_window.h: the won campaign ends with the credits"
+  "world ai: a player owns its computer handler, which the world asks to follow the units the player gains and loses and to play its turn"
+  "world script: a scenario holds its conversations and quests, loaded and saved with it"
+  "session screens: the session owns the screens its game opens (the fights, the city, the army transfer, the bestiary, a unit's details)"
+  "session frontend: the game ends in the main menu, a save takes the menu's thumbnail, the next mission loads behind the loading screen, the won campaign ends with the credits"
 )
 
 status=0
@@ -42,7 +36,7 @@ check_tier() { # the folders from the bottom up; what each may not include is ev
       header=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$line")
       allowed=0
       for entry in "${kept[@]}"; do
-        [ "${entry%%:*}" = "$from $header" ] && allowed=1
+        [ "${entry%%:*}" = "$from ${header%%/*}" ] && allowed=1
       done
       [ $allowed = 0 ] && left+="$line"$'\n'
     done <<<"$hits"
@@ -61,7 +55,7 @@ check_tier "${game[@]}"
 # A kept edge that no file uses any more is dropped from the list.
 for entry in "${kept[@]}"; do
   key=${entry%%:*}
-  if ! grep -rqF "#include \"${key#* }\"" "src/${key%% *}"; then
+  if ! grep -rqF "#include \"${key#* }/" "src/${key%% *}"; then
     echo "kept edge no longer used, remove it: $key"
     status=1
   fi

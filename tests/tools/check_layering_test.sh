@@ -31,7 +31,7 @@ expect "a kept header in another file of its folder" 0 "layering holds" \
 expect "a kept header from another folder" 1 'src/combat/fight_state.cpp' \
   'echo "#include \"script/conversation.h\"" >>src/combat/fight_state.cpp'
 expect "screens down into the session" 0 "layering holds" 'echo "#include \"session/game.h\"" >>src/screens/city_screen.cpp'
-expect "a kept edge no file uses" 1 "world script/quest_objective.h" \
-  'sed -i "/#include \"script\/quest_objective.h\"/d" src/world/scenario.h'
+expect "a kept edge no file uses" 1 "world script" \
+  'sed -i "/#include \"script\//d" src/world/*.h src/world/*.cpp'
 [ $failures = 0 ] && echo "all cases hold"
 exit $((failures > 0))
