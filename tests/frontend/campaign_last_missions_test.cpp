@@ -1,5 +1,6 @@
-// The sample campaign's last missions won by play: mission 2 from its mission-start save, the
-// army carried over on the transfer screen, and mission 3.
+// The sample campaign's last missions played: mission 2 won from its mission-start save, its army
+// carried over on the transfer screen, and mission 3 begun (the army gathered by the heroes, a
+// fight with a combat spell from the book).
 #include <algorithm>
 
 #include "definitions/global_data.h"
@@ -25,7 +26,7 @@ TEST_F(Campaign, TheSecondMissionIsWonByPlayAndItsArmyCarriedOver) {
     maxPasses = 60000;
     msPerPass = 40;
     readPages = true;
-    int32_t camp = 0;
+    int32_t camp = 0, wolves = 0;
     std::vector<Step> script = FromMissionStart(2, [] {
         Game->LoadScenario(Data2::GlobalData->Campaign.Names[1], 2);
         Game->SaveMissionStart();
@@ -95,9 +96,38 @@ TEST_F(Campaign, TheSecondMissionIsWonByPlayAndItsArmyCarriedOver) {
                           }
                           ClickOn(Shown<TScenarioBookWindow>());
                       }});
-    script.push_back({"the dragon sleeps", [&] { return Idle() && Read("Drak spí"); }, [&] { application_.Quit(); }});
+    script.push_back({"the dragon sleeps", [&] { return Idle() && Read("Drak spí"); }, [] {}});
+    // The army is placed one unit a group: each knight joins a hero.
+    script.push_back(JoinHero("a knight joins Boris", kBoris));
+    script.push_back(JoinHero("a knight joins Vanda", kVanda));
+    // Vanda and her knight go for the wolves in the forest; she fights them with a spell from
+    // her book, given by clicks on the fight screen.
+    script.push_back({"the wolves in the forest", [&] { return Idle(); },
+                      [&] {
+                          int groups = 0;
+                          for (TMapObject* o : S().Objects)
+                              groups += o->Kind == kMapObjectGroup && static_cast<TGroup*>(o)->PlayerIndex == 1;
+                          EXPECT_EQ(groups, 2) << "the heroes lead the whole army";
+                          // The map's only wild group.
+                          ASSERT_NE(GroupOfPlayer(0), nullptr);
+                          wolves = GroupOfPlayer(0)->GetLeader()->ID;
+                          castBy = kVanda;
+                      }});
+    script.push_back(Pursue("Vanda meets the wolves", [] { return GroupWith(kVanda); },
+                            [&] { return CellOf(GroupWith(wolves)); }, [&] { return cast.spell != 0 && !FightShown(); }));
+    script.push_back({"Vanda's spell cast", [&] { return Idle(); },
+                      [&] {
+                          EXPECT_EQ(cast.caster, kVanda);
+                          const int index = Data2::GlobalData->IndexOfSpellPrototype(cast.spell);
+                          ASSERT_GE(index, 0);
+                          EXPECT_EQ(Data2::GlobalData->SpellPrototypes[index].Category, scCombat);
+                          TUnit* vanda = S().Units.FindByID(kVanda);
+                          ASSERT_NE(vanda, nullptr);
+                          EXPECT_LT(vanda->Stats.Mana.Value, cast.mana) << "the spell cost its mana";
+                          application_.Quit();
+                      }});
     PlayCampaign(std::move(script));
-    EXPECT_EQ(done.back(), "the dragon sleeps");
+    EXPECT_EQ(done.back(), "Vanda's spell cast");
     EXPECT_GT(autoRounds, 0);
     EXPECT_LE(wonOnDay, 12) << "a mission for a player who knows it is won in well under twenty rounds";
     // The camp's fires are told of once.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -211,9 +212,13 @@ protected:
     bool readPages = false;
     bool retreatOnce = false, retreated = false;
     bool quietBesideTheDead = false;
-    // One fight left to the automatic orders.
+    // One fight with a combat spell from the book, and one left to the automatic orders.
+    int32_t castBy = 0;  // the unit that casts in its next fight
     bool autoOnce = false, autoFight = false, confirmed = false;
     int autoRounds = 0;
+    struct Cast {
+        int32_t caster = 0, spell = 0, mana = 0;
+    } cast;
     int32_t wonOnDay = 0, wonGold = 0;
     // The player's living units when the mission was won: they go on into the next one.
     struct Survivor {
@@ -244,6 +249,30 @@ protected:
         }
         TFightDialog& f = *Game->FightScreen.get();
         const int side = f.Fight.GetUnit(0) && f.Fight.GetUnit(0)->GetPlayer() == &Human() ? 0 : 3;
+        // The spell book stays open over the fight until a spell is chosen from it.
+        if (TSpellSelectDialog* book = Shown<TSpellSelectDialog>(); book && castBy) {
+            // An offensive spell the caster can pay for, on the first spread of its school's tab.
+            auto castable = [book](const TSpellSelectDialog::TSpellInfo& e) {
+                return e.Spell->Type == stOffensive && e.Spell->ManaCost <= book->Unit->Stats.Mana.Value;
+            };
+            const auto& list = book->CurrentList();
+            for (size_t i = 0; i < list.size() && i < size_t(2 * book->Rows); ++i)
+                if (castable(list[i])) {
+                    int32_t x = 0, y = 0;
+                    book->EntryPosition(int(i) / book->Rows, int(i) % book->Rows, x, y);
+                    ClickAt(x + 60, y + 20);
+                    return true;
+                }
+            for (int tab = 0; tab < kSpellSchools; ++tab)
+                if (tab != book->CurrentTab && book->Tabs[tab] &&
+                    std::any_of(book->Lists[tab].begin(), book->Lists[tab].end(), castable)) {
+                    ClickOn(book->Tabs[tab]);
+                    return true;
+                }
+            ADD_FAILURE() << "no offensive spell in the book";
+            castBy = 0;
+            return true;
+        }
         // The side's orders confirmed: nothing more until the round has gone on.
         if (f.Phase != fpAttackerOrders && f.Phase != fpDefenderOrders) confirmed = false;
         if (confirmed || f.Phase != (side == 0 ? fpAttackerOrders : fpDefenderOrders) || !f.ConfirmButton->IsVisible() ||
@@ -271,6 +300,23 @@ protected:
                 break;
             }
         if (target < 0) return true;
+        // A combat spell: the caster's panel opens the book, and once the spell is chosen its
+        // target is clicked on the field.
+        for (int slot = side; castBy && slot < side + 3; ++slot) {
+            TUnit* caster = f.Fight.GetUnit(slot);
+            if (!caster || caster->ID != castBy || caster->IsDead() || f.Fight.Orders[slot].Kind != foNone) continue;
+            if (f.PendingSpell != 0 && f.Selected == slot) {
+                cast = {caster->ID, f.PendingSpell, caster->Stats.Mana.Value};
+                ClickAt(f.UnitScreenX(target), f.UnitScreenY(target) - 10);
+                castBy = 0;
+                return true;
+            }
+            // Its panel slides in, and its button shows once the round's orders are asked for.
+            TUnitInfoControl* panel = f.Panels[slot];
+            if (panel->Slide.Active || !panel->SpellBookButton->IsVisible() || !panel->SpellBookButton->IsEnabled()) return true;
+            ClickOn(panel->SpellBookButton);
+            return true;
+        }
         // A right click beside the units lets the selected one go.
         if (f.Selected >= 0) {
             RightClickAt(400, 100);
@@ -376,6 +422,42 @@ protected:
                 },
                 [] {}};
     }
+    // A lone unit's group selected by the pad and sent onto a hero's group, which it joins.
+    Step JoinHero(const std::string& name, int32_t hero) {
+        auto phase = std::make_shared<int>(0);
+        auto joining = std::make_shared<int32_t>(0);
+        auto scrolled = std::make_shared<std::function<bool()>>();
+        return {name, [=, this]() -> bool {
+                    TGroup* target = GroupWith(hero);
+                    if (!Idle() || !target) return false;
+                    if (*joining && GroupWith(*joining) == target) return true;
+                    TGroup* g = *joining ? GroupWith(*joining) : nullptr;
+                    if (!g) {
+                        for (TMapObject* o : S().Objects)
+                            if (o->Kind == kMapObjectGroup) {
+                                auto* c = static_cast<TGroup*>(o);
+                                if (c->PlayerIndex == 1 && c->GetUnitCount() == 1 && !c->HasHero()) g = c;
+                            }
+                        if (!g) return true;
+                        *joining = g->GetLeader()->ID;
+                    }
+                    if (*phase == 0) {
+                        if (Selected() != g) {
+                            ClickOn(Game->CommandPad->Buttons[pbNextGroup]);
+                            return false;
+                        }
+                        *scrolled = Scrolled(target->Column(), target->Row());
+                        *phase = 1;
+                        return false;
+                    }
+                    if (*phase == 1 && (*scrolled)()) {
+                        ClickCell(target->Column(), target->Row());
+                        *phase = 2;
+                    }
+                    return false;
+                },
+                [] {}};
+    }
     int32_t gold = 0, savedGold = 0, mana = 0;
     DXWin::TPoint saved{};
     // The load page's row of the newest position saved by hand (not a mission start or the
@@ -397,6 +479,7 @@ protected:
         ClickAt(r.left + 100, r.top + (row - list->TopRow) * 66 + 30);
     }
     static TGroup* GroupOfPlayer(int player) {
+        if (!OnMap()) return nullptr;
         for (TMapObject* o : S().Objects)
             if (o->Kind == kMapObjectGroup && static_cast<TGroup*>(o)->PlayerIndex == player) return static_cast<TGroup*>(o);
         return nullptr;
