@@ -13,7 +13,6 @@ kept=(
   "world ai: a player owns its computer handler, which the world asks to follow the units the player gains and loses and to play its turn"
   "world script: a scenario holds its conversations and quests, loaded and saved with it"
   "session screens: the session owns the screens its game opens (the fights, the city, the army transfer, the bestiary, a unit's details)"
-  "session frontend: the game ends in the main menu, a save takes the menu's thumbnail, the next mission loads behind the loading screen, the won campaign ends with the credits"
 )
 
 status=0

@@ -14,8 +14,6 @@ namespace Main {
 
 constexpr int kSaveSlots = 100;
 constexpr const char* kSaveExtension = ".sav";
-// A save is written under its name with this added and renamed when whole.
-constexpr const char* kSaveTemporaryExtension = ".tmp";
 
 struct TSaveGame {
     TSaveHeader Header;

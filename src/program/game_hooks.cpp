@@ -18,6 +18,7 @@
 #include "session/game.h"
 #include "services/game_sound.h"
 #include "frontend/main_menu.h"
+#include "frontend/menu_front_end.h"
 #include "sound/ds_framework.h"
 #include "widgets/game_choice.h"
 #include "widgets/game_tooltip.h"
@@ -147,6 +148,7 @@ void CreateInterface() {
     DXWin::WindowSystem->SetTooltip(new TGameTooltip());
     MainMenu = new TMainMenu(DXWin::WindowSystem);
     LoadingScreen = new TLoadingScreen(DXWin::WindowSystem);
+    FrontEnd = &MenuFrontEnd();
     VideoWindow = new DXWin::TVideoWindow(DXWin::WindowSystem);
     VideoWindow->StopSound = StopSound;
     VideoWindow->RestartSound = RestartSound;
@@ -161,6 +163,7 @@ void DestroyInterface() {
     // The window system deleted its windows: the menu, the loading screen and the video window.
     MainMenu = nullptr;
     LoadingScreen = nullptr;
+    FrontEnd = nullptr;
     VideoWindow = nullptr;
 }
 

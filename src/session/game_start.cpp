@@ -9,8 +9,8 @@
 #include "definitions/main_data.h"
 #include "engine/window_system.h"
 #include "foundation/random.h"
-#include "frontend/main_menu.h"
 #include "platform/clock.h"
+#include "session/front_end.h"
 #include "session/game.h"
 #include "services/game_settings.h"
 #include "services/game_sound.h"
@@ -132,9 +132,9 @@ void TGame::ShowBestiary() {
 }
 
 void TGame::ReturnToMainMenu(int page) {
-    if (MainMenu) MainMenu->CaptureThumbnail();
+    if (FrontEnd) FrontEnd->CaptureThumbnail(nullptr);
     Deactivate();
-    if (MainMenu) MainMenu->Show(page);
+    if (FrontEnd) FrontEnd->ShowMainMenu(page);
 }
 
 }  // namespace Main

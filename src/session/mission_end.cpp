@@ -15,8 +15,7 @@
 #include "foundation/base.h"
 #include "foundation/archive.h"
 #include "platform/codepage.h"
-#include "frontend/credits_window.h"
-#include "frontend/loading_screen.h"
+#include "session/front_end.h"
 #include "session/game.h"
 #include "services/game_settings.h"
 #include "services/game_sound.h"
@@ -75,10 +74,7 @@ void TGame::EndMission(int32_t winner) {
     CloseScenario();
     if (Mission >= CampaignMissions()) {
         PlayVideo(kCampaignWonVideo);
-        {
-            auto credits = std::make_unique<TCreditsWindow>(DXWin::WindowSystem);
-            credits->Run();
-        }
+        if (FrontEnd) FrontEnd->RollCredits();
         ReturnToMainMenu(0);
         return;
     }
@@ -87,8 +83,8 @@ void TGame::EndMission(int32_t winner) {
         gold = 0;
     }
     try {
-        if (LoadingScreen)
-            LoadingScreen->RunMethod([this] { LoadNextMission(); });
+        if (FrontEnd)
+            FrontEnd->RunLoading([this] { LoadNextMission(); });
         else
             LoadNextMission();
     } catch (const std::exception& error) {

@@ -16,6 +16,8 @@ constexpr int kThumbnailHeight = 100;
 constexpr int kThumbnailPitch = kThumbnailWidth * 2;  // bytes of one row
 constexpr int kThumbnailBytes = kThumbnailPitch * kThumbnailHeight;
 constexpr uint32_t kSaveSignature = 0x45564153;  // "SAVE"
+// A save is written under its name with this added and renamed when whole.
+constexpr const char* kSaveTemporaryExtension = ".tmp";
 
 struct TSaveHeader {
     uint32_t Signature = kSaveSignature;

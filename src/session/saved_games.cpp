@@ -13,11 +13,10 @@
 #include "engine/d3d_framework.h"
 #include "foundation/data_object.h"
 #include "foundation/sub_stream.h"
-#include "frontend/main_menu.h"
-#include "frontend/save_game_list.h"
 #include "platform/codepage.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "session/front_end.h"
 #include "session/game.h"
 #include "services/game_settings.h"
 #include "session/save_header.h"
@@ -138,7 +137,8 @@ void TGame::SaveGame(const std::string& fileName, bool missionStart, bool transf
     header.Gold = scenario.Players.Count() > 1 ? scenario.Players[1]->Gold : 0;
     header.MissionStart = missionStart ? 1 : 0;
     header.Transfer = transfer ? 1 : 0;
-    if (MainMenu) std::memcpy(header.Thumbnail, MainMenu->Thumbnail, kThumbnailBytes);
+    if (const uint8_t* thumbnail = FrontEnd ? FrontEnd->Thumbnail() : nullptr)
+        std::memcpy(header.Thumbnail, thumbnail, kThumbnailBytes);
 
     try {
         // What an earlier run left half written goes first.
@@ -214,7 +214,7 @@ void TGame::LoadGame(const std::string& fileName) {
 }
 
 void TGame::AutoSave() {
-    if (MainMenu) MainMenu->CaptureThumbnail();
+    if (FrontEnd) FrontEnd->CaptureThumbnail(nullptr);
     try {
         SaveGame(kAutoSaveName, false, false);
     } catch (const std::exception&) {
@@ -226,9 +226,9 @@ void TGame::AutoSave() {
 void TGame::SaveMissionStart() {
     // The mission is saved before it is first shown, while the screen still holds the loading
     // screen's last frame: its picture is the mission's map as it opens, drawn aside.
-    if (MainMenu) {
+    if (FrontEnd && FrontEnd->Thumbnail()) {
         const Platform::SurfacePtr map = DrawOpeningMap(Scenario.get());
-        MainMenu->CaptureThumbnail(map.get());
+        FrontEnd->CaptureThumbnail(map.get());
     }
     SaveGame(MissionStartSaveName(Mission), true, Mission > 2);
 }

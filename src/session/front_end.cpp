@@ -1,0 +1,7 @@
+#include "session/front_end.h"
+
+namespace Main {
+
+TFrontEnd* FrontEnd = nullptr;
+
+}  // namespace Main
