@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -25,10 +26,13 @@
 #include "ai/ai_handler.h"
 #include "common/sanitizers.h"
 #include "common/temp_folder.h"
+#include "engine/action_thread.h"
 #include "foundation/archive.h"
 #include "foundation/random.h"
+#include "foundation/sub_stream.h"
 #include "platform/random.h"
 #include "program/game_hooks.h"
+#include "services/game_settings.h"
 #include "session/support/game_fixture.h"
 #include "world/after_effect.h"
 #include "world/support/loopback_network.h"
@@ -395,4 +399,77 @@ TEST_F(AIGame, AMachineThatReplaysTheComputerPlayersActionsEndsInTheSameState) {
     EXPECT_EQ(Digest(), host);
     // The players' workers read the network: they end with the scenario, before it goes.
     Game->CloseScenario();
+}
+
+// The saved games of seeded all-computer games, byte for byte, as a digest of what the save holds.
+// Cosmetic state is saved too (a doodle's frame and tick count, facings), so the ticks come only
+// while nothing thinks on another thread: every run ticks at the same points of the game, however
+// long the thinking takes. A change of behaviour (or of the sample maps) that changes a digest
+// must update it in the same commit, and the commit must say why.
+TEST_F(AIGame, SeededGamesSaveTheSameBytes) {
+    struct Case {
+        const char* map;
+        int rounds;
+        const char* happenings;
+        uint64_t digest;
+    };
+    // The border map: fights with spells, recruiting and a capture; the single map: a quieter game.
+    const Case cases[] = {{kBorderMap, 6, "happened 1111", 0xa7a0158c73a6110bull},
+                          {"standalone.scn", 3, "happened 0010", 0xf6a77862a6bf34aeull}};
+    // Settled: the current player's worker waits for the main thread (an action posted, a result
+    // owed, or the dead to go) and no spell's animation is being made ready on a thread.
+    auto settled = [&] {
+        TPlayer* current = s().GetCurrentPlayer();
+        if (current && current->GetResult() != arPending && !s().DeadUnitsPending) return false;
+        for (TMapObject* o : s().Objects)
+            if (o->Kind == kMapObjectGroup)
+                if (DXApp::TActionThread* t = static_cast<TGroup*>(o)->PreparationThread; t && t->IsRunning())
+                    return false;
+        return true;
+    };
+    bool stuck = false;
+    auto waitSettled = [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Game->Scenario && !stuck && !settled()) {
+            stuck = std::chrono::steady_clock::now() > end;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    };
+    // A quick fight's waits tick too, but not while its planner thinks, for the same reason.
+    SetFightWait([&](const std::function<bool()>& done) {
+        // The planner raises its done flag just before it stops running: asked again after.
+        while (!done())
+            if (Game->FightScreen->Fight.IsAIRunning())
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            else if (!done())
+                Tick();
+    });
+    struct Unset {
+        ~Unset() { SetFightWait(nullptr); }
+    } unset;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        StartAllComputer(c.map, kSeed);
+        // The start ran the application's clock and drew frames for a while of real time: the
+        // clock and the cosmetic generators start again from here.
+        application_.GameTime = 0;
+        Platform::RandomSeed(1);
+        std::srand(1);
+        waitSettled();
+        ASSERT_TRUE(PlayRounds(c.rounds, {}, waitSettled)) << "the game stopped at day " << lastDay;
+        ASSERT_FALSE(stuck) << "a worker thought for a minute";
+        ASSERT_NE(Game->Scenario, nullptr);
+        EXPECT_EQ(happened.Line(), c.happenings);
+        uint64_t digest = 1469598103934665603ull;
+        {
+            std::lock_guard<std::recursive_mutex> world(s().WorldLock);
+            Game->SaveGame("seeded.sav", false, false);
+            Data::TCryptoStream saved(GameSettings.SaveFolder + "seeded.sav", Platform::FileMode::OpenRead);
+            std::vector<uint8_t> bytes(size_t(saved.GetSize()));
+            saved.ReadBuffer(bytes.data(), int64_t(bytes.size()));
+            for (uint8_t b : bytes) digest = (digest ^ b) * 1099511628211ull;
+        }
+        EXPECT_EQ(digest, c.digest) << "0x" << std::hex << std::setw(16) << std::setfill('0') << digest;
+        Game->CloseScenario();
+    }
 }
