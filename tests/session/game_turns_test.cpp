@@ -389,9 +389,10 @@ TEST_F(Play, TheDispatchTellsWhoseOrdersTheFightWaitsFor) {
         {"no fight", [] {}, 0},
         {"the attackers' orders, given here", [&] { fight.StartGroupFight(GroupsOf(1)[0], GroupsOf(2)[0]); }, here},
         {"the attackers have decided", [&] { fight.Decision = fdOrdersComplete; }, 0},
-        {"the defenders' orders, from their machine", [&] { fight.Decision = fdNone, fight.Phase = 1; }, there},
-        {"the spells and blows of the round", [&] { fight.Phase = 2; }, 0},
-        {"the next round's attackers", [&] { fight.Phase = 0; }, here},
+        {"the defenders' orders, from their machine",
+         [&] { fight.Decision = fdNone, fight.Phase = fpDefenderOrders; }, there},
+        {"the spells and blows of the round", [&] { fight.Phase = fpPause; }, 0},
+        {"the next round's attackers", [&] { fight.Phase = fpAttackerOrders; }, here},
         {"the attacking side played by the other machine too", [&] { human()->Controller = kControllerRemote,
                                                                      human()->NetworkSender = there; }, there},
         {"the fight over", [&] { fight.Finish(); }, 0},
@@ -403,7 +404,7 @@ TEST_F(Play, TheDispatchTellsWhoseOrdersTheFightWaitsFor) {
     }
     human()->Controller = kControllerHuman;
     fight.StartGroupFight(GroupsOf(1)[0], GroupsOf(2)[0]);
-    fight.Decision = fdNone, fight.Phase = 1;
+    fight.Decision = fdNone, fight.Phase = fpDefenderOrders;
     human()->PostAction(false, MakeAction(paFightOrders, {fdOrdersComplete}));
     Game->ProcessPlayerAction();
     EXPECT_EQ(s().FightOrdersAwaited, 0u) << "the orders taken: no worker may take another for them";
