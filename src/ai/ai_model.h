@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "definitions/rule_ids.h"
 #include "foundation/containers.h"
 #include "foundation/data_object.h"
 
@@ -25,15 +26,15 @@ class TAIHandler;
 class TAIArmy;
 class TAITaskHeader;
 
-// Task kinds.
-constexpr int32_t tkAttackUnit = 1;
-constexpr int32_t tkAttackGroup = 2;
-constexpr int32_t tkGoToArea = 3;
-constexpr int32_t tkGuardArea = 4;
-constexpr int32_t tkEscortUnit = 5;
-constexpr int32_t tkGoToCity = 6;
-constexpr int32_t tkIdle = 7;
-constexpr int32_t tkFollowUnit = 8;
+using GameData::TAITaskKind;
+using GameData::tkAttackGroup;
+using GameData::tkAttackUnit;
+using GameData::tkEscortUnit;
+using GameData::tkFollowUnit;
+using GameData::tkGoToArea;
+using GameData::tkGoToCity;
+using GameData::tkGuardArea;
+using GameData::tkIdle;
 
 // Target kinds: what the target's object ID names.
 constexpr int32_t kTargetNone = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ai/ai_handler.h"
+#include "definitions/rule_ids.h"
 #include "world/city.h"
 #include "world/group.h"
 #include "world/player.h"
@@ -19,7 +20,6 @@ constexpr int kPasses = 4;
 constexpr int kMergeRadius = 16;  // path cost below which two attack targets are one fight
 constexpr int kFarCost = 30;      // a task whose units stand further away is never merged
 constexpr int kMergeUnits = 6;
-constexpr int64_t kUnitTypeAnimal = 2;  // animals and monsters
 
 // 100 / (DEFENCE + 1); a DEFENCE below 0 cannot come from the game's data but can from a script,
 // and would divide by zero.
@@ -225,7 +225,7 @@ void TAIHandler::CreateNeutralTasks() {
         if (!u->IsValid() || !u->GetGroup() || u->Taken) continue;
         TUnit* unit = u->GetUnit();
         // The unit's copy of its definition's type.
-        if (unit->UnitType != kUnitTypeAnimal) continue;
+        if (unit->UnitType != utAnimal) continue;
         auto* task = new TAITask(this);
         task->Init(this, true);
         int32_t c, r;

@@ -1,11 +1,14 @@
 // The combat spells: what a cast costs, the contest of the caster's power against the target's
-// resistance, and the effect of each spell number 65 to 125 with the caster's rewards.
+// resistance, and the effect of each combat spell kind, from a table by ID, with the caster's
+// rewards.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
 #include "combat/fight_state.h"
 #include "definitions/rule_constants.h"
+#include "definitions/rule_ids.h"
 #include "foundation/random.h"
 #include "world/after_effect.h"
 #include "world/group.h"
@@ -17,9 +20,7 @@ namespace GameData {
 
 namespace {
 
-constexpr int64_t kUndead = 4;
-
-bool IsLiving(const TUnit& unit) { return unit.UnitType == 1 || unit.UnitType == 2; }
+bool IsLiving(const TUnit& unit) { return unit.UnitType == utHuman || unit.UnitType == utAnimal; }
 
 // rand(r): the next game number modulo r, 0 for r below 1.
 int32_t Rand(int32_t r) { return r >= 1 ? Base::NextRandom(Base::GameRandom) % r : 0; }
@@ -63,52 +64,65 @@ bool TFightState::ResistTest(int slot, const TSpellPrototype* spell, bool determ
     auto fails = [&] { power = 0, resistance = 1; };
     auto versus = [&](int32_t p, int32_t r) { power = p, resistance = r; };
     switch (Orders[slot].SpellID) {
-        case 69:
+        case csCryOfTerror:
             versus(c.Morale * P[0] / 100, u.Defence.Value * P[1] / 100);
             // Until the caster is next recalculated; whatever the outcome.
             caster->Stats.Morale = int16_t(std::max(0, caster->Stats.Morale - P[4]));
             break;
-        case 71:
+        case csRally:
             versus(c.Morale, u.Morale - 1);
             break;
-        case 73:
+        case csDisarm:
             if (IsLiving(t))
                 versus(L * P[0] / 100, u.Defence.Value * P[1] / 100);
             else
                 fails();
             break;
-        case 74:
-            if (t.UnitType == kUndead)
+        case csBanishUndead:
+            if (t.UnitType == utUndead)
                 versus(L * P[0] / 100, u.Level * P[1] / 100);
             else
                 fails();
             break;
-        case 76: case 85: case 97: case 122: case 123:
+        case csDeadlyTouch:
+        case csManaDrain:
+        case csParalysis:
+        case csTreachery:
+        case csAnnihilation:
             versus(L * P[0] / 100, u.Level * P[1] / 100);
             break;
-        case 77: case 80: case 81: case 89: case 93: case 115: case 116: case 117: case 119: case 121:
+        case csSmite:
+        case csEnfeeble:
+        case csAcidBolt:
+        case csCurse:
+        case csChainLightning:
+        case csSunder:
+        case csSlowness:
+        case csBurden:
+        case csFireWall:
+        case csWindStrike:
             versus(c.Attack.Value * P[0] / 100, u.Defence.Value * P[1] / 100);
             break;
-        case 84:
+        case csLifeDrain:
             if (!IsLiving(t)) fails();
             break;
-        case 87:
+        case csTransformation:
             if (IsLiving(t))
                 versus(L * P[0] / 100, u.Level * P[1] / 100);
             else
                 fails();
             break;
-        case 92:
-            if (t.UnitType == kUndead)
+        case csRot:
+            if (t.UnitType == utUndead)
                 fails();
             else
                 versus(c.Attack.Value * P[0] / 100, u.Defence.Value * P[1] / 100);
             break;
-        case 98:
+        case csManaTheft:
             versus(c.Attack.Value * P[0] / 100, u.Morale * P[1] / 100);
             break;
-        case 118:
-            if (t.UnitType != kUndead) fails();
+        case csDarkPower:
+            if (t.UnitType != utUndead) fails();
             break;
         default:
             break;
@@ -175,6 +189,482 @@ void TFightState::TurnOnOwnSide(int targetSlot) {
     SetAttackOrder(targetSlot, mates[r]);
 }
 
+namespace {
+
+// One combat spell as its effect applies it: the caster C in its slot, the target T in its
+// slot, the spell's parameters P, the caster's effective LEVEL L, and what the effect has done
+// so far (the damage dealt, the after-effect being filled).
+struct TCombatCast {
+    TFightState& Fight;
+    int Slot, Target;
+    int32_t ID;
+    TUnit& C;
+    TUnit& T;
+    const TUnitStats& U;  // the target's effective block, as it stands at each step
+    const int16_t* P;
+    int32_t L;
+    int32_t DamageDone = 0;
+    std::unique_ptr<TAfterEffect> Effect;
+
+    // Damage: a caster under the self-hit after-effect takes it itself, and then it counts for nothing.
+    void Damage(int32_t d) {
+        if (C.HasEffect(kEffectSelfHit))
+            C.TakeDamage(d);
+        else
+            DamageDone += T.TakeDamage(d);
+    }
+    // The delta of the spell's after-effect, made at its first use.
+    TUnitStats& Delta() {
+        if (!Effect) {
+            Effect = std::make_unique<TAfterEffect>();
+            Effect->EffectID = ID;
+        }
+        return Effect->Delta;
+    }
+    // "X := v": the delta that makes the target's X read v while the effect lasts.
+    static void SetTo(int16_t& field, int16_t current, int32_t v) { AddDelta(field, v - current); }
+    void AddEffect() {
+        Delta();
+        T.AddEffect(Effect.release());
+    }
+    static int32_t MaxOf(const TUnit& u, const TUnitStat& s) { return int32_t(u.Stats.GetMax(s)); }
+    // The spell strike of the spell-strike kinds: a blow of the spell's share of the caster's attack.
+    int16_t Strike() const {
+        int32_t a = ScaleByDifficulty(C.GetPlayer(), (P[0] / 100) * C.Stats.Attack.Value + (C.Stats.Morale + 5) / 10 - 5);
+        int32_t g = RandomGauss(Base::GameRandom, a);
+        int32_t r = ScaleByDifficulty(T.GetPlayer(), (P[1] / 100) * T.Stats.Defence.Value * (T.DefenceBonus + 100) / 100);
+        return int16_t(g - r);
+    }
+};
+
+// An effect; false when the spell does nothing and earns nothing.
+using TCombatEffect = bool (*)(TCombatCast&);
+
+struct TCombatEffectEntry {
+    int32_t Kind;
+    TCombatEffect Effect;
+};
+
+bool Marker(TCombatCast& k) {
+    k.AddEffect();  // a marker the unit rules read
+    return true;
+}
+
+bool BoltDamage(TCombatCast& k) {
+    k.Damage(Rand(k.L * k.P[1] / 100) + k.L * k.P[1] / 100 + k.P[0]);
+    return true;
+}
+
+bool Transformation(TCombatCast& k) {
+    const TUnitPrototype* form = FindUnitPrototype(k.P[2]);
+    if (!form) return false;  // no such creature
+    const TUnitStats& p = form->Stats;
+    TUnitStats& d = k.Delta();
+    for (int i = 0; i < TUnitStats::kStatCount; ++i) {
+        const TUnitStat& ps = p.Stat(i);
+        const TUnitStat& us = k.U.Stat(i);
+        int32_t value = ps.Every != 0 ? (p.Level - 1) / ps.Every * ps.Delta + ps.Base : ps.Base;
+        TUnitStat& ds = d.Stat(i);
+        AddDelta(ds.Value, value - us.Value);
+        AddDelta(ds.Base, ps.Base - us.Base);
+        AddDelta(ds.Delta, ps.Delta - us.Delta);
+        AddDelta(ds.Every, ps.Every - us.Every);
+    }
+    // A second transformation keeps the unit's own definition as the one to go back to.
+    if (!k.T.SavedPrototype) k.T.SavedPrototype = k.T.Prototype;
+    k.T.Prototype = form;
+    k.T.Name.assign(form->Name, strnlen(form->Name, sizeof form->Name));
+    k.AddEffect();
+    return true;
+}
+
+bool Lure(TCombatCast& k) {
+    TFightState& f = k.Fight;
+    if (k.Target >= kFightSideSlots) {
+        for (int s = 0; s < f.AttackerCount(); ++s)
+            if (f.IsUnitAlive(s) && f.Orders[s].Target >= kFightSideSlots) f.Orders[s].Target = k.Target;
+    } else {
+        for (int s = kFightSideSlots; s < f.DefenderCount() + kFightSideSlots; ++s)
+            if (f.IsUnitAlive(s) && f.Orders[s].Target >= 0 && f.Orders[s].Target < kFightSideSlots)
+                f.Orders[s].Target = k.Target;
+    }
+    return true;
+}
+
+bool TimeStop(TCombatCast& k) {
+    for (int s = 0; s < kFightSlots; ++s)
+        if (s != k.Slot && k.Fight.IsUnitAlive(s)) {
+            TUnit* other = k.Fight.GetUnit(s);
+            other->ChangeActionPoints(-other->Stats.ActionPoints.Value);
+        }
+    k.C.ChangeMana(-k.C.Stats.Mana.Value);
+    return true;
+}
+
+// In the Parts' table order. "P" and "L" as the effect table names them.
+constexpr TCombatEffectEntry kCombatEffects[] = {
+    {csHealingTouch, [](TCombatCast& k) {
+         k.T.ChangeHitPoints(k.L * k.P[1] / 100 + k.P[0]);
+         return true;
+     }},
+    {csStoneSkin, [](TCombatCast& k) {
+         AddDelta(k.Delta().Defence.Value, k.L * k.P[1] / 100 + k.P[0]);
+         AddDelta(k.Delta().CounterAttack.Value, k.L * k.P[3] / 100 + k.P[2]);
+         k.AddEffect();
+         return true;
+     }},
+    {csBattleCry, [](TCombatCast& k) {
+         AddDelta(k.Delta().Attack.Value, k.L * k.P[1] / 100 + k.P[0]);
+         k.AddEffect();
+         k.T.ChangeMorale(k.L * k.P[2] / 100);
+         return true;
+     }},
+    {csQuickness, [](TCombatCast& k) {
+         int32_t v = k.L * k.P[1] / 100 + k.P[0];
+         AddDelta(k.Delta().ActionPoints.Base, v);
+         AddDelta(k.Delta().ActionPoints.Value, v);
+         k.Effect->TurnsLeft = 1;
+         k.AddEffect();
+         k.T.RecalcStats(true);
+         return true;
+     }},
+    {csCryOfTerror, [](TCombatCast& k) {
+         k.Damage(k.L * k.P[3] / 100 + k.P[2]);
+         return true;
+     }},
+    {csFury, [](TCombatCast& k) {
+         AddDelta(k.Delta().Attack.Value, k.L * k.P[1] / 100 + k.P[0]);
+         k.SetTo(k.Delta().Defence.Value, k.U.Defence.Value, k.U.Defence.Value * k.P[2] / 100);
+         k.AddEffect();
+         return true;
+     }},
+    {csRally, [](TCombatCast& k) {
+         k.T.ChangeMorale(k.L * k.P[0] / 100);
+         return true;
+     }},
+    {csStagger, [](TCombatCast& k) {
+         int32_t ap = k.U.ActionPoints.Value;
+         k.T.ChangeActionPoints((k.P[0] - k.L) * ap * k.P[1] / 100 - ap);
+         return true;
+     }},
+    {csDisarm, [](TCombatCast& k) {
+         k.SetTo(k.Delta().Attack.Value, k.U.Attack.Value, k.P[2]);
+         k.SetTo(k.Delta().CounterAttack.Value, k.U.CounterAttack.Value, k.P[3]);
+         k.AddEffect();
+         return true;
+     }},
+    {csBanishUndead, [](TCombatCast& k) {
+         if (k.T.UnitType == utUndead &&
+             RandomContest(ScaleByDifficulty(k.C.GetPlayer(), k.L * k.P[0] / 100),
+                           ScaleByDifficulty(k.T.GetPlayer(), k.U.Level * k.P[1] / 100))) {
+             k.Damage(k.U.HitPoints.Value + k.P[2]);
+             k.C.ChangeMana(k.P[3] - k.C.Stats.Mana.Value);
+         }
+         return true;
+     }},
+    {csSpellWard, Marker},
+    {csDeadlyTouch, [](TCombatCast& k) {
+         AddDelta(k.T.BaseStats.HitPoints.Value, -(k.U.HitPoints.Value - k.P[2]));
+         k.T.RecalcStats(true);
+         return true;
+     }},
+    {csSmite, [](TCombatCast& k) {
+         if (k.T.UnitType == utUndead)
+             k.Damage(Rand(k.L * k.P[3] / 100) + k.P[2]);
+         else
+             k.Damage(Rand(k.L * k.P[5] / 100) + k.P[4]);
+         return true;
+     }},
+    {csLightningArrow, BoltDamage},
+    {csShield, [](TCombatCast& k) {
+         AddDelta(k.Delta().Defence.Value, k.L * k.P[1] / 100 + k.P[0]);
+         k.AddEffect();
+         return true;
+     }},
+    {csEnfeeble, [](TCombatCast& k) {
+         k.SetTo(k.Delta().Attack.Value, k.U.Attack.Value, Quotient(k.U.Attack.Value * k.P[2], k.L * 100));
+         k.SetTo(k.Delta().CounterAttack.Value, k.U.CounterAttack.Value, k.U.CounterAttack.Value * k.P[3] / 100);
+         k.AddEffect();
+         return true;
+     }},
+    {csAcidBolt, [](TCombatCast& k) {
+         k.Damage(Rand(k.L * k.P[4] / 100) + k.L * k.P[3] / 100 + k.P[2]);
+         AddDelta(k.Delta().Defence.Value, -(k.L * k.P[5] / 100));
+         k.AddEffect();
+         return true;
+     }},
+    {csCrush, [](TCombatCast& k) {
+         int32_t d = k.L * k.P[0] / 100 - k.U.Defence.Value * k.P[1] / 100;
+         if (d > 0) k.Damage(d);
+         k.SetTo(k.Delta().Defence.Value, k.U.Defence.Value, k.U.Defence.Value * k.P[2] / 100);
+         k.SetTo(k.Delta().ActionPoints.Value, k.U.ActionPoints.Value, k.U.ActionPoints.Value * k.P[3] / 100);
+         k.AddEffect();
+         return true;
+     }},
+    {csIceSpike, [](TCombatCast& k) {
+         k.Damage(Rand(k.L * k.P[2] / 100) + k.L * k.P[1] / 100 + k.P[0]);
+         AddDelta(k.Delta().CounterAttack.Value, -(k.L * k.P[3] / 100));
+         k.AddEffect();
+         return true;
+     }},
+    {csLifeDrain, [](TCombatCast& k) {
+         TUnit& taker = k.C.HasEffect(kEffectSelfHit) ? k.C : k.T;
+         int32_t lost = taker.TakeDamage(k.L * k.P[0] / 100);
+         k.DamageDone += lost;
+         k.C.ChangeHitPoints(lost);
+         k.T.ChangeMorale(-(k.L * k.P[3] / 100));
+         AddDelta(k.Delta().Attack.Value, -(k.L * k.P[1] / 100));
+         AddDelta(k.Delta().CounterAttack.Value, -(k.L * k.P[2] / 100));
+         k.AddEffect();
+         return true;
+     }},
+    {csManaDrain, [](TCombatCast& k) {
+         k.T.ChangeMana(-k.U.Mana.Value);
+         return true;
+     }},
+    {csMeditation, [](TCombatCast& k) {
+         k.T.ChangeMana(k.MaxOf(k.T, k.U.Mana) - k.U.Mana.Value);
+         k.T.ChangeActionPoints(-k.U.ActionPoints.Value);
+         return true;
+     }},
+    {csTransformation, Transformation},
+    {csLure, Lure},
+    {csCurse, [](TCombatCast& k) {
+         AddDelta(k.Delta().Attack.Value, -(k.L * k.P[3] / 100 + k.P[2]));
+         AddDelta(k.Delta().CounterAttack.Value, -(k.L * k.P[5] / 100 + k.P[4]));
+         k.AddEffect();
+         return true;
+     }},
+    {csDefensiveStance, [](TCombatCast& k) {
+         AddDelta(k.Delta().Defence.Value, k.L * k.P[1] / 100 + k.P[0]);
+         AddDelta(k.Delta().Attack.Value, -(k.L * k.P[3] / 100 + k.P[2]));
+         AddDelta(k.Delta().CounterAttack.Value, -(k.L * k.P[3] / 100 + k.P[2]));
+         k.AddEffect();
+         return true;
+     }},
+    {csPanic, [](TCombatCast& k) {
+         AddDelta(k.Delta().Morale, -(k.L * k.P[0] / 100));
+         AddDelta(k.Delta().Attack.Value, -(k.L * k.P[2] / 100 + k.P[1]));
+         AddDelta(k.Delta().CounterAttack.Value, -(k.L * k.P[4] / 100 + k.P[3]));
+         AddDelta(k.Delta().ActionPoints.Value, k.L * k.P[5] / 100);
+         k.AddEffect();
+         return true;
+     }},
+    {csRot, [](TCombatCast& k) {
+         int32_t f = k.P[2] - k.L * k.P[3] / 100;
+         k.SetTo(k.Delta().Attack.Value, k.U.Attack.Value, f * k.U.Attack.Value * k.P[5] / 100);
+         k.SetTo(k.Delta().CounterAttack.Value, k.U.CounterAttack.Value, f * k.U.CounterAttack.Value * k.P[5] / 100);
+         int32_t hp = k.U.HitPoints.Value;
+         k.Damage(hp - (k.P[2] - k.L * k.P[4] / 100) * hp * k.P[5] / 100);
+         k.AddEffect();
+         return true;
+     }},
+    {csChainLightning, [](TCombatCast& k) {
+         k.T.ChangeActionPoints(-(k.L * k.P[2] / 100));
+         k.Damage(k.L * k.P[3] / 100);
+         AddDelta(k.Delta().CounterAttack.Value, -(k.L * k.P[4] / 100));
+         k.AddEffect();
+         return true;
+     }},
+    {csDistraction, [](TCombatCast& k) {
+         if (k.Fight.Orders[k.Target].Target == k.Slot) k.Fight.ClearOrder(k.Target);
+         return true;
+     }},
+    {csClashOfWills, [](TCombatCast& k) {
+         int32_t diff = k.C.Stats.Morale - k.U.Morale;
+         if (diff < 0)
+             k.C.TakeDamage((k.L * k.P[0] / 100) * -diff * k.P[1] / 100);
+         else
+             k.Damage((k.U.Level * k.P[0] / 100) * diff * k.P[1] / 100);
+         return true;
+     }},
+    {csSecondWind, [](TCombatCast& k) {
+         k.C.ChangeHitPoints(k.C.Stats.ActionPoints.Value * k.P[0] / 100);
+         k.C.ChangeMana(k.C.Stats.ActionPoints.Value * k.P[1] / 100);
+         k.C.BaseStats.ActionPoints.Value = k.P[2];
+         k.C.RecalcStats(true);
+         return true;
+     }},
+    {csParalysis, [](TCombatCast& k) {
+         k.T.BaseStats.ActionPoints.Value = k.P[2];
+         k.T.RecalcStats(true);
+         return true;
+     }},
+    {csManaTheft, [](TCombatCast& k) {
+         int32_t m = k.U.Mana.Value * k.L * k.P[2] / 100;
+         k.T.ChangeMana(-m);
+         k.C.ChangeMana(m);
+         return true;
+     }},
+    {csHolyArmour, [](TCombatCast& k) {
+         AddDelta(k.Delta().Defence.Value, k.U.Level * k.P[1] / 100 + k.P[0]);
+         k.SetTo(k.Delta().ActionPoints.Value, k.U.ActionPoints.Value, k.U.ActionPoints.Value * k.P[2] / 100);
+         k.AddEffect();
+         return true;
+     }},
+    {csMadness, Marker},
+    {csEmpathy, [](TCombatCast& k) {
+         k.T.ChangeMorale(k.C.Stats.Morale - k.P[0]);
+         return true;
+     }},
+    {csSwiftness, [](TCombatCast& k) {
+         int32_t v = k.L * k.P[1] / 100 + k.P[0];
+         AddDelta(k.Delta().ActionPoints.Value, v);
+         AddDelta(k.Delta().ActionPoints.Base, v);
+         k.AddEffect();
+         return true;
+     }},
+    {csBloodFury, [](TCombatCast& k) {
+         AddDelta(k.Delta().Attack.Value, k.P[0]);
+         AddDelta(k.Delta().CounterAttack.Value, k.P[1]);
+         AddDelta(k.Delta().ActionPoints.Value, k.P[4]);
+         k.SetTo(k.Delta().HitPoints.Value, k.U.HitPoints.Value, k.U.HitPoints.Value * k.P[2] / 100);
+         k.SetTo(k.Delta().Morale, k.U.Morale, k.U.Morale * k.P[3] / 100);
+         k.AddEffect();
+         return true;
+     }},
+    {csMagicBlade, [](TCombatCast& k) {
+         int16_t x = k.Strike();
+         if (x > 0) k.Damage(x);
+         return true;
+     }},
+    {csArmourBreak, [](TCombatCast& k) {
+         int16_t x = k.Strike();
+         if (x > 0) {
+             k.Damage(x);
+             AddDelta(k.Delta().Defence.Value, -(k.L * k.P[2] / 100));
+             k.AddEffect();
+         }
+         return true;
+     }},
+    {csCripplingStrike, [](TCombatCast& k) {
+         int16_t x = k.Strike();
+         if (x > 0) {
+             k.Damage(x);
+             k.SetTo(k.Delta().Attack.Value, k.U.Attack.Value, k.U.Attack.Value * (9 - k.L * k.P[2] / 100) / 10);
+             k.SetTo(k.Delta().CounterAttack.Value, k.U.CounterAttack.Value,
+                     k.U.CounterAttack.Value * (9 - k.L * k.P[3] / 100) / 10);
+             k.AddEffect();
+         }
+         return true;
+     }},
+    {csPetrify, [](TCombatCast& k) {
+         k.Damage(k.U.Defence.Value * k.P[0] / 100);
+         k.SetTo(k.Delta().Attack.Value, k.U.Attack.Value, k.U.Attack.Value * k.P[1] / 100);
+         k.SetTo(k.Delta().CounterAttack.Value, k.U.CounterAttack.Value, k.U.CounterAttack.Value * k.P[2] / 100);
+         k.SetTo(k.Delta().Defence.Value, k.U.Defence.Value, k.P[3]);
+         k.AddEffect();
+         return true;
+     }},
+    {csTimeStop, TimeStop},
+    {csIronGuard, [](TCombatCast& k) {
+         k.SetTo(k.Delta().Attack.Value, k.U.Attack.Value, k.U.Attack.Value * k.P[0] / 100);
+         k.SetTo(k.Delta().CounterAttack.Value, k.U.CounterAttack.Value, k.U.CounterAttack.Value * k.P[1] / 100);
+         AddDelta(k.Delta().Defence.Value, k.P[2]);
+         k.AddEffect();
+         return true;
+     }},
+    {csHeroism, [](TCombatCast& k) {
+         k.T.ChangeMorale(k.P[0]);
+         AddDelta(k.Delta().Attack.Value, k.P[1]);
+         AddDelta(k.Delta().CounterAttack.Value, k.P[2]);
+         k.AddEffect();
+         return true;
+     }},
+    {csDarkPact, [](TCombatCast& k) {
+         k.T.ChangeMorale(-k.P[0]);
+         k.Damage(k.P[4]);
+         AddDelta(k.Delta().Attack.Value, k.P[1]);
+         AddDelta(k.Delta().CounterAttack.Value, k.P[2]);
+         AddDelta(k.Delta().Defence.Value, k.P[3]);
+         k.AddEffect();
+         return true;
+     }},
+    {csShatter, [](TCombatCast& k) {
+         k.Damage(k.U.Defence.Value * k.P[0] / 100);
+         k.SetTo(k.Delta().Attack.Value, k.U.Attack.Value, k.U.Attack.Value * k.P[1] / 100);
+         k.SetTo(k.Delta().CounterAttack.Value, k.U.CounterAttack.Value, k.U.CounterAttack.Value * k.P[2] / 100);
+         k.AddEffect();
+         return true;
+     }},
+    {csScatteringShield, Marker},
+    {csRestoration, [](TCombatCast& k) {
+         k.T.BaseStats.CalcLevelValues();
+         k.T.RecalcStats(true);
+         k.C.ChangeMana(-k.C.Stats.Mana.Value);
+         return true;
+     }},
+    {csSunder, [](TCombatCast& k) {
+         AddDelta(k.Delta().Attack.Value, -k.P[2]);
+         AddDelta(k.Delta().CounterAttack.Value, -k.P[3]);
+         AddDelta(k.Delta().Defence.Value, -k.P[4]);
+         k.AddEffect();
+         return true;
+     }},
+    {csSlowness, [](TCombatCast& k) {
+         int32_t divisor = k.L * k.P[2] / 100;
+         if (divisor == 0) return false;  // spell data that divides by nothing
+         int32_t ap = k.U.ActionPoints.Value;
+         k.T.ChangeActionPoints(ap / divisor - ap);
+         AddDelta(k.Delta().Defence.Value, -k.P[3]);
+         k.AddEffect();
+         return true;
+     }},
+    {csBurden, [](TCombatCast& k) {
+         int32_t ap = k.U.ActionPoints.Value;
+         k.T.ChangeActionPoints(ap * k.P[2] / 100 - ap);
+         k.Damage(k.L * k.P[4] / 100 + k.P[3]);
+         return true;
+     }},
+    {csDarkPower, [](TCombatCast& k) {
+         k.T.ChangeHitPoints(k.L * k.P[0] / 100);
+         return true;
+     }},
+    {csFireWall, [](TCombatCast& k) {
+         k.SetTo(k.Delta().Attack.Value, k.U.Attack.Value, k.U.Attack.Value * (9 - k.L * k.P[2] / 100) / 10);
+         k.SetTo(k.Delta().CounterAttack.Value, k.U.CounterAttack.Value,
+                 k.U.CounterAttack.Value * (9 - k.L * k.P[3] / 100) / 10);
+         k.AddEffect();
+         k.Damage(k.U.HitPoints.Value - k.U.HitPoints.Value * (9 - k.L * k.P[4] / 100) / 10);
+         return true;
+     }},
+    {csMirrorImage, [](TCombatCast& k) {
+         k.Fight.AddCasterCopies(k.Slot, k.Target);
+         return true;
+     }},
+    {csWindStrike, [](TCombatCast& k) {
+         k.Damage(Rand(k.L * k.P[4] / 100) + k.L * k.P[3] / 100 + k.P[2]);
+         AddDelta(k.Delta().Attack.Value, -(k.L * k.P[5] / 100));
+         AddDelta(k.Delta().CounterAttack.Value, -(k.L * k.P[6] / 100));
+         k.AddEffect();
+         return true;
+     }},
+    {csTreachery, [](TCombatCast& k) {
+         if (k.C.Stats.Morale * k.P[2] > k.U.Morale * k.P[3]) k.Fight.TurnOnOwnSide(k.Target);
+         return true;
+     }},
+    {csAnnihilation, [](TCombatCast& k) {
+         k.C.ChangeMana(-k.C.Stats.Mana.Value);
+         k.T.ChangeHitPoints(-k.U.HitPoints.Value);
+         return true;
+     }},
+    {csFireball, BoltDamage},
+    {csSacrifice, [](TCombatCast& k) {
+         k.T.ChangeHitPoints(k.MaxOf(k.T, k.U.HitPoints) - k.U.HitPoints.Value);
+         k.C.ChangeMana(1 - k.C.Stats.Mana.Value);
+         return true;
+     }},
+};
+
+// The effects by spell ID; none for a number without one.
+constexpr auto kEffectByID = [] {
+    std::array<TCombatEffect, kLastCombatSpell - kFirstCombatSpell + 1> table{};
+    for (const TCombatEffectEntry& e : kCombatEffects) table[size_t(e.Kind - kFirstCombatSpell)] = e.Effect;
+    return table;
+}();
+
+}  // namespace
+
 void TFightState::ApplyCombatSpell(int slot, const TSpellPrototype* spell) {
     TUnit* casterUnit = GetUnit(slot);
     if (!casterUnit) return;
@@ -192,396 +682,12 @@ void TFightState::ApplyCombatSpell(int slot, const TSpellPrototype* spell) {
 
     TUnit& c = *casterUnit;
     TUnit& t = *GetUnit(target);
-    const int16_t* P = spell->Params;
-    const int32_t L = c.Stats.Level;
-    int32_t damageDone = 0;
-    std::unique_ptr<TAfterEffect> effect;
-
-    // Damage: a caster under after-effect 100 takes it itself, and then it counts for nothing.
-    auto damage = [&](int32_t d) {
-        if (c.HasEffect(kEffectSelfHit))
-            c.TakeDamage(d);
-        else
-            damageDone += t.TakeDamage(d);
-    };
-    auto delta = [&]() -> TUnitStats& {
-        if (!effect) {
-            effect = std::make_unique<TAfterEffect>();
-            effect->EffectID = id;
-        }
-        return effect->Delta;
-    };
-    // "X := v": the delta that makes the target's X read v while the effect lasts.
-    auto setTo = [&](int16_t& field, int16_t current, int32_t v) { AddDelta(field, v - current); };
-    auto addEffect = [&] {
-        delta();
-        t.AddEffect(effect.release());
-    };
-    auto maxOf = [](const TUnit& u, const TUnitStat& s) { return int32_t(u.Stats.GetMax(s)); };
-    // The spell strike of 104 to 106: a blow of the spell's share of the caster's attack.
-    auto strike = [&]() -> int16_t {
-        int32_t a = ScaleByDifficulty(c.GetPlayer(), (P[0] / 100) * c.Stats.Attack.Value + (c.Stats.Morale + 5) / 10 - 5);
-        int32_t g = RandomGauss(Base::GameRandom, a);
-        int32_t r = ScaleByDifficulty(t.GetPlayer(), (P[1] / 100) * t.Stats.Defence.Value * (t.DefenceBonus + 100) / 100);
-        return int16_t(g - r);
-    };
-
-    const TUnitStats& u = t.Stats;
-    switch (id) {
-        case 65:
-            t.ChangeHitPoints(L * P[1] / 100 + P[0]);
-            break;
-        case 66:
-            AddDelta(delta().Defence.Value, L * P[1] / 100 + P[0]);
-            AddDelta(delta().CounterAttack.Value, L * P[3] / 100 + P[2]);
-            addEffect();
-            break;
-        case 67:
-            AddDelta(delta().Attack.Value, L * P[1] / 100 + P[0]);
-            addEffect();
-            t.ChangeMorale(L * P[2] / 100);
-            break;
-        case 68: {
-            int32_t v = L * P[1] / 100 + P[0];
-            AddDelta(delta().ActionPoints.Base, v);
-            AddDelta(delta().ActionPoints.Value, v);
-            effect->TurnsLeft = 1;
-            addEffect();
-            t.RecalcStats(true);
-            break;
-        }
-        case 69:
-            damage(L * P[3] / 100 + P[2]);
-            break;
-        case 70:
-            AddDelta(delta().Attack.Value, L * P[1] / 100 + P[0]);
-            setTo(delta().Defence.Value, u.Defence.Value, u.Defence.Value * P[2] / 100);
-            addEffect();
-            break;
-        case 71:
-            t.ChangeMorale(L * P[0] / 100);
-            break;
-        case 72: {
-            int32_t ap = u.ActionPoints.Value;
-            t.ChangeActionPoints((P[0] - L) * ap * P[1] / 100 - ap);
-            break;
-        }
-        case 73:
-            setTo(delta().Attack.Value, u.Attack.Value, P[2]);
-            setTo(delta().CounterAttack.Value, u.CounterAttack.Value, P[3]);
-            addEffect();
-            break;
-        case 74:
-            if (t.UnitType == kUndead &&
-                RandomContest(ScaleByDifficulty(c.GetPlayer(), L * P[0] / 100),
-                              ScaleByDifficulty(t.GetPlayer(), u.Level * P[1] / 100))) {
-                damage(u.HitPoints.Value + P[2]);
-                c.ChangeMana(P[3] - c.Stats.Mana.Value);
-            }
-            break;
-        case 75: case 100: case 113:
-            addEffect();  // a marker the unit rules read
-            break;
-        case 76:
-            AddDelta(t.BaseStats.HitPoints.Value, -(u.HitPoints.Value - P[2]));
-            t.RecalcStats(true);
-            break;
-        case 77:
-            if (t.UnitType == kUndead)
-                damage(Rand(L * P[3] / 100) + P[2]);
-            else
-                damage(Rand(L * P[5] / 100) + P[4]);
-            break;
-        case 78: case 124:
-            damage(Rand(L * P[1] / 100) + L * P[1] / 100 + P[0]);
-            break;
-        case 79:
-            AddDelta(delta().Defence.Value, L * P[1] / 100 + P[0]);
-            addEffect();
-            break;
-        case 80:
-            setTo(delta().Attack.Value, u.Attack.Value, Quotient(u.Attack.Value * P[2], L * 100));
-            setTo(delta().CounterAttack.Value, u.CounterAttack.Value, u.CounterAttack.Value * P[3] / 100);
-            addEffect();
-            break;
-        case 81:
-            damage(Rand(L * P[4] / 100) + L * P[3] / 100 + P[2]);
-            AddDelta(delta().Defence.Value, -(L * P[5] / 100));
-            addEffect();
-            break;
-        case 82: {
-            int32_t d = L * P[0] / 100 - u.Defence.Value * P[1] / 100;
-            if (d > 0) damage(d);
-            setTo(delta().Defence.Value, u.Defence.Value, u.Defence.Value * P[2] / 100);
-            setTo(delta().ActionPoints.Value, u.ActionPoints.Value, u.ActionPoints.Value * P[3] / 100);
-            addEffect();
-            break;
-        }
-        case 83:
-            damage(Rand(L * P[2] / 100) + L * P[1] / 100 + P[0]);
-            AddDelta(delta().CounterAttack.Value, -(L * P[3] / 100));
-            addEffect();
-            break;
-        case 84: {
-            TUnit& taker = c.HasEffect(kEffectSelfHit) ? c : t;
-            int32_t lost = taker.TakeDamage(L * P[0] / 100);
-            damageDone += lost;
-            c.ChangeHitPoints(lost);
-            t.ChangeMorale(-(L * P[3] / 100));
-            AddDelta(delta().Attack.Value, -(L * P[1] / 100));
-            AddDelta(delta().CounterAttack.Value, -(L * P[2] / 100));
-            addEffect();
-            break;
-        }
-        case 85:
-            t.ChangeMana(-u.Mana.Value);
-            break;
-        case 86:
-            t.ChangeMana(maxOf(t, u.Mana) - u.Mana.Value);
-            t.ChangeActionPoints(-u.ActionPoints.Value);
-            break;
-        case 87: {
-            const TUnitPrototype* form = FindUnitPrototype(P[2]);
-            if (!form) return;  // no such creature: the spell does nothing, and earns nothing
-            const TUnitStats& p = form->Stats;
-            TUnitStats& d = delta();
-            for (int k = 0; k < TUnitStats::kStatCount; ++k) {
-                const TUnitStat& ps = p.Stat(k);
-                const TUnitStat& us = u.Stat(k);
-                int32_t value = ps.Every != 0 ? (p.Level - 1) / ps.Every * ps.Delta + ps.Base : ps.Base;
-                TUnitStat& ds = d.Stat(k);
-                AddDelta(ds.Value, value - us.Value);
-                AddDelta(ds.Base, ps.Base - us.Base);
-                AddDelta(ds.Delta, ps.Delta - us.Delta);
-                AddDelta(ds.Every, ps.Every - us.Every);
-            }
-            // A second transformation keeps the unit's own definition as the one to go back to.
-            if (!t.SavedPrototype) t.SavedPrototype = t.Prototype;
-            t.Prototype = form;
-            t.Name.assign(form->Name, strnlen(form->Name, sizeof form->Name));
-            addEffect();
-            break;
-        }
-        case 88:
-            if (target >= kFightSideSlots) {
-                for (int s = 0; s < AttackerCount(); ++s)
-                    if (IsUnitAlive(s) && Orders[s].Target >= kFightSideSlots) Orders[s].Target = target;
-            } else {
-                for (int s = kFightSideSlots; s < DefenderCount() + kFightSideSlots; ++s)
-                    if (IsUnitAlive(s) && Orders[s].Target >= 0 && Orders[s].Target < kFightSideSlots)
-                        Orders[s].Target = target;
-            }
-            break;
-        case 89:
-            AddDelta(delta().Attack.Value, -(L * P[3] / 100 + P[2]));
-            AddDelta(delta().CounterAttack.Value, -(L * P[5] / 100 + P[4]));
-            addEffect();
-            break;
-        case 90:
-            AddDelta(delta().Defence.Value, L * P[1] / 100 + P[0]);
-            AddDelta(delta().Attack.Value, -(L * P[3] / 100 + P[2]));
-            AddDelta(delta().CounterAttack.Value, -(L * P[3] / 100 + P[2]));
-            addEffect();
-            break;
-        case 91:
-            AddDelta(delta().Morale, -(L * P[0] / 100));
-            AddDelta(delta().Attack.Value, -(L * P[2] / 100 + P[1]));
-            AddDelta(delta().CounterAttack.Value, -(L * P[4] / 100 + P[3]));
-            AddDelta(delta().ActionPoints.Value, L * P[5] / 100);
-            addEffect();
-            break;
-        case 92: {
-            int32_t k = P[2] - L * P[3] / 100;
-            setTo(delta().Attack.Value, u.Attack.Value, k * u.Attack.Value * P[5] / 100);
-            setTo(delta().CounterAttack.Value, u.CounterAttack.Value, k * u.CounterAttack.Value * P[5] / 100);
-            int32_t hp = u.HitPoints.Value;
-            damage(hp - (P[2] - L * P[4] / 100) * hp * P[5] / 100);
-            addEffect();
-            break;
-        }
-        case 93:
-            t.ChangeActionPoints(-(L * P[2] / 100));
-            damage(L * P[3] / 100);
-            AddDelta(delta().CounterAttack.Value, -(L * P[4] / 100));
-            addEffect();
-            break;
-        case 94:
-            if (Orders[target].Target == slot) ClearOrder(target);
-            break;
-        case 95: {
-            int32_t diff = c.Stats.Morale - u.Morale;
-            if (diff < 0)
-                c.TakeDamage((L * P[0] / 100) * -diff * P[1] / 100);
-            else
-                damage((u.Level * P[0] / 100) * diff * P[1] / 100);
-            break;
-        }
-        case 96:
-            c.ChangeHitPoints(c.Stats.ActionPoints.Value * P[0] / 100);
-            c.ChangeMana(c.Stats.ActionPoints.Value * P[1] / 100);
-            c.BaseStats.ActionPoints.Value = P[2];
-            c.RecalcStats(true);
-            break;
-        case 97:
-            t.BaseStats.ActionPoints.Value = P[2];
-            t.RecalcStats(true);
-            break;
-        case 98: {
-            int32_t m = u.Mana.Value * L * P[2] / 100;
-            t.ChangeMana(-m);
-            c.ChangeMana(m);
-            break;
-        }
-        case 99:
-            AddDelta(delta().Defence.Value, u.Level * P[1] / 100 + P[0]);
-            setTo(delta().ActionPoints.Value, u.ActionPoints.Value, u.ActionPoints.Value * P[2] / 100);
-            addEffect();
-            break;
-        case 101:
-            t.ChangeMorale(c.Stats.Morale - P[0]);
-            break;
-        case 102: {
-            int32_t v = L * P[1] / 100 + P[0];
-            AddDelta(delta().ActionPoints.Value, v);
-            AddDelta(delta().ActionPoints.Base, v);
-            addEffect();
-            break;
-        }
-        case 103:
-            AddDelta(delta().Attack.Value, P[0]);
-            AddDelta(delta().CounterAttack.Value, P[1]);
-            AddDelta(delta().ActionPoints.Value, P[4]);
-            setTo(delta().HitPoints.Value, u.HitPoints.Value, u.HitPoints.Value * P[2] / 100);
-            setTo(delta().Morale, u.Morale, u.Morale * P[3] / 100);
-            addEffect();
-            break;
-        case 104: {
-            int16_t x = strike();
-            if (x > 0) damage(x);
-            break;
-        }
-        case 105: {
-            int16_t x = strike();
-            if (x > 0) {
-                damage(x);
-                AddDelta(delta().Defence.Value, -(L * P[2] / 100));
-                addEffect();
-            }
-            break;
-        }
-        case 106: {
-            int16_t x = strike();
-            if (x > 0) {
-                damage(x);
-                setTo(delta().Attack.Value, u.Attack.Value, u.Attack.Value * (9 - L * P[2] / 100) / 10);
-                setTo(delta().CounterAttack.Value, u.CounterAttack.Value,
-                      u.CounterAttack.Value * (9 - L * P[3] / 100) / 10);
-                addEffect();
-            }
-            break;
-        }
-        case 107:
-            damage(u.Defence.Value * P[0] / 100);
-            setTo(delta().Attack.Value, u.Attack.Value, u.Attack.Value * P[1] / 100);
-            setTo(delta().CounterAttack.Value, u.CounterAttack.Value, u.CounterAttack.Value * P[2] / 100);
-            setTo(delta().Defence.Value, u.Defence.Value, P[3]);
-            addEffect();
-            break;
-        case 108:
-            for (int s = 0; s < kFightSlots; ++s)
-                if (s != slot && IsUnitAlive(s)) {
-                    TUnit* other = GetUnit(s);
-                    other->ChangeActionPoints(-other->Stats.ActionPoints.Value);
-                }
-            c.ChangeMana(-c.Stats.Mana.Value);
-            break;
-        case 109:
-            setTo(delta().Attack.Value, u.Attack.Value, u.Attack.Value * P[0] / 100);
-            setTo(delta().CounterAttack.Value, u.CounterAttack.Value, u.CounterAttack.Value * P[1] / 100);
-            AddDelta(delta().Defence.Value, P[2]);
-            addEffect();
-            break;
-        case 110:
-            t.ChangeMorale(P[0]);
-            AddDelta(delta().Attack.Value, P[1]);
-            AddDelta(delta().CounterAttack.Value, P[2]);
-            addEffect();
-            break;
-        case 111:
-            t.ChangeMorale(-P[0]);
-            damage(P[4]);
-            AddDelta(delta().Attack.Value, P[1]);
-            AddDelta(delta().CounterAttack.Value, P[2]);
-            AddDelta(delta().Defence.Value, P[3]);
-            addEffect();
-            break;
-        case 112:
-            damage(u.Defence.Value * P[0] / 100);
-            setTo(delta().Attack.Value, u.Attack.Value, u.Attack.Value * P[1] / 100);
-            setTo(delta().CounterAttack.Value, u.CounterAttack.Value, u.CounterAttack.Value * P[2] / 100);
-            addEffect();
-            break;
-        case 114:
-            t.BaseStats.CalcLevelValues();
-            t.RecalcStats(true);
-            c.ChangeMana(-c.Stats.Mana.Value);
-            break;
-        case 115:
-            AddDelta(delta().Attack.Value, -P[2]);
-            AddDelta(delta().CounterAttack.Value, -P[3]);
-            AddDelta(delta().Defence.Value, -P[4]);
-            addEffect();
-            break;
-        case 116: {
-            int32_t divisor = L * P[2] / 100;
-            if (divisor == 0) return;  // spell data that divides by nothing: no effect, no rewards
-            int32_t ap = u.ActionPoints.Value;
-            t.ChangeActionPoints(ap / divisor - ap);
-            AddDelta(delta().Defence.Value, -P[3]);
-            addEffect();
-            break;
-        }
-        case 117: {
-            int32_t ap = u.ActionPoints.Value;
-            t.ChangeActionPoints(ap * P[2] / 100 - ap);
-            damage(L * P[4] / 100 + P[3]);
-            break;
-        }
-        case 118:
-            t.ChangeHitPoints(L * P[0] / 100);
-            break;
-        case 119:
-            setTo(delta().Attack.Value, u.Attack.Value, u.Attack.Value * (9 - L * P[2] / 100) / 10);
-            setTo(delta().CounterAttack.Value, u.CounterAttack.Value, u.CounterAttack.Value * (9 - L * P[3] / 100) / 10);
-            addEffect();
-            damage(u.HitPoints.Value - u.HitPoints.Value * (9 - L * P[4] / 100) / 10);
-            break;
-        case 120:
-            AddCasterCopies(slot, target);
-            break;
-        case 121:
-            damage(Rand(L * P[4] / 100) + L * P[3] / 100 + P[2]);
-            AddDelta(delta().Attack.Value, -(L * P[5] / 100));
-            AddDelta(delta().CounterAttack.Value, -(L * P[6] / 100));
-            addEffect();
-            break;
-        case 122:
-            if (c.Stats.Morale * P[2] > u.Morale * P[3]) TurnOnOwnSide(target);
-            break;
-        case 123:
-            c.ChangeMana(-c.Stats.Mana.Value);
-            t.ChangeHitPoints(-u.HitPoints.Value);
-            break;
-        case 125:
-            t.ChangeHitPoints(maxOf(t, u.HitPoints) - u.HitPoints.Value);
-            c.ChangeMana(1 - c.Stats.Mana.Value);
-            break;
-        default:
-            break;
-    }
+    TCombatCast cast{*this, slot, target, id, c, t, t.Stats, spell->Params, c.Stats.Level, 0, nullptr};
+    if (id >= kFirstCombatSpell && id <= kLastCombatSpell)
+        if (TCombatEffect effect = kEffectByID[size_t(id - kFirstCombatSpell)]; effect && !effect(cast)) return;
 
     c.GainExperience(spell->CastExperience, spell->Level);
-    c.GainExperience(damageDone * RuleConstant(Data2::rcDamageExperience), spell->Level);
+    c.GainExperience(cast.DamageDone * RuleConstant(Data2::rcDamageExperience), spell->Level);
     for (int s = 0; s < kFightSlots; ++s) {
         TUnit* victim = victims[s];
         if (!victim || GetUnit(s) != victim || !victim->IsDead()) continue;

@@ -161,6 +161,9 @@ struct TFightState {
     bool SpellMatches(int slot, const TSpellPrototype* spell, int level, int type) const;
     bool ResistTest(int slot, const TSpellPrototype* spell, bool deterministic);
     void ApplyCombatSpell(int slot, const TSpellPrototype* spell = nullptr);
+    // The effects of the mirror image and of treachery.
+    void AddCasterCopies(int casterSlot, int targetSlot);
+    void TurnOnOwnSide(int targetSlot);
 
     // The planner (fight_planner.cpp).
     void StartAttackerAI();
@@ -176,8 +179,6 @@ struct TFightState {
 private:
     const TSpellPrototype* OrderedSpell(int slot, const TSpellPrototype* spell) const;
     void RemoveScratchUnit(int slot);
-    void AddCasterCopies(int casterSlot, int targetSlot);
-    void TurnOnOwnSide(int targetSlot);
     void StartPlanner(bool attacker);
     void Plan(bool attacker);
 };

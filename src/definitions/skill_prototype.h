@@ -3,13 +3,12 @@
 
 #include <cstdint>
 
+#include "definitions/rule_ids.h"
 #include "definitions/unit_stats.h"
 
 namespace GameData {
 
 constexpr int kFirstSkill = 1, kLastSkill = 64;  // a skill's ID is its bit in the statistics sets
-// The after-effect that holds a learnt skill's temporary change.
-constexpr int32_t kSkillEffectBase = 5000;
 
 struct TSkillPrototype {
     int16_t ID;
@@ -20,7 +19,7 @@ struct TSkillPrototype {
     int32_t SpareValue;  // read and kept; no rule uses it
     TUnitStats PermanentChange;  // added to the base block when learnt
     int32_t Duration;            // turns of the temporary change; 0 or less: none
-    TUnitStats TemporaryChange;  // delta of after-effect kSkillEffectBase + ID
+    TUnitStats TemporaryChange;  // delta of after-effect kEffectSkillBase + ID
 };
 
 }  // namespace GameData

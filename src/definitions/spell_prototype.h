@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "definitions/definition_types.h"
+#include "definitions/rule_ids.h"
 
 namespace GameData {
 
-enum TSpellCategory : int16_t { scMap = 1, scCombat = 2 };
 enum TSpellType : int16_t { stNeutral = 1, stOffensive = 2, stDefensive = 3 };
 
 // Targets a spell may be aimed at (bit set).

@@ -1,3 +1,4 @@
+#include "definitions/rule_ids.h"
 #include "screens/encyclopedia.h"
 
 #include <algorithm>
@@ -27,8 +28,6 @@ constexpr int kTextFont = 4;
 constexpr int kNameFontID = 27;
 constexpr int kDescriptionWidth = 288;
 constexpr int kDescriptionHeight = 190;
-constexpr int kUnitTypeHuman = 1;
-constexpr int kUnitTypeUndead = 4;
 
 // The session's key table, or the game's own bindings while no session runs.
 const THotKey* HotKeys() {
@@ -137,7 +136,7 @@ void TCreaturePediaWindow::BuildCategories() {
             if (index < 0) continue;
             const TUnitPrototype& p = data->UnitPrototypes[index];
             if (p.EncyclopediaPicture == 0) continue;
-            const int category = p.UnitType == kUnitTypeHuman ? kHumans : p.UnitType == kUnitTypeUndead ? kUndead
+            const int category = p.UnitType == utHuman ? kHumans : p.UnitType == utUndead ? kUndead
                                                                                                          : kAnimalsAndMonsters;
             Categories[category].Items.push_back(&p);
         }

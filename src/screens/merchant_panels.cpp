@@ -7,6 +7,7 @@
 
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
+#include "definitions/rule_ids.h"
 #include "engine/dx_group.h"
 #include "engine/font.h"
 #include "engine/sprite.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr int kHireColumns = 7;
 constexpr int kHireVisibleRows = 2;
-constexpr int kUnitTypeHuman = 1;
 
 constexpr int kTavern = 0, kMage = 1, kBattleMaster = 2, kHerbalist = 3;
 
@@ -169,7 +169,7 @@ void TCityWindow::FillTavernPanel() {
     SetTexts(*this, kTavern);
     ValidateSelection();
     auto* innkeeper = dynamic_cast<TInnkeeperMerchant*>(Merchant(kTavern));
-    const bool human = SelectedUnit && SelectedUnit->Prototype && SelectedUnit->Prototype->UnitType == kUnitTypeHuman;
+    const bool human = SelectedUnit && SelectedUnit->Prototype && SelectedUnit->Prototype->UnitType == utHuman;
     ShowPrice(*this, human && innkeeper, innkeeper ? innkeeper->DrinkPrice : 0);
     const int count = City ? City->UnitsForHire.Count() : 0;
     const int rows = count == 0 ? kHireVisibleRows : std::max(kHireVisibleRows, (count - 1) / kHireColumns + 1);

@@ -80,7 +80,7 @@ void TUnit::RecalcStats(bool clamp) {
     CorrectExcess(Stats, BaseStats.Mana, Stats.Mana);
     CorrectExcess(Stats, BaseStats.ActionPoints, Stats.ActionPoints);
 
-    if (Prototype && Prototype->UnitType == 4) Stats.Morale = int16_t(RuleConstant(Data2::rcDefaultMorale));
+    if (Prototype && Prototype->UnitType == utUndead) Stats.Morale = int16_t(RuleConstant(Data2::rcDefaultMorale));
 }
 
 void TUnit::AddEffect(TAfterEffect* effect) {

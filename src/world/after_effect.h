@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "definitions/rule_ids.h"
 #include "platform/stream.h"
 #include "definitions/unit_stats.h"
 
@@ -15,10 +16,6 @@ namespace GameData {
 // Effect ids with a meaning of their own.
 constexpr int32_t kFirstSpellEffect = 1, kLastSpellEffect = 128;  // only the newest of an id counts
 constexpr int32_t kFirstCombatEffect = 65, kLastCombatEffect = 128;  // end with the fight
-constexpr int32_t kEffectTransformation = 87;
-constexpr int32_t kEffectSelfHit = 100;
-constexpr int32_t kEffectOneFightUnit = 120;
-constexpr int32_t kEffectSkillBase = 5000;
 
 struct TAfterEffect {
     static constexpr int kStoredSize = 148;

@@ -1,5 +1,6 @@
 // A group's record, its unit slots, the queries that panels and computer players ask, the
 // notifications and triggers it raises, its camp's cells, and splitting and joining.
+#include "definitions/rule_ids.h"
 #include "world/group.h"
 
 #include <climits>
@@ -23,7 +24,7 @@ namespace GameData {
 namespace {
 
 // Camp variant of groups that hold a creature of one of these classes.
-bool NeedsLargeCamp(int64_t unitType) { return unitType == 2 || unitType == 4 || unitType == 8; }
+bool NeedsLargeCamp(int64_t unitType) { return unitType == utAnimal || unitType == utUndead || unitType == utLargeCamp; }
 constexpr int32_t kLargeCampVariant = 4;
 constexpr int32_t kCampVariants = 5;
 // Saved terrain cost up to which a camp may stand on a cell.

@@ -52,7 +52,7 @@ bool OfClass(int32_t id, const TUnit& u) {
         case 14: case 24: return !IsUndeadUnit(u);
         case 20: case 9: return IsLivingUnit(u);
         case 10: return IsUndeadUnit(u);
-        case 54: return (DefinitionType(u) & kUnitUndead) != 0;
+        case 54: return (DefinitionType(u) & utUndead) != 0;
         default: return true;
     }
 }

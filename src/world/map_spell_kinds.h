@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "definitions/rule_ids.h"
 #include "definitions/spell_prototype.h"
 #include "foundation/random.h"
 #include "world/after_effect.h"
@@ -33,15 +34,13 @@ struct TMapCast {
     int32_t ID() const { return Spell.ID; }
 };
 
-// Unit classes as the effects test them.
-constexpr int64_t kUnitHuman = 1, kUnitAnimal = 2, kUnitUndead = 4;
 // The class of the unit's own definition (a transformed unit keeps its class until it ends).
 int64_t DefinitionType(const TUnit& unit);
 inline bool IsLivingUnit(const TUnit& unit) {
     int64_t t = DefinitionType(unit);
-    return t == kUnitHuman || t == kUnitAnimal;
+    return t == utHuman || t == utAnimal;
 }
-inline bool IsUndeadUnit(const TUnit& unit) { return DefinitionType(unit) == kUnitUndead; }
+inline bool IsUndeadUnit(const TUnit& unit) { return DefinitionType(unit) == utUndead; }
 
 // rnd(m): 0 for m below 1 (no draw), else the next number of the state modulo m.
 int32_t RandomBelow(Base::TRandomState& state, int32_t m);

@@ -52,7 +52,7 @@ bool ApplyRestorationSpell(TMapCast& cast) {
         switch (id) {
             case 3:
                 // The unit's own class, not its definition's.
-                if (u.UnitType != kUnitUndead)
+                if (u.UnitType != utUndead)
                     u.ChangeMorale(L * P[1] / 100 + P[0]);
                 else
                     u.TakeDamage(P[1] * L / 100);
@@ -86,7 +86,7 @@ bool ApplyRestorationSpell(TMapCast& cast) {
                 break;
             }
             case 54:
-                if (!(DefinitionType(u) & kUnitUndead)) continue;
+                if (!(DefinitionType(u) & utUndead)) continue;
                 u.ChangeHitPoints(L * P[0] * (4 - n) / 100);
                 break;
         }

@@ -3,6 +3,7 @@
 // first, because it may come from another machine or a computer player.
 #include <algorithm>
 
+#include "definitions/rule_ids.h"
 #include "world/city.h"
 #include "world/group.h"
 #include "world/player.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr int kDealMerchant[kDealKinds] = {0, 1, 1, 2, 3, 3, 0};
 
 // A unit kind that drinks (humans).
-constexpr int16_t kDrinkingUnitType = 1;
 
 bool IsItem(int32_t id) { return id >= 1 && id <= kPriceEntries; }
 
@@ -143,7 +143,7 @@ int32_t TCity::CheckMerchantDeal(int32_t deal, int32_t unitID, int32_t buyer, in
             price = int64_t(Missing(s, s.HitPoints)) * herbalist.HealingPrice;
             break;
         case kDealDrink:
-            if (!unit->Prototype || unit->Prototype->UnitType != kDrinkingUnitType) return drNotOffered;
+            if (!unit->Prototype || unit->Prototype->UnitType != utHuman) return drNotOffered;
             price = static_cast<const TInnkeeperMerchant&>(*Merchants[0]).DrinkPrice;
             break;
         case kDealSpell:

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 
+#include "definitions/rule_ids.h"
 #include "world/rule_helpers.h"
 #include "world/services_unit_world.h"
 #include "world/unit.h"
@@ -282,13 +283,15 @@ bool TUnit::ResistsSpell(int32_t spellID) const {
     const TSpellPrototype* spell = FindSpellPrototype(spellID);
     if (!spell) return false;
     int32_t level = spell->Level;
-    if ((HasSkill(45) && level <= 2) || (HasSkill(46) && level <= 4) || (HasSkill(47) && level <= 6) || HasSkill(48))
+    if ((HasSkill(kSkillSpellImmunity2) && level <= 2) || (HasSkill(kSkillSpellImmunity4) && level <= 4) ||
+        (HasSkill(kSkillSpellImmunity6) && level <= 6) || HasSkill(kSkillSpellImmunity))
         return true;
     // One look at the after-effects for both kinds of immunity.
     bool offensiveOnly = false;
     for (const TAfterEffect* e : Effects) {
-        if (e->EffectID == 11 || e->EffectID == 75 || e->EffectID == 44) return true;
-        if (e->EffectID == 49 || e->EffectID == 114) offensiveOnly = true;
+        const int32_t id = e->EffectID;
+        if (id == kEffectInaccessibility || id == kEffectSpellWard || id == kEffectLastBastion) return true;
+        if (id == kEffectScatteringShield || id == kEffectOffensiveWard) offensiveOnly = true;
     }
     return offensiveOnly && spell->Type == stOffensive;
 }

@@ -1,3 +1,4 @@
+#include "definitions/rule_ids.h"
 #include "scenario_builder.h"
 
 #include <algorithm>
@@ -235,8 +236,9 @@ TGroup* MapBuilder::Group(int player, int c, int r, std::vector<TUnit*> units, u
         units[i]->Owner = g;
     }
     bool beast = false;
-    for (TUnit* u : units) beast |= u->Prototype && (u->Prototype->UnitType == 2 || u->Prototype->UnitType == 4 ||
-                                                     u->Prototype->UnitType == 8);
+    for (TUnit* u : units)
+        beast |= u->Prototype && (u->Prototype->UnitType == utAnimal || u->Prototype->UnitType == utUndead ||
+                                  u->Prototype->UnitType == utLargeCamp);
     g->CampVariant = beast ? 4 : int32_t(s.Objects.Count() % 4);
     g->ID = s.NewID();
     s.Objects.AddSorted(g, CompareDrawOrder);
