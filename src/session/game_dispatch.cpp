@@ -8,12 +8,13 @@
 // that is not there, a group the player does not own or a number out of range changes nothing and
 // gets the same refusal on every machine.
 #include <algorithm>
+#include <iterator>
 
-#include "world/map_spells.h"
 #include "session/game.h"
 #include "world/city.h"
 #include "world/group.h"
 #include "world/location.h"
+#include "world/map_spells.h"
 #include "world/network_link.h"
 #include "world/player.h"
 #include "world/scenario.h"
@@ -61,6 +62,280 @@ bool FightOnScreen(const TScenario& scenario, const TPlayer& player, const TPlay
     return &player == scenario.ViewingPlayer || (defender && defender == scenario.ViewingPlayer);
 }
 
+// One taken action as its handler carries it out: the session, the scenario, the current
+// player with its selected group, and the action's arguments.
+struct TDispatch {
+    TGame& Game;
+    TScenario& Scenario;
+    TPlayer& Player;
+    TGroup* Selected;
+    const TPlayerAction& Action;
+    const int32_t* Args;
+
+    // A refusal: the kinds whose result comes later (from a walk, a cast, the fight screen) get
+    // theirs at once, so that no poster waits for an answer that never comes.
+    void RefuseAtOnce() const { Player.SetResult(arCannotGo); }
+    void RefusePosted() const { Player.PostResult(arCannotGo); }
+    // The scenario is still the one the action came in: a fight or the mission's end may close it.
+    bool ScenarioStays() const { return Game.Scenario.get() == &Scenario; }
+};
+
+using TActionHandler = void (*)(TDispatch&);
+
+void EndTurn(TDispatch& d) {
+    d.Game.PendingSpell = 0;
+    d.Player.SetResult(arDone);
+    d.Player.EndTurn();
+    TScenario& scenario = d.Scenario;
+    const int count = scenario.Players.Count();
+    scenario.CurrentPlayerIndex = int16_t(count > 0 ? (scenario.CurrentPlayerIndex + 1) % count : 0);
+    if (scenario.CurrentPlayerIndex == 0) scenario.NewDay();
+    d.Game.BeginTurn();
+}
+
+void Fight(TDispatch& d) {
+    TGroup* defender = d.Scenario.FindGroupByID(d.Args[0]);
+    if (!OwnsGroup(d.Player, d.Selected) || !defender || defender == d.Selected || OwnsGroup(d.Player, defender)) {
+        d.RefusePosted();
+        return;
+    }
+    d.Game.FightGroups(d.Selected, defender, FightOnScreen(d.Scenario, d.Player, defender->GetPlayer()));
+    if (d.ScenarioStays()) d.Player.PostResult(arDone);
+}
+
+void Result(TDispatch& d) {
+    TGame& game = d.Game;
+    game.RunPendingConversations();
+    if (!d.ScenarioStays()) return;
+    if (d.Scenario.CityScreenOpen) game.LayoutCityBuildings();
+    const int32_t winner = game.FindWinner();
+    if (winner >= 0) {
+        // The scenario and its players may be gone after this.
+        game.EndMission(winner);
+        return;
+    }
+    if (game.AutoSaveDue) {
+        game.AutoSaveDue = false;
+        game.AutoSave();
+    }
+    d.Player.SetResult(d.Args[0]);
+}
+
+void SelectObject(TDispatch& d) {
+    TPlayer& player = d.Player;
+    TMapObject* object = d.Args[0] ? d.Scenario.FindObjectByID(d.Args[0]) : nullptr;
+    player.SelectObject(object);
+    // With nobody watching, nothing is centred: the answer comes at once.
+    const TPlayer* viewing = d.Scenario.ViewingPlayer;
+    const bool viewersOwnView = &player == viewing && player.Controller == kControllerHuman && object &&
+                                d.Game.IsOnMapScreen(object->X, object->Y);
+    if (object && object->Kind == kMapObjectGroup && viewing && viewing->CanSee(object) && !viewersOwnView)
+        d.Game.CentreMapOn(object->X, object->Y, 0, true);
+    else
+        player.SetResult(arDone);
+}
+
+void MoveGroup(TDispatch& d) {
+    TPlayer& player = d.Player;
+    const TPlayerAction& action = d.Action;
+    const int32_t* args = d.Args;
+    TGroup* group = player.GetActiveGroup();
+    TMapObject* target = d.Scenario.FindObjectByID(args[5]);
+    const bool join = GetActionByte(action, kMoveJoinFlagOffset) != 0;
+    const bool location = GetActionByte(action, kMoveLocationFlagOffset) != 0;
+    const bool refresh = GetActionByte(action, kMoveRefreshFlagOffset) != 0;
+    const int32_t keep = args[4];
+    const int32_t meet = args[2] & 0xFF;
+    const bool toGroup = target && target->Kind == kMapObjectGroup && target != group;
+    if (!OwnsGroup(player, group) || keep < 0) {
+        d.RefuseAtOnce();
+    } else if (join) {
+        if (!toGroup || !OwnsGroup(player, static_cast<TGroup*>(target))) {
+            d.RefuseAtOnce();
+            return;
+        }
+        group->MoveToJoin(static_cast<TGroup*>(target), keep, refresh);
+    } else if (args[2] != 0) {
+        if (!toGroup || (meet != kMeetAttack && meet != kMeetTalk)) {
+            d.RefuseAtOnce();
+            return;
+        }
+        group->MoveToGroup(static_cast<TGroup*>(target), meet, refresh, keep);
+    } else if (location) {
+        if (!IsLocation(target)) {
+            d.RefuseAtOnce();
+            return;
+        }
+        group->MoveToLocation(static_cast<TLocation*>(target), keep, refresh);
+    } else if (!d.Scenario.IsOnMap(args[0], args[1])) {
+        d.RefuseAtOnce();
+    } else {
+        group->MoveTo(args[0], args[1], refresh, keep);
+    }
+}
+
+void CastSpell(TDispatch& d) {
+    const int32_t casterID = d.Args[0], spellID = d.Args[1], column = d.Args[2], row = d.Args[3];
+    if (!OwnsGroup(d.Player, d.Selected) || ValidateMapSpellCast(d.Scenario, casterID, spellID, column, row) < 0) {
+        d.RefuseAtOnce();
+        return;
+    }
+    d.Selected->CastSpell(casterID, spellID, column, row);
+}
+
+void UnfoldOrFoldGroup(TDispatch& d) {
+    TGroup* group = d.Scenario.FindGroupByID(d.Args[0]);
+    if (!OwnsGroup(d.Player, group)) {
+        d.RefuseAtOnce();
+        return;
+    }
+    if (d.Action.Kind == paUnfoldGroup)
+        group->Unfold();
+    else
+        group->Fold();
+}
+
+void MarkUnits(TDispatch& d) {
+    TGroup* selected = d.Selected;
+    uint8_t marks[kGroupSlots];
+    bool valid = OwnsGroup(d.Player, selected);
+    for (int i = 0; i < kGroupSlots; ++i) {
+        marks[i] = GetActionByte(d.Action, kMarkUnitsOffset + i);
+        valid = valid && marks[i] <= 1;
+    }
+    if (!valid) {
+        d.RefusePosted();
+        return;
+    }
+    const int units = selected->GetUnitCount();
+    bool allMarked = units > 0;
+    for (int i = 0; i < units; ++i) allMarked = allMarked && marks[i] != 0;
+    if (allMarked) {
+        d.Player.PostResult(arAllMarked);
+        return;
+    }
+    std::copy(marks, marks + kGroupSlots, selected->SplitMarks);
+    d.Player.PostResult(arDone);
+}
+
+void EnterCity(TDispatch& d) {
+    TScenario& scenario = d.Scenario;
+    TGroup* selected = d.Selected;
+    TCity* city = scenario.FindCityByID(d.Args[0]);
+    if (!city || (selected && !OwnsGroup(d.Player, selected))) {
+        d.RefusePosted();
+        return;
+    }
+    if (city->NoScreen) {
+        TriggerEnter(scenario, city->ID);
+        if (selected) selected->PayEnterCost(city);
+    } else {
+        if (selected) selected->NotifyEnterCity(city);
+        d.Game.EnterCityScreen(city, selected);
+        d.Game.StopMapClickMarker();
+        TriggerEnter(scenario, city->ID);
+    }
+    d.Player.PostResult(arDone);
+}
+
+void AttackCity(TDispatch& d) {
+    TCity* city = d.Scenario.FindCityByID(d.Args[0]);
+    if (!city || !OwnsGroup(d.Player, d.Selected) || d.Player.GetRelationToCity(city) == kRelationSelf) {
+        d.RefusePosted();
+        return;
+    }
+    const int32_t row = FirstDefenderRow(*city);
+    d.Game.FightCity(d.Selected, city, row, FightOnScreen(d.Scenario, d.Player, city->GetOwner()));
+    if (d.ScenarioStays()) d.Player.PostResult(arDone);
+}
+
+void EnterBuilding(TDispatch& d) {
+    TBuilding* building = d.Scenario.FindBuildingByID(d.Args[0]);
+    if (!building || !OwnsGroup(d.Player, d.Selected)) {
+        d.RefusePosted();
+        return;
+    }
+    TriggerEnter(d.Scenario, building->ID);
+    d.Selected->PayEnterCost(building);
+    d.Player.PostResult(arDone);
+}
+
+void LeaveCity(TDispatch& d) {
+    if (!d.Scenario.CityScreenOpen) {
+        d.RefusePosted();
+        return;
+    }
+    d.Game.LeaveCityScreen();
+    d.Player.PostResult(arDone);
+}
+
+void MoveCityUnit(TDispatch& d) {
+    const int32_t* args = d.Args;
+    if (!d.Scenario.CityScreenOpen || args[0] < 0 || args[0] >= kCityUnitLists || args[2] < 0 ||
+        args[2] >= kCityUnitLists) {
+        d.Player.SetResult(arCannotGo);
+        return;
+    }
+    d.Game.MoveCityUnit(args[0], args[1], args[2], args[3]);
+    d.Player.SetResult(arDone);
+}
+
+void FightOrders(TDispatch& d) {
+    // Orders belong to a fight that is being fought; the fight screen reads them.
+    if (d.Scenario.FightRunning && (d.Args[0] == kFightOrdersGiven || d.Args[0] == kFightSideLeaves))
+        d.Game.SetFightOrders(d.Args[0], d.Args + 1);
+}
+
+void SelectMerchant(TDispatch& d) {
+    if (!d.Scenario.CityScreenOpen || d.Args[0] < 0 || d.Args[0] >= kMerchantSlots) {
+        d.RefusePosted();
+        return;
+    }
+    d.Game.SelectCityMerchant(d.Args[0]);
+    d.Player.PostResult(arDone);
+}
+
+void MerchantDeal(TDispatch& d) {
+    const int32_t* args = d.Args;
+    if (!d.Scenario.CityScreenOpen || args[0] < 0 || args[0] >= kMerchantDeals ||
+        args[2] != d.Scenario.CurrentPlayerIndex) {
+        d.Player.SetResult(arCannotGo);
+        return;
+    }
+    d.Game.ExecuteMerchantDeal(args[0], args[1], args[2], args[3]);
+    d.Player.SetResult(arDone);
+}
+
+void TalkAnswer(TDispatch& d) {
+    const int32_t answer = d.Args[0];
+    const bool valid = answer == arDone || (answer >= kFirstTalkChoice && answer < kFirstTalkChoice + kTalkChoiceLimit);
+    if (d.Game.TalkDialog && valid) d.Game.CloseTalkDialog(answer);
+}
+
+// The handlers by action kind; a kind without one changes nothing.
+constexpr TActionHandler kActionHandlers[] = {
+    nullptr,            // paNone
+    EndTurn,            // paEndTurn
+    Fight,              // paFight
+    Result,             // paResult
+    SelectObject,       // paSelectObject
+    MoveGroup,          // paMoveGroup
+    CastSpell,          // paCastSpell
+    UnfoldOrFoldGroup,  // paUnfoldGroup
+    UnfoldOrFoldGroup,  // paFoldGroup
+    MarkUnits,          // paMarkUnits
+    EnterCity,          // paEnterCity
+    AttackCity,         // paAttackCity
+    EnterBuilding,      // paEnterBuilding
+    LeaveCity,          // paLeaveCity
+    MoveCityUnit,       // paMoveCityUnit
+    FightOrders,        // paFightOrders
+    SelectMerchant,     // paSelectMerchant
+    MerchantDeal,       // paMerchantDeal
+    TalkAnswer,         // paTalkAnswer
+};
+static_assert(std::size(kActionHandlers) == paTalkAnswer + 1, "one handler slot per action kind");
+
 }  // namespace
 
 int32_t TGame::FindWinner() const {
@@ -104,234 +379,10 @@ void TGame::ProcessPlayerAction() {
         ~Depth() { --depth; }
     } depth(dispatchDepth_);
 
-    TPlayer& player = *current;
-    TGroup* selected = player.GetSelectedGroup();
-    const int32_t* args = action.Args;
-    // A refusal: the kinds whose result comes later (from a walk, a cast, the fight screen) get
-    // theirs at once, so that no poster waits for an answer that never comes.
-    auto refuseAtOnce = [&] { player.SetResult(arCannotGo); };
-    auto refusePosted = [&] { player.PostResult(arCannotGo); };
-
-    switch (action.Kind) {
-        case paEndTurn: {
-            PendingSpell = 0;
-            player.SetResult(arDone);
-            player.EndTurn();
-            const int count = scenario.Players.Count();
-            scenario.CurrentPlayerIndex = int16_t(count > 0 ? (scenario.CurrentPlayerIndex + 1) % count : 0);
-            if (scenario.CurrentPlayerIndex == 0) scenario.NewDay();
-            BeginTurn();
-            break;
-        }
-        case paFight: {
-            TGroup* defender = scenario.FindGroupByID(args[0]);
-            if (!OwnsGroup(player, selected) || !defender || defender == selected || OwnsGroup(player, defender)) {
-                refusePosted();
-                break;
-            }
-            FightGroups(selected, defender, FightOnScreen(scenario, player, defender->GetPlayer()));
-            if (Scenario.get() == &scenario) player.PostResult(arDone);
-            break;
-        }
-        case paResult: {
-            RunPendingConversations();
-            if (Scenario.get() != &scenario) break;
-            if (scenario.CityScreenOpen) LayoutCityBuildings();
-            const int32_t winner = FindWinner();
-            if (winner >= 0) {
-                // The scenario and its players may be gone after this.
-                EndMission(winner);
-                break;
-            }
-            if (AutoSaveDue) {
-                AutoSaveDue = false;
-                AutoSave();
-            }
-            player.SetResult(args[0]);
-            break;
-        }
-        case paSelectObject: {
-            TMapObject* object = args[0] ? scenario.FindObjectByID(args[0]) : nullptr;
-            player.SelectObject(object);
-            // With nobody watching, nothing is centred: the answer comes at once.
-            const TPlayer* viewing = scenario.ViewingPlayer;
-            const bool viewersOwnView = &player == viewing && player.Controller == kControllerHuman &&
-                                        object && IsOnMapScreen(object->X, object->Y);
-            if (object && object->Kind == kMapObjectGroup && viewing && viewing->CanSee(object) && !viewersOwnView)
-                CentreMapOn(object->X, object->Y, 0, true);
-            else
-                player.SetResult(arDone);
-            break;
-        }
-        case paMoveGroup: {
-            TGroup* group = player.GetActiveGroup();
-            TMapObject* target = scenario.FindObjectByID(args[5]);
-            const bool join = GetActionByte(action, kMoveJoinFlagOffset) != 0;
-            const bool location = GetActionByte(action, kMoveLocationFlagOffset) != 0;
-            const bool refresh = GetActionByte(action, kMoveRefreshFlagOffset) != 0;
-            const int32_t keep = args[4];
-            const int32_t meet = args[2] & 0xFF;
-            const bool toGroup = target && target->Kind == kMapObjectGroup && target != group;
-            if (!OwnsGroup(player, group) || keep < 0) {
-                refuseAtOnce();
-            } else if (join) {
-                if (!toGroup || !OwnsGroup(player, static_cast<TGroup*>(target))) {
-                    refuseAtOnce();
-                    break;
-                }
-                group->MoveToJoin(static_cast<TGroup*>(target), keep, refresh);
-            } else if (args[2] != 0) {
-                if (!toGroup || (meet != kMeetAttack && meet != kMeetTalk)) {
-                    refuseAtOnce();
-                    break;
-                }
-                group->MoveToGroup(static_cast<TGroup*>(target), meet, refresh, keep);
-            } else if (location) {
-                if (!IsLocation(target)) {
-                    refuseAtOnce();
-                    break;
-                }
-                group->MoveToLocation(static_cast<TLocation*>(target), keep, refresh);
-            } else if (!scenario.IsOnMap(args[0], args[1])) {
-                refuseAtOnce();
-            } else {
-                group->MoveTo(args[0], args[1], refresh, keep);
-            }
-            break;
-        }
-        case paCastSpell: {
-            const int32_t casterID = args[0], spellID = args[1], column = args[2], row = args[3];
-            if (!OwnsGroup(player, selected) || ValidateMapSpellCast(scenario, casterID, spellID, column, row) < 0) {
-                refuseAtOnce();
-                break;
-            }
-            selected->CastSpell(casterID, spellID, column, row);
-            break;
-        }
-        case paUnfoldGroup:
-        case paFoldGroup: {
-            TGroup* group = scenario.FindGroupByID(args[0]);
-            if (!OwnsGroup(player, group)) {
-                refuseAtOnce();
-                break;
-            }
-            if (action.Kind == paUnfoldGroup)
-                group->Unfold();
-            else
-                group->Fold();
-            break;
-        }
-        case paMarkUnits: {
-            uint8_t marks[kGroupSlots];
-            bool valid = OwnsGroup(player, selected);
-            for (int i = 0; i < kGroupSlots; ++i) {
-                marks[i] = GetActionByte(action, kMarkUnitsOffset + i);
-                valid = valid && marks[i] <= 1;
-            }
-            if (!valid) {
-                refusePosted();
-                break;
-            }
-            const int units = selected->GetUnitCount();
-            bool allMarked = units > 0;
-            for (int i = 0; i < units; ++i) allMarked = allMarked && marks[i] != 0;
-            if (allMarked) {
-                player.PostResult(arAllMarked);
-                break;
-            }
-            std::copy(marks, marks + kGroupSlots, selected->SplitMarks);
-            player.PostResult(arDone);
-            break;
-        }
-        case paEnterCity: {
-            TCity* city = scenario.FindCityByID(args[0]);
-            if (!city || (selected && !OwnsGroup(player, selected))) {
-                refusePosted();
-                break;
-            }
-            if (city->NoScreen) {
-                TriggerEnter(scenario, city->ID);
-                if (selected) selected->PayEnterCost(city);
-            } else {
-                if (selected) selected->NotifyEnterCity(city);
-                EnterCityScreen(city, selected);
-                StopMapClickMarker();
-                TriggerEnter(scenario, city->ID);
-            }
-            player.PostResult(arDone);
-            break;
-        }
-        case paAttackCity: {
-            TCity* city = scenario.FindCityByID(args[0]);
-            if (!city || !OwnsGroup(player, selected) || player.GetRelationToCity(city) == kRelationSelf) {
-                refusePosted();
-                break;
-            }
-            const int32_t row = FirstDefenderRow(*city);
-            FightCity(selected, city, row, FightOnScreen(scenario, player, city->GetOwner()));
-            if (Scenario.get() == &scenario) player.PostResult(arDone);
-            break;
-        }
-        case paEnterBuilding: {
-            TBuilding* building = scenario.FindBuildingByID(args[0]);
-            if (!building || !OwnsGroup(player, selected)) {
-                refusePosted();
-                break;
-            }
-            TriggerEnter(scenario, building->ID);
-            selected->PayEnterCost(building);
-            player.PostResult(arDone);
-            break;
-        }
-        case paLeaveCity:
-            if (!scenario.CityScreenOpen) {
-                refusePosted();
-                break;
-            }
-            LeaveCityScreen();
-            player.PostResult(arDone);
-            break;
-        case paMoveCityUnit:
-            if (!scenario.CityScreenOpen || args[0] < 0 || args[0] >= kCityUnitLists || args[2] < 0 ||
-                args[2] >= kCityUnitLists) {
-                player.SetResult(arCannotGo);
-                break;
-            }
-            MoveCityUnit(args[0], args[1], args[2], args[3]);
-            player.SetResult(arDone);
-            break;
-        case paFightOrders:
-            // Orders belong to a fight that is being fought; the fight screen reads them.
-            if (scenario.FightRunning && (args[0] == kFightOrdersGiven || args[0] == kFightSideLeaves))
-                SetFightOrders(args[0], args + 1);
-            break;
-        case paSelectMerchant:
-            if (!scenario.CityScreenOpen || args[0] < 0 || args[0] >= kMerchantSlots) {
-                refusePosted();
-                break;
-            }
-            SelectCityMerchant(args[0]);
-            player.PostResult(arDone);
-            break;
-        case paMerchantDeal:
-            if (!scenario.CityScreenOpen || args[0] < 0 || args[0] >= kMerchantDeals ||
-                args[2] != scenario.CurrentPlayerIndex) {
-                player.SetResult(arCannotGo);
-                break;
-            }
-            ExecuteMerchantDeal(args[0], args[1], args[2], args[3]);
-            player.SetResult(arDone);
-            break;
-        case paTalkAnswer: {
-            const int32_t answer = args[0];
-            const bool valid =
-                answer == arDone || (answer >= kFirstTalkChoice && answer < kFirstTalkChoice + kTalkChoiceLimit);
-            if (TalkDialog && valid) CloseTalkDialog(answer);
-            break;
-        }
-        default:
-            break;
-    }
+    const int32_t kind = action.Kind;
+    if (kind < 0 || kind >= int32_t(std::size(kActionHandlers)) || !kActionHandlers[kind]) return;
+    TDispatch dispatch{*this, scenario, *current, current->GetSelectedGroup(), action, action.Args};
+    kActionHandlers[kind](dispatch);
 }
 
 }  // namespace Main
