@@ -10,6 +10,71 @@ namespace GameData {
 // Where a spell is cast: only a combat spell has an effect in a fight.
 enum TSpellClass : int16_t { scMap = 1, scCombat = 2 };
 
+// The map spells by their effect; a spell's ID selects it.
+enum TMapSpellKind : int32_t {
+    msHealing = 1,
+    msProtectiveCircle = 2,
+    msCourage = 3,
+    msSpeed = 4,
+    msCryOfTerror = 5,
+    msFury = 6,
+    msWaveOfCourage = 7,
+    msEarthquake = 8,
+    msWeakness = 9,
+    msBanishUndead = 10,
+    msInaccessibility = 11,
+    msFullHealth = 12,
+    msBlindness = 13,
+    msLightning = 14,
+    msStoneShield = 15,
+    msFog = 16,
+    msIceBolt = 17,
+    msStorm = 18,
+    msHail = 19,
+    msLifeDrain = 20,
+    msTeleport = 21,
+    msMeditation = 22,
+    msSummonWolf = 23,
+    msCrushingBlow = 24,
+    msEagleEye = 25,
+    msHolyGround = 26,
+    msBattleMadness = 27,
+    msDouble = 28,
+    msShackles = 29,
+    msEncouragement = 30,
+    msMeteorShower = 31,
+    msRenewal = 32,
+    msClairvoyance = 33,
+    msManaDrain = 34,
+    msInertia = 35,
+    msDomination = 36,
+    msBanner = 37,
+    msFarsight = 38,
+    msBloodFury = 39,
+    msMagicBlade = 40,
+    msArmourBreak = 41,
+    msCripplingStrike = 42,
+    msTreason = 43,
+    msLastBastion = 44,
+    msTremors = 45,
+    msBattleSong = 46,
+    msSummonPack = 47,
+    msWhirlwind = 48,
+    msScatteringShield = 49,
+    msRaiseSkeleton = 50,
+    msConfusion = 51,
+    msSlowness = 52,
+    msBurden = 53,
+    msDarkPower = 54,
+    msFireWall = 55,
+    msMirrorCompany = 56,
+    msWindStrike = 57,
+    msShadowCloak = 58,
+    msSummonGuardian = 59,
+    msFireball = 60,
+    msSummonSpirit = 61,
+};
+
 // The combat spells by their effect; a spell's ID selects it. The fight's twin of a map spell is
 // numbered 64 higher.
 enum TCombatSpellKind : int32_t {
@@ -77,14 +142,14 @@ enum TCombatSpellKind : int32_t {
 };
 
 // After-effect IDs that a rule reads. A spell's after-effect carries the spell's ID.
-constexpr int32_t kEffectInaccessibility = 11;    // immune to every spell (map spell 11)
-constexpr int32_t kEffectLastBastion = 44;        // immune to every spell (map spell 44)
-constexpr int32_t kEffectScatteringShield = 49;   // immune to offensive spells (map spell 49)
-constexpr int32_t kEffectSpellWard = csSpellWard; // immune to every spell
-constexpr int32_t kEffectTransformation = csTransformation;
-constexpr int32_t kEffectSelfHit = csMadness;
-constexpr int32_t kEffectOffensiveWard = 114;          // immune to offensive spells
-constexpr int32_t kEffectOneFightUnit = csMirrorImage;
+constexpr int32_t kEffectInaccessibility = msInaccessibility;    // immune to every spell
+constexpr int32_t kEffectLastBastion = msLastBastion;            // immune to every spell
+constexpr int32_t kEffectSpellWard = csSpellWard;                // immune to every spell
+constexpr int32_t kEffectScatteringShield = msScatteringShield;  // immune to offensive spells
+constexpr int32_t kEffectOffensiveWard = 114;                    // immune to offensive spells
+constexpr int32_t kEffectTransformation = csTransformation;      // the unit's form goes back when it ends
+constexpr int32_t kEffectSelfHit = csMadness;                    // the unit's blows hit itself
+constexpr int32_t kEffectOneFightUnit = csMirrorImage;           // the unit leaves when the fight ends
 // A skill's after-effect is this plus the skill's ID.
 constexpr int32_t kEffectSkillBase = 5000;
 

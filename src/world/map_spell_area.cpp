@@ -42,7 +42,7 @@ void Strike(TMapCast& cast, TUnit& u, TGroup& group, int dx, int dy, int32_t n, 
     const TUnitStats& s = u.Stats;
     if (id != 18 && u.ResistsSpell(id)) return;
     switch (id) {
-        case 7: {
+        case msWaveOfCourage: {
             TPlayer* own = c.GetPlayer();
             int32_t relation = own ? own->GetRelation(u.GetPlayer()) : kRelationNone;
             bool friendly = relation == kRelationSelf || relation == kRelationFriend;
@@ -52,14 +52,14 @@ void Strike(TMapCast& cast, TUnit& u, TGroup& group, int dx, int dy, int32_t n, 
             u.ChangeMorale(friendly ? n * L * w / 100 : -(w * L * n / 100));
             break;
         }
-        case 8: case 45: {
+        case msEarthquake: case msTremors: {
             int32_t a = RingWeight(dx, dy, P[0], P[1], P[2]);
             int32_t b = RingWeight(dx, dy, P[3], P[4], P[5]);
             u.ChangeActionPoints(s.ActionPoints.Value * a / 100 - s.ActionPoints.Value);
             cast.DamageTotal += u.TakeDamage(b * (L + 3 - n) / 100);
             break;
         }
-        case 18: {
+        case msStorm: {
             int32_t a = RingWeight(dx, dy, P[0], P[1], P[2]);
             int32_t b = RingWeight(dx, dy, P[3], P[4], P[5]);
             int32_t d = RingWeight(dx, dy, P[6], P[7], P[8]);
@@ -71,7 +71,7 @@ void Strike(TMapCast& cast, TUnit& u, TGroup& group, int dx, int dy, int32_t n, 
             u.AddEffect(effect.release());
             break;
         }
-        case 19: {
+        case msHail: {
             if (!CasterContest(c, StormPowerWeight(dx, dy) * L, u, s.Defence.Value)) return;
             int32_t addend = CrossWeight(dx, dy, P[0], P[3], P[1], P[2], P[4]);
             int32_t percent = CrossWeight(dx, dy, P[5], P[8], P[6], P[7], P[9]);
@@ -81,7 +81,7 @@ void Strike(TMapCast& cast, TUnit& u, TGroup& group, int dx, int dy, int32_t n, 
             u.AddEffect(effect.release());
             break;
         }
-        case 26: {
+        case msHolyGround: {
             int32_t addend = SmallCrossWeight(dx, dy, P[3], P[2], P[1]);
             int32_t loss = SmallCrossWeight(dx, dy, P[6], P[5], P[4]);
             auto effect = NewSpellEffect(id, 1);
@@ -91,7 +91,7 @@ void Strike(TMapCast& cast, TUnit& u, TGroup& group, int dx, int dy, int32_t n, 
             u.AddEffect(effect.release());
             break;
         }
-        case 37: {
+        case msBanner: {
             TPlayer* current = cast.Scenario.GetCurrentPlayer();
             int32_t relation = current ? current->GetRelationToGroup(&group) : kRelationNone;
             if (relation == kRelationNeutral) return;
@@ -101,10 +101,10 @@ void Strike(TMapCast& cast, TUnit& u, TGroup& group, int dx, int dy, int32_t n, 
             u.AddEffect(effect.release());
             break;
         }
-        case 46:
+        case msBattleSong:
             u.ChangeMorale(P[0]);
             break;
-        case 55: {
+        case msFireWall: {
             if (IsUndeadUnit(u)) return;
             if (!CasterContest(c, CrushPowerWeight(dx, dy) * c.Stats.Attack.Value, u,
                                CrushResistanceWeight(dx, dy) * s.Defence.Value))
@@ -129,10 +129,10 @@ int32_t CrushResistanceWeight(int dx, int dy) { return kCrushResistance[dy + 2][
 bool ApplyAreaSpell(TMapCast& cast) {
     int reach;
     switch (cast.ID()) {
-        case 7: case 8: case 18: case 19: case 45: case 55:
+        case msWaveOfCourage: case msEarthquake: case msStorm: case msHail: case msTremors: case msFireWall:
             reach = 2;
             break;
-        case 26: case 37: case 46:
+        case msHolyGround: case msBanner: case msBattleSong:
             reach = 1;
             break;
         default:

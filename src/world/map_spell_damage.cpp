@@ -20,8 +20,15 @@ int16_t SpellStrikeRoll(const TMapCast& cast, const TUnit& unit, Base::TRandomSt
 bool ApplyDamageSpell(TMapCast& cast) {
     const int32_t id = cast.ID();
     switch (id) {
-        case 5: case 10: case 14: case 17: case 20: case 24: case 29: case 31:
-        case 40: case 41: case 42: case 43: case 53: case 60:
+        case msCryOfTerror:
+        case msBanishUndead:
+        case msLightning:
+        case msIceBolt:
+        case msLifeDrain:
+        case msCrushingBlow:
+        case msShackles:
+        case msMeteorShower:
+        case msMagicBlade: case msArmourBreak: case msCripplingStrike: case msTreason: case msBurden: case msFireball:
             break;
         default:
             return false;
@@ -44,21 +51,21 @@ bool ApplyDamageSpell(TMapCast& cast) {
         auto damage = [&](int32_t x) { cast.DamageTotal += u.TakeDamage(x); };
         auto contest = [&](int32_t a, int32_t b) { return CasterContest(c, a, u, b); };
         switch (id) {
-            case 5:
+            case msCryOfTerror:
                 if (!contest(c.Stats.Morale * P[0] / 100, s.Defence.Value * P[1] / 100)) continue;
                 damage(P[3] * L * (4 - n) / 100 + P[2]);
                 break;
-            case 10:
+            case msBanishUndead:
                 if (!contest(L * P[0] / 100, s.Level * P[1] / 100)) continue;
                 // Takes the unit to P2 hit points; below that it raises them, lowering the total.
                 damage(s.HitPoints.Value - P[2]);
                 c.ChangeMana(P[3] - c.Stats.Mana.Value);
                 break;
-            case 14:
+            case msLightning:
                 damage(P[0]);
                 u.ChangeActionPoints(-(u.Stats.ActionPoints.Value * P[1] / 100));
                 break;
-            case 17: {
+            case msIceBolt: {
                 if (!contest(c.Stats.Attack.Value * P[0] / 100, s.Defence.Value * P[1] / 100)) continue;
                 damage(Rnd(L * P[4] / 100) + P[3] * L / 100 + P[2]);
                 auto effect = NewSpellEffect(id, L / 4 + 1);
@@ -66,7 +73,7 @@ bool ApplyDamageSpell(TMapCast& cast) {
                 u.AddEffect(effect.release());
                 break;
             }
-            case 20: {
+            case msLifeDrain: {
                 int32_t taken = u.TakeDamage(L * P[0] / 100);
                 cast.DamageTotal += taken;
                 u.ChangeMorale(-(L * P[3] / 100));
@@ -77,7 +84,7 @@ bool ApplyDamageSpell(TMapCast& cast) {
                 u.AddEffect(effect.release());
                 break;
             }
-            case 24: {
+            case msCrushingBlow: {
                 damage(P[0] * s.Defence.Value * (4 - n) / 100);
                 auto effect = NewSpellEffect(id, L / 4 + 1);
                 AddDelta(effect->Delta.Attack.Value, PercentDelta(u.Stats.Attack.Value, P[1]));
@@ -86,17 +93,17 @@ bool ApplyDamageSpell(TMapCast& cast) {
                 u.AddEffect(effect.release());
                 break;
             }
-            case 29:
+            case msShackles:
                 if (!contest(c.Stats.Attack.Value * P[0], s.Defence.Value * P[1])) continue;
                 u.ChangeActionPoints(-(L * P[2] / 100));
                 damage(L * P[3] / 100);
                 break;
-            case 31:
+            case msMeteorShower:
                 if (!contest(c.Stats.Morale * P[0] / 100, s.Morale * P[1] / 100)) continue;
                 // Not part of the damage total: it gives no damage experience.
                 u.TakeDamage(L * P[2] / 100 + L * (c.Stats.Morale - 50) * P[3] / 100);
                 break;
-            case 40: case 41: case 42: {
+            case msMagicBlade: case msArmourBreak: case msCripplingStrike: {
                 int16_t x = SpellStrikeRoll(cast, u, Base::GameRandom);
                 if (x <= 0) continue;
                 damage(x);
@@ -112,7 +119,7 @@ bool ApplyDamageSpell(TMapCast& cast) {
                 }
                 break;
             }
-            case 43: {
+            case msTreason: {
                 int32_t o = mates - s.Attack.Value;
                 int32_t r = Rnd(o * P[1]);
                 int32_t x = r / 100 + P[0] * o * c.Stats.Morale / 5000 - P[2] * s.Defence.Value / 100;
@@ -120,13 +127,13 @@ bool ApplyDamageSpell(TMapCast& cast) {
                 damage(x);
                 break;
             }
-            case 53:
+            case msBurden:
                 if (!contest(P[0] * c.Stats.Attack.Value / 100, P[1] * s.Defence.Value / 100)) continue;
                 // P2 is a plain factor here.
                 u.ChangeActionPoints(s.ActionPoints.Value * P[2] - s.ActionPoints.Value);
                 damage((4 - n) * (L + P[3]));
                 break;
-            case 60:
+            case msFireball:
                 damage(Rnd(L * P[2] / 100) + P[1] * L / 100 + P[0]);
                 break;
         }

@@ -27,16 +27,16 @@ bool ContestValues(const TMapCast& cast, const TUnit& u, int32_t& a, int32_t& b)
     const int16_t* P = cast.P;
     const int32_t L = cast.L;
     switch (cast.ID()) {
-        case 5: a = c.Morale * P[0] / 100, b = s.Defence.Value * P[1] / 100; return true;
-        case 9: case 16: a = L * P[0] / 100, b = s.Defence.Value * P[1] / 100; return true;
-        case 10: case 13: a = L * P[0] / 100, b = s.Level * P[1] / 100; return true;
-        case 17: case 51: case 52: case 53: case 57:
+        case msCryOfTerror: a = c.Morale * P[0] / 100, b = s.Defence.Value * P[1] / 100; return true;
+        case msWeakness: case msFog: a = L * P[0] / 100, b = s.Defence.Value * P[1] / 100; return true;
+        case msBanishUndead: case msBlindness: a = L * P[0] / 100, b = s.Level * P[1] / 100; return true;
+        case msIceBolt: case msConfusion: case msSlowness: case msBurden: case msWindStrike:
             a = c.Attack.Value * P[0] / 100, b = s.Defence.Value * P[1] / 100;
             return true;
-        case 29: a = c.Attack.Value * P[0], b = s.Defence.Value * P[1]; return true;
-        case 30: a = P[0] * c.Attack.Value, b = P[1] * s.Morale; return true;
-        case 31: a = c.Morale * P[0] / 100, b = s.Morale * P[1] / 100; return true;
-        case 34: a = c.Attack.Value * P[0] / 100, b = s.Morale * P[1] / 100; return true;
+        case msShackles: a = c.Attack.Value * P[0], b = s.Defence.Value * P[1]; return true;
+        case msEncouragement: a = P[0] * c.Attack.Value, b = P[1] * s.Morale; return true;
+        case msMeteorShower: a = c.Morale * P[0] / 100, b = s.Morale * P[1] / 100; return true;
+        case msManaDrain: a = c.Attack.Value * P[0] / 100, b = s.Morale * P[1] / 100; return true;
         default: return false;
     }
 }
@@ -49,10 +49,10 @@ bool Estimate(const TMapCast& cast, const TUnit& u) {
 // Whether the unit is of the class the spell asks for (true for spells that ask none).
 bool OfClass(int32_t id, const TUnit& u) {
     switch (id) {
-        case 14: case 24: return !IsUndeadUnit(u);
-        case 20: case 9: return IsLivingUnit(u);
-        case 10: return IsUndeadUnit(u);
-        case 54: return (DefinitionType(u) & utUndead) != 0;
+        case msLightning: case msCrushingBlow: return !IsUndeadUnit(u);
+        case msLifeDrain: case msWeakness: return IsLivingUnit(u);
+        case msBanishUndead: return IsUndeadUnit(u);
+        case msDarkPower: return (DefinitionType(u) & utUndead) != 0;
         default: return true;
     }
 }
@@ -71,13 +71,13 @@ bool AreaWouldAffect(const TMapCast& cast) {
                 if (u->ResistsSpell(id)) continue;
                 const TUnitStats& s = u->Stats;
                 switch (id) {
-                    case 7:
+                    case msWaveOfCourage:
                         if (CasterEstimate(c, c.Stats.Morale + 1, *u, s.Morale)) return true;
                         break;
-                    case 19:
+                    case msHail:
                         if (CasterEstimate(c, StormPowerWeight(dx, dy) * cast.L, *u, s.Defence.Value)) return true;
                         break;
-                    case 55:
+                    case msFireWall:
                         if (!IsUndeadUnit(*u) &&
                             CasterEstimate(c, CrushPowerWeight(dx, dy) * c.Stats.Attack.Value, *u,
                                            CrushResistanceWeight(dx, dy) * s.Defence.Value))
@@ -110,23 +110,39 @@ bool TScenario::SpellWouldAffect(int32_t casterSlot, int32_t spellID, int32_t co
         if (all) return false;
     }
     switch (spellID) {
-        case 18: case 21: case 23: case 28: case 33: case 47: case 48: case 50: case 56: case 61:
+        case msStorm:
+        case msTeleport:
+        case msSummonWolf:
+        case msDouble:
+        case msClairvoyance:
+        case msSummonPack:
+        case msWhirlwind:
+        case msRaiseSkeleton:
+        case msMirrorCompany:
+        case msSummonSpirit:
             return true;
-        case 7: case 8: case 19: case 26: case 37: case 45: case 46: case 55:
+        case msWaveOfCourage:
+        case msEarthquake:
+        case msHail:
+        case msHolyGround:
+        case msBanner:
+        case msTremors:
+        case msBattleSong:
+        case msFireWall:
             return AreaWouldAffect(cast);
-        case 11: case 49:
+        case msInaccessibility: case msScatteringShield:
             if (!g) return false;
             for (TUnit* u : units)
                 if (u->IsAffectedBy(spellID)) return false;
             return true;
-        case 36: {
+        case msDomination: {
             if (!g) return false;
             int32_t resistance = 0;
             for (TUnit* u : units) resistance = u->ResistsSpell(spellID) || u->Hero ? 10000 : resistance + u->Stats.Morale;
             return IsRatioAboveOne(ScaleByDifficulty(c.GetPlayer(), c.Stats.Morale * spell->Params[0] / 100),
                                    ScaleByDifficulty(g->GetPlayer(), resistance * spell->Params[1] / 100));
         }
-        case 43:
+        case msTreason:
             if (units.Count == 1) return false;
             break;
         default:
@@ -136,23 +152,43 @@ bool TScenario::SpellWouldAffect(int32_t casterSlot, int32_t spellID, int32_t co
         const TUnit& u = *unit;
         const bool immune = u.ResistsSpell(spellID);
         switch (spellID) {
-            case 1: case 60: case 14: case 20: case 43:
+            case msHealing: case msFireball: case msLightning: case msLifeDrain: case msTreason:
                 if (!immune && OfClass(spellID, u)) return true;
                 break;
-            case 2: case 3: case 4: case 6: case 12: case 15: case 22: case 25: case 27: case 32: case 35: case 38:
-            case 39: case 44: case 58: case 24: case 54:
+            case msProtectiveCircle:
+            case msCourage:
+            case msSpeed:
+            case msFury:
+            case msFullHealth:
+            case msStoneShield:
+            case msMeditation:
+            case msEagleEye:
+            case msBattleMadness:
+            case msRenewal:
+            case msInertia:
+            case msFarsight:
+            case msBloodFury: case msLastBastion: case msShadowCloak: case msCrushingBlow: case msDarkPower:
                 // The first unit decides, unless it is immune (or not of the class).
                 if (u.IsAffectedBy(spellID)) return false;
                 if (!immune && OfClass(spellID, u)) return true;
                 break;
-            case 5: case 9: case 10: case 17: case 29: case 31: case 34: case 52: case 53: case 57:
+            case msCryOfTerror:
+            case msWeakness:
+            case msBanishUndead:
+            case msIceBolt:
+            case msShackles:
+            case msMeteorShower:
+            case msManaDrain:
+            case msSlowness:
+            case msBurden:
+            case msWindStrike:
                 if (!immune && OfClass(spellID, u) && Estimate(cast, u)) return true;
                 break;
-            case 13: case 16: case 30: case 51:
+            case msBlindness: case msFog: case msEncouragement: case msConfusion:
                 if (u.IsAffectedBy(spellID)) return false;
                 if (!immune && Estimate(cast, u)) return true;
                 break;
-            case 40: case 41: case 42:
+            case msMagicBlade: case msArmourBreak: case msCripplingStrike:
                 if (!immune && AttackEstimate(cast, u) > 0) return true;
                 break;
             default:
@@ -187,26 +223,26 @@ void TScenario::SimulateSpell(TUnit* caster, int32_t spellID, TGroup* target) {
         };
         auto lose = [&](int32_t hp) { u.ChangeHitPoints(-hp); };
         switch (spellID) {
-            case 5:
+            case msCryOfTerror:
                 if (!Estimate(cast, u)) continue;
                 lose(P[3] * L * (4 - n) / 100 + P[2]);
                 break;
-            case 10:
+            case msBanishUndead:
                 if (!IsUndeadUnit(u) || !Estimate(cast, u)) continue;
                 u.ChangeHitPoints(P[2] - s.HitPoints.Value);
                 c.ChangeMana(P[3] - c.Stats.Mana.Value);
                 break;
-            case 14:
+            case msLightning:
                 if (IsUndeadUnit(u)) continue;
                 lose(P[0]);
                 u.ChangeActionPoints(-(s.ActionPoints.Value * P[1] / 100));
                 break;
-            case 17:
+            case msIceBolt:
                 if (!Estimate(cast, u)) continue;
                 lose(Rnd2(L * P[4] / 100) + L * P[3] / 100 + P[2]);
                 AddDelta(fresh(L / 4 + 1).Defence.Value, -(L * P[5] / 100));
                 break;
-            case 20: {
+            case msLifeDrain: {
                 if (!IsLivingUnit(u)) continue;
                 const int32_t before = s.HitPoints.Value;
                 lose(L * P[0] / 100);
@@ -217,7 +253,7 @@ void TScenario::SimulateSpell(TUnit* caster, int32_t spellID, TGroup* target) {
                 AddDelta(d.CounterAttack.Value, -(L * P[2] / 100));
                 break;
             }
-            case 24: {
+            case msCrushingBlow: {
                 if (IsUndeadUnit(u)) continue;
                 lose(P[0] * s.Defence.Value * (4 - n) / 100);
                 TUnitStats& d = fresh(L / 4 + 1);
@@ -225,18 +261,18 @@ void TScenario::SimulateSpell(TUnit* caster, int32_t spellID, TGroup* target) {
                 AddDelta(d.CounterAttack.Value, PercentDelta(s.CounterAttack.Value, P[1]));
                 break;
             }
-            case 29:
+            case msShackles:
                 // The computer players' model: a group-size factor and a counter-attack loss.
                 if (!Estimate(cast, u)) continue;
                 u.ChangeActionPoints(-((4 - n) * L * P[2] / 100));
                 lose((4 - n) * L * P[3] / 100);
                 AddDelta(fresh(1).CounterAttack.Value, -((4 - n) * L * P[4] / 100));
                 break;
-            case 31:
+            case msMeteorShower:
                 if (!Estimate(cast, u)) continue;
                 lose((c.Stats.Morale - 50) * L * P[3] / 100 + L * P[2] / 100);
                 break;
-            case 40: case 41: case 42: {
+            case msMagicBlade: case msArmourBreak: case msCripplingStrike: {
                 int16_t x = SpellStrikeRoll(cast, u, Base::AIRandom);
                 if (x <= 0) continue;
                 lose(x);
@@ -248,7 +284,7 @@ void TScenario::SimulateSpell(TUnit* caster, int32_t spellID, TGroup* target) {
                 }
                 break;
             }
-            case 43: {
+            case msTreason: {
                 int32_t o = mates - s.Attack.Value;
                 int32_t r = o * P[1] > 0 ? Rnd2(o * P[1]) : 0;
                 int32_t x = r / 100 + P[0] * o * c.Stats.Morale / 5000 - P[2] * s.Defence.Value / 100;
@@ -256,15 +292,15 @@ void TScenario::SimulateSpell(TUnit* caster, int32_t spellID, TGroup* target) {
                 lose(x);
                 break;
             }
-            case 48:
+            case msWhirlwind:
                 lose(s.Defence.Value * P[0] / 100);
                 break;
-            case 53:
+            case msBurden:
                 if (!Estimate(cast, u)) continue;
                 u.ChangeActionPoints(s.ActionPoints.Value * (P[2] - 1));
                 u.ChangeHitPoints((L + P[3]) * (n - 4));
                 break;
-            case 57: {
+            case msWindStrike: {
                 if (!Estimate(cast, u)) continue;
                 lose(Rnd2(L * P[4] / 100) + L * P[3] / 100 + P[2]);
                 TUnitStats& d = fresh(L / 4 + 1);
@@ -273,7 +309,7 @@ void TScenario::SimulateSpell(TUnit* caster, int32_t spellID, TGroup* target) {
                 struck = true;
                 break;
             }
-            case 60:
+            case msFireball:
                 lose(Rnd2(L * P[2] / 100) + L * P[1] / 100 + P[0]);
                 break;
             default:

@@ -144,11 +144,11 @@ void Reveal(TMapCast& cast) {
 
 bool ApplyMapChangingSpell(TMapCast& cast) {
     switch (cast.ID()) {
-        case 21: Teleport(cast); return true;
-        case 33: Reveal(cast); return true;
-        case 36: Convert(cast); return true;
-        case 48: Jump(cast); return true;
-        case 57: PushBack(cast); return true;
+        case msTeleport: Teleport(cast); return true;
+        case msClairvoyance: Reveal(cast); return true;
+        case msDomination: Convert(cast); return true;
+        case msWhirlwind: Jump(cast); return true;
+        case msWindStrike: PushBack(cast); return true;
         default: return false;
     }
 }

@@ -32,10 +32,16 @@ void HealingPool(TMapCast& cast) {
 bool ApplyRestorationSpell(TMapCast& cast) {
     const int32_t id = cast.ID();
     switch (id) {
-        case 1:
+        case msHealing:
             HealingPool(cast);
             return true;
-        case 3: case 12: case 22: case 30: case 32: case 34: case 54:
+        case msCourage:
+        case msFullHealth:
+        case msMeditation:
+        case msEncouragement:
+        case msRenewal:
+        case msManaDrain:
+        case msDarkPower:
             break;
         default:
             return false;
@@ -50,21 +56,21 @@ bool ApplyRestorationSpell(TMapCast& cast) {
         if (u.ResistsSpell(id)) continue;
         const TUnitStats& s = u.Stats;
         switch (id) {
-            case 3:
+            case msCourage:
                 // The unit's own class, not its definition's.
                 if (u.UnitType != utUndead)
                     u.ChangeMorale(L * P[1] / 100 + P[0]);
                 else
                     u.TakeDamage(P[1] * L / 100);
                 break;
-            case 12:
+            case msFullHealth:
                 u.ChangeHitPoints(MaxOf(u, s.HitPoints) - s.HitPoints.Value);
                 break;
-            case 22:
+            case msMeditation:
                 u.ChangeMana(MaxOf(u, s.Mana) - s.Mana.Value);
                 u.ChangeActionPoints(-s.ActionPoints.Value);
                 break;
-            case 30:
+            case msEncouragement:
                 if (!CasterContest(c, c.Stats.Attack.Value * P[0], u, s.Morale * P[1])) continue;
                 u.BaseStats.ActionPoints.Value = int16_t(s.ActionPoints.Value * P[2] / 100);
                 u.RecalcStats(true);
@@ -72,20 +78,20 @@ bool ApplyRestorationSpell(TMapCast& cast) {
                 u.ChangeHitPoints(L * P[4] / 100);
                 u.ChangeMorale(s.Level * P[5] / 100);
                 break;
-            case 32:
+            case msRenewal:
                 u.ChangeActionPoints(s.Level * P[0] / 100);
                 u.ChangeMana(MaxOf(u, s.Mana) * P[1] / 100);
                 u.ChangeHitPoints(L * P[2] / 100);
                 u.ChangeMorale(P[3] * (50 - s.Morale) / 100);
                 break;
-            case 34: {
+            case msManaDrain: {
                 if (!CasterContest(c, P[0] * c.Stats.Attack.Value / 100, u, P[1] * s.Morale / 100)) continue;
                 int32_t x = s.Mana.Value * L * P[2] / 100;
                 u.ChangeMana(-x);
                 c.ChangeMana(x);
                 break;
             }
-            case 54:
+            case msDarkPower:
                 if (!(DefinitionType(u) & utUndead)) continue;
                 u.ChangeHitPoints(L * P[0] * (4 - n) / 100);
                 break;

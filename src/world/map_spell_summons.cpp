@@ -122,13 +122,13 @@ void FillWithCopies(TMapCast& cast) {
 
 bool ApplySummonSpell(TMapCast& cast) {
     switch (cast.ID()) {
-        case 23: case 47: case 50: case 59: case 61:
+        case msSummonWolf: case msSummonPack: case msRaiseSkeleton: case msSummonGuardian: case msSummonSpirit:
             SummonCreature(cast);
             return true;
-        case 28:
+        case msDouble:
             CopyCaster(cast);
             return true;
-        case 56:
+        case msMirrorCompany:
             FillWithCopies(cast);
             return true;
         default:

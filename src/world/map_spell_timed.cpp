@@ -9,10 +9,22 @@ bool ApplyTimedSpell(TMapCast& cast) {
     const int32_t id = cast.ID();
     bool fog = false;
     switch (id) {
-        case 13: case 16: case 25: case 38: case 58:
+        case msBlindness: case msFog: case msEagleEye: case msFarsight: case msShadowCloak:
             fog = true;
             break;
-        case 2: case 4: case 6: case 9: case 11: case 15: case 27: case 35: case 39: case 44: case 49: case 51: case 52:
+        case msProtectiveCircle:
+        case msSpeed:
+        case msFury:
+        case msWeakness:
+        case msInaccessibility:
+        case msStoneShield:
+        case msBattleMadness:
+        case msInertia:
+        case msBloodFury:
+        case msLastBastion:
+        case msScatteringShield:
+        case msConfusion:
+        case msSlowness:
             break;
         default:
             return false;
@@ -35,25 +47,25 @@ bool ApplyTimedSpell(TMapCast& cast) {
             return effect->Delta;
         };
         switch (id) {
-            case 2: {
+            case msProtectiveCircle: {
                 TUnitStats& d = fresh(1);
                 AddDelta(d.Defence.Value, L * P[1] / 100 + P[0]);
                 AddDelta(d.CounterAttack.Value, P[3] * L / 100 + P[2]);
                 break;
             }
-            case 4: {
+            case msSpeed: {
                 TUnitStats& d = fresh(1);
                 AddDelta(d.ActionPoints.Base, L * P[1] / 100 + P[0]);
                 AddDelta(d.ActionPoints.Value, P[1] * L / 100 + P[0]);
                 break;
             }
-            case 6: {
+            case msFury: {
                 TUnitStats& d = fresh(L * P[3] / 100);
                 AddDelta(d.Attack.Value, P[1] * L / 100 + P[0]);
                 AddDelta(d.Defence.Value, PercentDelta(s.Defence.Value, P[2]));
                 break;
             }
-            case 9: {
+            case msWeakness: {
                 if (!contest(L * P[0] / 100, s.Defence.Value * P[1] / 100)) continue;
                 if (!IsLivingUnit(u)) continue;
                 TUnitStats& d = fresh(L * P[4] / 100 + 1);
@@ -61,10 +73,10 @@ bool ApplyTimedSpell(TMapCast& cast) {
                 AddDelta(d.CounterAttack.Value, P[3] - s.CounterAttack.Value);
                 break;
             }
-            case 11: case 49:
+            case msInaccessibility: case msScatteringShield:
                 fresh(1);  // a marker that the immunity rules read
                 break;
-            case 13: {
+            case msBlindness: {
                 if (!contest(L * P[0] / 100, s.Level * P[1] / 100)) continue;
                 TUnitStats& d = fresh(1);
                 AddDelta(d.Sight.Value, PercentDelta(s.Sight.Value, P[2]));
@@ -72,17 +84,17 @@ bool ApplyTimedSpell(TMapCast& cast) {
                 AddDelta(d.CounterAttack.Value, PercentDelta(s.CounterAttack.Value, P[4]));
                 break;
             }
-            case 15:
+            case msStoneShield:
                 AddDelta(fresh(1).Defence.Value, L * P[0] / 100 + P[1]);
                 break;
-            case 16:
+            case msFog:
                 if (!contest(L * P[0] / 100, s.Defence.Value * P[1] / 100)) continue;
                 AddDelta(fresh(L).Sight.Value, P[2] - s.Sight.Value);
                 break;
-            case 25:
+            case msEagleEye:
                 AddDelta(fresh(L).Sight.Value, L * P[0] / 100);
                 break;
-            case 27: {
+            case msBattleMadness: {
                 u.ChangeMorale(-(L * P[0] / 100));
                 TUnitStats& d = fresh(1);
                 AddDelta(d.Attack.Value, -(L * P[2] / 100) - P[1]);
@@ -90,14 +102,14 @@ bool ApplyTimedSpell(TMapCast& cast) {
                 AddDelta(d.ActionPoints.Value, P[5] * L / 100);
                 break;
             }
-            case 35:
+            case msInertia:
                 u.ChangeActionPoints(s.ActionPoints.Value * P[2] / 100 - s.ActionPoints.Value);
                 AddDelta(fresh(L / 4 + 1).Defence.Value, L * P[1] / 100 + P[0]);
                 break;
-            case 38:
+            case msFarsight:
                 AddDelta(fresh(P[2]).Sight.Value, P[1] * L / 100 + P[0]);
                 break;
-            case 39: {
+            case msBloodFury: {
                 TUnitStats& d = fresh(L * P[4] / 100);
                 AddDelta(d.CounterAttack.Value, 3);
                 AddDelta(d.Attack.Value, 3);
@@ -107,24 +119,24 @@ bool ApplyTimedSpell(TMapCast& cast) {
                 AddDelta(d.Morale, PercentDelta(s.Morale, P[3]));
                 break;
             }
-            case 44: {
+            case msLastBastion: {
                 TUnitStats& d = fresh(1);
                 AddDelta(d.ActionPoints.Value, P[1] - s.GetMax(s.ActionPoints));
                 AddDelta(d.Defence.Value, P[2] - s.Defence.Value);
                 break;
             }
-            case 51: {
+            case msConfusion: {
                 if (!contest(P[0] * c.Stats.Attack.Value / 100, P[1] * s.Defence.Value / 100)) continue;
                 TUnitStats& d = fresh(L * P[0] / 100 + 1);
                 for (TUnitStat* stat : {&d.Attack, &d.CounterAttack, &d.Defence}) AddDelta(stat->Value, n - 3);
                 break;
             }
-            case 52:
+            case msSlowness:
                 if (!contest(P[0] * c.Stats.Attack.Value / 100, P[1] * s.Defence.Value / 100)) continue;
                 u.ChangeActionPoints(P[2] - s.ActionPoints.Value);
                 AddDelta(fresh(L * P[4] / 100 + 1).ActionPoints.Value, PercentDelta(s.ActionPoints.Value, P[3]));
                 break;
-            case 58: {
+            case msShadowCloak: {
                 TUnitStats& d = fresh(L * P[2] / 100 + 1);
                 AddDelta(d.Sight.Value, P[0] - s.Sight.Value);
                 AddDelta(d.Defence.Value, P[1]);

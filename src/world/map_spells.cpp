@@ -24,11 +24,11 @@ constexpr int kSpellFailedSound = 3;
 // How far around the target other players must see to be told of the cast; -1: nobody is told.
 int32_t NotifyRadius(int32_t id) {
     switch (id) {
-        case 13: case 16: case 21: case 33: case 36: case 58:
+        case msBlindness: case msFog: case msTeleport: case msClairvoyance: case msDomination: case msShadowCloak:
             return -1;
-        case 7: case 8: case 18: case 19: case 45: case 55:
+        case msWaveOfCourage: case msEarthquake: case msStorm: case msHail: case msTremors: case msFireWall:
             return 2;
-        case 26: case 38: case 46:
+        case msHolyGround: case msFarsight: case msBattleSong:
             return 1;
         default:
             return 0;

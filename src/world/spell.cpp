@@ -103,32 +103,47 @@ void TSpell::Start(int32_t sourceX, int32_t sourceY, int32_t targetX, int32_t ta
     uint32_t extra = 0;
     enum { kHalf, kAtEnd, kAfterTravel, kFourFifths, kAtStart, kMidImpact } hit = kHalf;
     switch (p.ID) {
-        case 17: case 40: case 41: case 42: case 43: case 52: case 55: case 60:
-        case 77: case 78: case 81: case 104: case 105: case 106: case 116: case 119: case 124:
+        case msIceBolt:
+        case msMagicBlade:
+        case msArmourBreak:
+        case msCripplingStrike:
+        case msTreason:
+        case msSlowness:
+        case msFireWall:
+        case msFireball:
+        case csSmite:
+        case csLightningArrow:
+        case csAcidBolt:
+        case csMagicBlade:
+        case csArmourBreak:
+        case csCripplingStrike:
+        case csSlowness:
+        case csFireWall:
+        case csFireball:
             TravelLength = travel, ImpactLength = impact, hit = kAfterTravel;
             break;
-        case 98:
+        case csManaTheft:
             CastLength = cast, TravelLength = travel, ImpactLength = 100, hit = kAtEnd;
             break;
-        case 29: case 93:
+        case msShackles: case csChainLightning:
             TravelLength = travel, ImpactLength = impact, hit = kAtEnd;
             break;
-        case 31: case 95:
+        case msMeteorShower: case csClashOfWills:
             TravelLength = travel, ImpactLength = impact, extra = kOrbitFrames, hit = kAtEnd;
             break;
-        case 21:
+        case msTeleport:
             ImpactLength = impact, hit = kFourFifths;
             break;
-        case 33:
+        case msClairvoyance:
             ImpactLength = impact * 2, hit = kAtStart;
             break;
-        case 23:
+        case msSummonWolf:
             CastLength = cast, ImpactLength = impact, hit = kAtEnd;
             break;
-        case 61:
+        case msSummonSpirit:
             ImpactLength = impact, hit = kAtEnd;
             break;
-        case 82:
+        case csCrush:
             // The bolt falls from 300 pixels above and 50 to the right of the target.
             TravelLength = TravelFrames(std::sqrt(50.0f * 50.0f + 300.0f * 300.0f), p.TravelSpeed);
             ImpactLength = impact, hit = kMidImpact;
@@ -185,13 +200,13 @@ bool TSpell::IsImpactVisible() const {
     if (!IsMapSpell()) return true;
     if (!Scenario || !Scenario->ViewingPlayer) return false;
     switch (ID()) {
-        case 7: case 8: case 18: case 19: case 45:
+        case msWaveOfCourage: case msEarthquake: case msStorm: case msHail: case msTremors:
             return IsSquareSeen(2);
-        case 26:
+        case msHolyGround:
             return IsSquareSeen(1);
-        case 21:
+        case msTeleport:
             return IsCellSeen(SourceX / kCellSize, SourceY / kCellSize) || IsCellSeen(TargetColumn, TargetRow);
-        case 33: {
+        case msClairvoyance: {
             const TPlayer* viewer = Scenario->ViewingPlayer;
             const TPlayer* current = Scenario->GetCurrentPlayer();
             if (current == viewer) return true;

@@ -158,27 +158,34 @@ struct Composer {
 
     void MapSpell() {
         switch (p.ID) {
-            case 23:
+            case msSummonWolf:
                 if (uint32_t(f) < spell.CastLength)
                     Plain(f / Repeat(p.CastFrameRepeat), spell.CastSprite, spell.TargetX, spell.TargetY);
                 else
                     Plain(ImpactFrame(f - int32_t(spell.CastLength)), spell.ImpactSprite, spell.TargetX, spell.TargetY);
                 break;
-            case 33: Circle(); break;
-            case 7: Spread(240); break;
-            case 8: case 18: case 19: case 45: Spread(280); break;
-            case 26: Turned(ImpactFrame(f), spell.ImpactSprite, 2, 0, spell.TargetX, spell.TargetY); break;
-            case 57:
+            case msClairvoyance: Circle(); break;
+            case msWaveOfCourage: Spread(240); break;
+            case msEarthquake: case msStorm: case msHail: case msTremors: Spread(280); break;
+            case msHolyGround: Turned(ImpactFrame(f), spell.ImpactSprite, 2, 0, spell.TargetX, spell.TargetY); break;
+            case msWindStrike:
                 Beam(ImpactFrame(f), spell.ImpactSprite, spell.SourceX, spell.SourceY - 20, spell.TargetX,
                      spell.TargetY - 20);
                 break;
-            case 17: case 40: case 41: case 42: case 43: case 52: case 55: case 60:
+            case msIceBolt:
+            case msMagicBlade:
+            case msArmourBreak:
+            case msCripplingStrike:
+            case msTreason:
+            case msSlowness:
+            case msFireWall:
+            case msFireball:
                 Missile(1, 10, false, 0, false, true);
                 break;
-            case 29: Missile(1, 10, true, 10, false, true); break;
-            case 34: Returning(1, 10, true); break;
-            case 31: Volley(1, 15); break;
-            case 21:
+            case msShackles: Missile(1, 10, true, 10, false, true); break;
+            case msManaDrain: Returning(1, 10, true); break;
+            case msMeteorShower: Volley(1, 15); break;
+            case msTeleport:
                 Plain(ImpactFrame(f), spell.ImpactSprite, spell.TargetX, spell.TargetY);
                 Plain(ImpactFrame(f), spell.ImpactSprite, spell.SourceX, spell.SourceY);
                 break;
@@ -190,10 +197,10 @@ struct Composer {
         constexpr float k = 1.4f;
         const int32_t tx = spell.TargetX, ty = spell.TargetY, sx = spell.SourceX, sy = spell.SourceY;
         switch (p.ID) {
-            case 83:
+            case csIceSpike:
                 Beam(ImpactFrame(f), spell.ImpactSprite, sx, sy - 25, tx + (tx - sx) / 3, ty + (ty - sy) / 3 - 10);
                 break;
-            case 82: {
+            case csCrush: {
                 const float angle = (2 * kPi - std::acos(50 / std::sqrt(92500.0f))) + kPi / 2;
                 const int32_t travel = int32_t(spell.TravelLength);
                 if (f < travel) {
@@ -204,14 +211,21 @@ struct Composer {
                 }
                 break;
             }
-            case 77: Missile(k, 25, false, 25, true, false); break;
-            case 78: case 81: case 104: case 105: case 106: case 116: case 119: case 124:
+            case csSmite: Missile(k, 25, false, 25, true, false); break;
+            case csLightningArrow:
+            case csAcidBolt:
+            case csMagicBlade:
+            case csArmourBreak:
+            case csCripplingStrike:
+            case csSlowness:
+            case csFireWall:
+            case csFireball:
                 Missile(k, 25, false, 25, false, false);
                 break;
-            case 98: Returning(k, 25, false); break;
-            case 93: Missile(k, 25, true, 25, false, false); break;
-            case 95: Volley(k, 30); break;
-            case 121: Beam(ImpactFrame(f), spell.ImpactSprite, sx, sy - 30, tx, ty - 30); break;
+            case csManaTheft: Returning(k, 25, false); break;
+            case csChainLightning: Missile(k, 25, true, 25, false, false); break;
+            case csClashOfWills: Volley(k, 30); break;
+            case csWindStrike: Beam(ImpactFrame(f), spell.ImpactSprite, sx, sy - 30, tx, ty - 30); break;
             default: Turned(ImpactFrame(f), spell.ImpactSprite, k, 0, tx, ty); break;
         }
     }
@@ -235,9 +249,13 @@ void TSpell::AddDrawInfo(int32_t kind, int32_t frame, Gfx::TSprite* sprite, floa
     if (!Scenario || !Scenario->ViewingPlayer) return;
     bool seen;
     switch (ID()) {
-        case 7: case 8: case 18: case 19: case 45: seen = IsSquareSeen(2); break;
-        case 26: seen = IsSquareSeen(1); break;
-        case 33:
+        case msWaveOfCourage:
+        case msEarthquake:
+        case msStorm:
+        case msHail:
+        case msTremors: seen = IsSquareSeen(2); break;
+        case msHolyGround: seen = IsSquareSeen(1); break;
+        case msClairvoyance:
             seen = Scenario->ViewingPlayer == Scenario->GetCurrentPlayer() || IsCellSeen(TargetColumn, TargetRow);
             break;
         default:
