@@ -1,3 +1,4 @@
+#include "definitions/screen_size.h"
 #include "frontend/credits_window.h"
 
 #include <memory>
@@ -27,7 +28,7 @@ constexpr int32_t kFirstFontID = 28;
 constexpr int32_t kSecondFontID = 29;
 // The text is drawn in a column centred here, inside the band between the frame's borders.
 constexpr int kTextCentreX = 200;
-constexpr TRect kTextClip{0, 38, 800, 567};
+constexpr TRect kTextClip{0, 38, kScreenWidth, 567};
 // Once the line after the last would start above this, the text has gone.
 constexpr int kTextGoneY = 14;
 
@@ -62,7 +63,7 @@ TCreditsLine CreditsLineOf(const std::string& line) {
 
 TCreditsWindow::TCreditsWindow(DXWin::TDXWindowSystem* system)
     : TGameWindow(system, DXWin::wfModal | DXWin::wfCentered) {
-    SetSize(800, 600);
+    SetSize(kScreenWidth, kScreenHeight);
     OnClick = [this](DXWin::TDXControl*) { Finish(); };
     OnKeyDown = [this](uint32_t& key, uint32_t) {
         if (key == uint32_t(Platform::VK_ESCAPE)) Finish();

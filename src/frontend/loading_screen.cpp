@@ -1,3 +1,4 @@
+#include "definitions/screen_size.h"
 #include "frontend/loading_screen.h"
 
 #include <string>
@@ -24,7 +25,7 @@ Gfx::TSprite* MainDataSprite(int slot) { return Data2::MainData ? Data2::MainDat
 }  // namespace
 
 TLoadingScreen::TLoadingScreen(DXWin::TDXWindowSystem* system) : DXWin::TDXWindow(system, DXWin::wfModal, 0) {
-    SetBounds(TRect{0, 0, 800, 600});
+    SetBounds(TRect{0, 0, kScreenWidth, kScreenHeight});
     SetCursor(MainDataSprite(Data2::msWaitCursor));
     OnDraw = [](Platform::Surface* surface, const TRect&) {
         if (Gfx::TSprite* picture = MainDataSprite(Data2::msLoadingPicture)) picture->Draw(surface, 0, 0, 0, nullptr);

@@ -1,3 +1,4 @@
+#include "definitions/screen_size.h"
 #include "frontend/main_menu.h"
 
 #include <cstdio>
@@ -113,7 +114,7 @@ void DrawRowFrame(Platform::Surface* surface, const TRect& rect, bool hot, bool 
 }
 
 TMainMenu::TMainMenu(DXWin::TDXWindowSystem* system) : DXWin::TDXWindow(system, 0, 0), mainThread_(std::this_thread::get_id()) {
-    SetBounds(TRect{0, 0, 800, 600});
+    SetBounds(TRect{0, 0, kScreenWidth, kScreenHeight});
     Hide();
     for (auto& group : PageGroups) group = new DXWin::TDXGroup(this, this, DXWin::cfEnabled | DXWin::cfVisible);
     CreateMainPage();

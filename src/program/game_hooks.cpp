@@ -1,3 +1,4 @@
+#include "definitions/screen_size.h"
 #include "program/game_hooks.h"
 
 #include <optional>
@@ -108,7 +109,7 @@ void ReloadSurfacesHook() {
 void InitDeviceHook() {
     D3DFrame::TD3DFramework* display = D3DFrame::D3DFramework;
     if (!display) return;
-    display->SetViewport(0, 0, 800, 600);
+    display->SetViewport(0, 0, kScreenWidth, kScreenHeight);
     Platform::Device3DPtr device = display->GetDevice();
     if (!device) return;
     const Platform::Matrix identity;

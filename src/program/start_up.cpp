@@ -1,3 +1,4 @@
+#include "definitions/screen_size.h"
 #include "program/start_up.h"
 
 #include "definitions/archive_set.h"
@@ -54,7 +55,7 @@ void SetStepTrace(TStepTrace trace) { Trace() = std::move(trace); }
 
 bool IsSupportedDisplayMode(const Platform::SurfaceDesc& mode) {
     if (mode.pixelFormat.rgbBitCount != 16) return false;
-    return (mode.width == 640 && mode.height == 480) || (mode.width == 800 && mode.height == 600) ||
+    return (mode.width == 640 && mode.height == 480) || (mode.width == kScreenWidth && mode.height == kScreenHeight) ||
            (mode.width == 1024 && mode.height == 768);
 }
 
@@ -74,14 +75,14 @@ void InitializeGame(void* instance, Platform::ShowCommand show) {
     app.OnDeactivate = DeactivateAppHook;
     Done("window");
 
-    D3DFrame::D3DFramework = new D3DFrame::TD3DFramework(app.Window, kTitle, D3DFrame::D3DF_CREATE3D |
-                                                         D3DFrame::D3DF_NEEDDEFAULTMODE, 800, 600, 16,
-                                                         IsSupportedDisplayMode);
+    D3DFrame::D3DFramework =
+        new D3DFrame::TD3DFramework(app.Window, kTitle, D3DFrame::D3DF_CREATE3D | D3DFrame::D3DF_NEEDDEFAULTMODE,
+                                    kScreenWidth, kScreenHeight, 16, IsSupportedDisplayMode);
     Done("display");
     if (FullScreenSwitch)
-        app.StartFullScreen(-1, 50, 50, 800, 600);
+        app.StartFullScreen(-1, 50, 50, kScreenWidth, kScreenHeight);
     else
-        app.StartWindowed(show, 300, 170, 800, 600);
+        app.StartWindowed(show, 300, 170, kScreenWidth, kScreenHeight);
     Done("show");
 
     if (SoundSwitch) StartSound();

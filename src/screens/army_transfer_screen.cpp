@@ -1,3 +1,4 @@
+#include "definitions/screen_size.h"
 #include "screens/army_transfer_screen.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ bool IsLocked(const TUnit* unit) { return unit && unit->TransferFlags[kTransferL
 
 TTransferWindow::TTransferWindow(DXWin::TDXWindowSystem* system, TScenario* scenario, TTransfer* transfer)
     : TGameWindow(system, DXWin::wfModal | DXWin::wfCentered), Scenario(scenario), Transfer(transfer) {
-    SetBounds(TRect{0, 0, 800, 600});
+    SetBounds(TRect{0, 0, kScreenWidth, kScreenHeight});
     // Every unit the record holds gets a cell: those already on their way but free to come back
     // count among the available ones, and locked units past the limit are shown too.
     int unlockedTransferred = 0;

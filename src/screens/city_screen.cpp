@@ -1,3 +1,4 @@
+#include "definitions/screen_size.h"
 #include "screens/city_screen.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ void ShowControl(DXWin::TDXControl* control, bool visible) {
 }  // namespace
 
 TCityWindow::TCityWindow(DXWin::TDXWindowSystem* system) : DXWin::TDXWindow(system, DXWin::wfCentered, 0) {
-    SetBounds(TRect{0, 0, 800, 600});
+    SetBounds(TRect{0, 0, kScreenWidth, kScreenHeight});
     OnMouseDown = [](int, uint32_t, int, int) {};
     HandleUnitDrag(*this, Drag, [this](int x, int y) { Drop(x, y); }, [this] { UpdatePanels(); });
     OnKeyDown = [this](uint32_t& key, uint32_t) {
@@ -295,7 +296,8 @@ void TCityWindow::LayoutBuildings() {
 
 void TCityWindow::RedrawBackground() {
     if (!IsVisible()) return;
-    if (!Canvas && D3DFrame::D3DFramework) Canvas = D3DFrame::D3DFramework->CreateOffscreenSurface(800, 600);
+    if (!Canvas && D3DFrame::D3DFramework)
+        Canvas = D3DFrame::D3DFramework->CreateOffscreenSurface(kScreenWidth, kScreenHeight);
     if (!Canvas) return;
     Platform::BltFx fx;
     fx.fillColor = 0;
@@ -593,7 +595,7 @@ void TCityWindow::UpdatePanels() {
 void TCityWindow::DrawWindow(Platform::Surface* surface) {
     if (!City || !surface) return;
     if (Canvas) {
-        const TRect screen{X, Y, X + 800, Y + 600};
+        const TRect screen{X, Y, X + kScreenWidth, Y + kScreenHeight};
         surface->Blt(&screen, Canvas.get(), nullptr, Platform::BLT_WAIT, nullptr);
     }
     std::string title = City->Name;

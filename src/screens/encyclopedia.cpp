@@ -1,4 +1,5 @@
 #include "definitions/rule_ids.h"
+#include "definitions/screen_size.h"
 #include "screens/encyclopedia.h"
 
 #include <algorithm>
@@ -69,7 +70,7 @@ std::string DescriptionOverflow(const std::string& wrapped, const std::string& s
 
 TCreaturePediaWindow::TCreaturePediaWindow(DXWin::TDXWindowSystem* system, TScenario* scenario)
     : TGameWindow(system, DXWin::wfModal | DXWin::wfCentered), Scenario(scenario) {
-    SetBounds(TRect{0, 0, 800, 600});
+    SetBounds(TRect{0, 0, kScreenWidth, kScreenHeight});
     NameFont = GlobalFont(kNameFontID);  // one of the fonts the definitions hold throughout
     CloseButton = HotArea(this, 0, 525, 494, 75, "Zavrieť", hkBestiaryClose, [this] { Close(); });
     NextButton = HotArea(this, 744, 57, 40, 432, "Nasledujúca strana", hkBestiaryNextPage, [this] { NextPage(); });

@@ -1,5 +1,6 @@
 // The fight screen's window and the life of a fight on it: the buttons and unit panels made once,
 // the start and the end of a fight, the panels and sprites held while it lasts, its background.
+#include "definitions/screen_size.h"
 #include "screens/fight_dialog.h"
 
 
@@ -27,7 +28,7 @@ using namespace FightArena;
 
 TFightDialog::TFightDialog(DXWin::TDXWindowSystem* system) : TGameWindow(system, 0x110000) {
     SetPosition(0, 0);
-    SetSize(800, 600);
+    SetSize(kScreenWidth, kScreenHeight);
     auto makeButton = [this](int x, int hotKey, const char* hint) {
         auto* b = new DXWin::TDXButton(this, this, 3);
         b->SetPosition(x, 540);
@@ -47,7 +48,7 @@ TFightDialog::TFightDialog(DXWin::TDXWindowSystem* system) : TGameWindow(system,
         auto* panel = new TUnitInfoControl(this, this, left ? kUnitPanelSideFightLeft : kUnitPanelSideFightRight,
                                            DXWin::cfEnabled);
         const int row = slot % kFightSideSlots;
-        panel->SetPosition(left ? 0 : 800 - panel->Width, 200 + 140 * row - panel->Height / 2);
+        panel->SetPosition(left ? 0 : kScreenWidth - panel->Width, 200 + 140 * row - panel->Height / 2);
         panel->SetDetailPosition(left ? 240 : 20, 20);
         panel->PortraitButton->Hint = SessionHotKey(hkFightSlot1 + slot).Hint(FightText("Vyber jednotku"));
         panel->SpellBookButton->Hint = SessionHotKey(hkFightSpellBook).Hint(FightText("Kúzelná kniha"));

@@ -1,4 +1,4 @@
-// TFightDialog: the fight screen. One 800 x 600 window, made once and used for every fight the
+// TFightDialog: the fight screen. One window of the whole screen, made once and used for every fight the
 // viewing player takes part in: each round is a machine of 17 phases stepped once per tick (the
 // attackers' orders, the defenders' orders, a pause, the spells one by one with their animations,
 // the defend orders, walking, both sides' melee, the end of the round). Fights nobody here watches

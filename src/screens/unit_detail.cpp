@@ -1,3 +1,4 @@
+#include "definitions/screen_size.h"
 #include "screens/unit_detail.h"
 
 #include <algorithm>
@@ -87,7 +88,7 @@ std::string AbilityLine(const TUnit& unit, int32_t skillID, int width) {
 
 TUnitDetailWindow::TUnitDetailWindow(DXWin::TDXWindowSystem* system, uint32_t flags)
     : TGameWindow(system, flags | DXWin::wfModal | DXWin::wfCentered) {
-    SetBounds(TRect{0, 0, 800, 600});
+    SetBounds(TRect{0, 0, kScreenWidth, kScreenHeight});
     Background = InterfaceSprite(kUnitDetailBackgroundSprite);
     // Stretched drawing takes the picture from video memory.
     if (Background) Background->MoveToSurface(false);

@@ -1,3 +1,4 @@
+#include "definitions/screen_size.h"
 #include "session/command_pad.h"
 
 #include "engine/sprite.h"
@@ -64,7 +65,7 @@ GameData::TGroup* FindNextGroup(const GameData::TScenario& scenario, bool needsS
 }
 
 TButtonWindow::TButtonWindow(DXWin::TDXWindowSystem* system) : TGameWindow(system, 0) {
-    SetBounds(TRect{655, 455, 800, 600});
+    SetBounds(TRect{655, 455, kScreenWidth, kScreenHeight});
     for (int i = 0; i < pbCount; ++i) {
         auto* button = new DXWin::TDXButton(this, this, DXWin::cfEnabled | DXWin::cfVisible);
         button->SetBounds(TRect{kLayout[i].x, kLayout[i].y, kLayout[i].x + 40, kLayout[i].y + 40});

@@ -1,3 +1,4 @@
+#include "definitions/screen_size.h"
 #include "session/group_panel.h"
 
 #include <cstdlib>
@@ -19,7 +20,7 @@
 namespace Main {
 
 TGroupInfoWindow::TGroupInfoWindow(DXWin::TDXWindowSystem* system) : TGameWindow(system, 0) {
-    SetBounds(TRect{800, 140, 800 + kGroupPanelWidth, 140 + 3 * kGroupPanelRowHeight});
+    SetBounds(TRect{kScreenWidth, 140, kScreenWidth + kGroupPanelWidth, 140 + 3 * kGroupPanelRowHeight});
     // Made from the bottom up, so that each panel's lower edge (its unit's name) lies over the top
     // of the panel below it.
     for (int i = 2; i >= 0; --i) {
@@ -50,13 +51,13 @@ void TGroupInfoWindow::SlideTo(int32_t x, int32_t y, int32_t duration) {
 
 void TGroupInfoWindow::SlideIn() {
     if (WindowState == psIn) return;
-    SlideTo(Side == 2 ? 800 - PanelWidth : 0, Y, kPanelSlideMs);
+    SlideTo(Side == 2 ? kScreenWidth - PanelWidth : 0, Y, kPanelSlideMs);
     WindowState = psIn;
 }
 
 void TGroupInfoWindow::SlideOut() {
     if (WindowState == psOut) return;
-    SlideTo(Side == 2 ? 800 : -PanelWidth, Y, kPanelSlideMs);
+    SlideTo(Side == 2 ? kScreenWidth : -PanelWidth, Y, kPanelSlideMs);
     WindowState = psOut;
 }
 

@@ -1,4 +1,5 @@
 // The adventure-map window: its surface, drawing, scrolling and the per-tick update.
+#include "definitions/screen_size.h"
 #include "session/map_window.h"
 
 #include <algorithm>
@@ -135,7 +136,7 @@ void DrawSpellRadius(Platform::Surface* surface, int32_t x, int32_t y, uint32_t 
 }
 
 TMapWindow::TMapWindow(DXWin::TDXWindowSystem* system) : DXWin::TDXWindow(system, DXWin::wfBackground, 0) {
-    SetBounds(TRect{0, 0, 800, 600});
+    SetBounds(TRect{0, 0, kScreenWidth, kScreenHeight});
     CreateSurface();
     SetCursor(CursorSprite(kCursorNormal));
 }
@@ -409,7 +410,7 @@ void TMapWindow::Update() {
     if (current && !WaitingForScroll && !viewerTurn)
         if (GameData::TGroup* group = current->GetSelectedGroup())
             if (s.ViewingPlayer->CanSee(group))
-                ScrollTo(group->X - (800 - kCentringPanelWidth) / 2, group->Y - 600 / 2);
+                ScrollTo(group->X - (kScreenWidth - kCentringPanelWidth) / 2, group->Y - kScreenHeight / 2);
 
     if (MarkerShown && DXApp::Application && DXApp::Application->TickCount % 5 == 0) {
         ++MarkerFrame;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "definitions/screen_size.h"
 #include "engine/dx_window.h"
 #include "platform/surface.h"
 
@@ -115,7 +116,7 @@ public:
     void LeftClick(int32_t x, int32_t y);
 
     GameData::TScenario* Scenario = nullptr;
-    TRect ViewRect{0, 0, 800, 600};
+    TRect ViewRect{0, 0, kScreenWidth, kScreenHeight};
     Platform::SurfacePtr MapSurface;
     bool RedrawAll = true;
     bool Dragging = false;

@@ -1,3 +1,4 @@
+#include "definitions/screen_size.h"
 #include "session/minimap_window.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ TRect MinimapViewRect(int32_t scrollX, int32_t scrollY, int32_t viewWidth, int32
 }
 
 TSmallMapWindow::TSmallMapWindow(DXWin::TDXWindowSystem* system) : TGameWindow(system, 0) {
-    SetBounds(TRect{617, 0, 800, 153});
+    SetBounds(TRect{617, 0, kScreenWidth, 153});
     Picture = new DXWin::TDXControl(this, this, DXWin::cfEnabled);
     Picture->Hint = Platform::Utf8ToCp1250("Mapa terénu");
     Picture->OnDraw = [this](Platform::Surface* surface, const TRect& rect) { PaintPicture(surface, rect); };

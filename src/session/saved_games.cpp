@@ -1,6 +1,7 @@
 // Saving and loading games. Nothing is lost on the way: a save is written whole to a file of its
 // own beside the old one and takes the old one's place only when complete, and a load reads the
 // whole file into objects of its own before the running game is given up for it.
+#include "definitions/screen_size.h"
 #include "session/saved_games.h"
 
 #include <algorithm>
@@ -171,9 +172,10 @@ namespace {
 // object, the view where the file left it. Null without a display.
 Platform::SurfacePtr DrawOpeningMap(TScenario* scenario) {
     if (!scenario || !D3DFrame::D3DFramework) return nullptr;
-    Platform::SurfacePtr surface = D3DFrame::D3DFramework->CreateOffscreenSurface(800, 600, Platform::SCAPS_3DDEVICE);
+    Platform::SurfacePtr surface =
+        D3DFrame::D3DFramework->CreateOffscreenSurface(kScreenWidth, kScreenHeight, Platform::SCAPS_3DDEVICE);
     if (!surface) return nullptr;
-    const Platform::TRect view{0, 0, 800, 600};
+    const Platform::TRect view{0, 0, kScreenWidth, kScreenHeight};
     scenario->DrawPicture(surface.get(), scenario->ScrollX, kDrawAll, view, scenario->ScrollY);
     return surface;
 }

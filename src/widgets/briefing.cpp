@@ -1,3 +1,4 @@
+#include "definitions/screen_size.h"
 #include "widgets/briefing.h"
 
 #include "engine/font.h"
@@ -41,7 +42,7 @@ TScenarioBookWindow::TScenarioBookWindow(DXWin::TDXWindowSystem* system, uint32_
         }
         Gfx::TextureFormatChooser = Gfx::ChooseTextureFormat;
     }
-    SetSize(800, 600);
+    SetSize(kScreenWidth, kScreenHeight);
     OnClick = [this](DXWin::TDXControl*) { CloseBriefing(); };
     OnKeyDown = [this](uint32_t& key, uint32_t shift) {
         const bool closes = key == Platform::VK_ESCAPE || key == Platform::VK_RETURN || key == Platform::VK_SPACE;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "definitions/screen_size.h"
 #include "foundation/containers.h"
 #include "foundation/data_object.h"
 #include "platform/pixel_format.h"
@@ -163,7 +164,7 @@ public:
     int32_t FightMusic2 = 0;
     Data::TDynamicArray<int32_t> FightBackgrounds;
     int32_t ScrollX = 0, ScrollY = 0;
-    int32_t ViewWidth = 800, ViewHeight = 600;
+    int32_t ViewWidth = kScreenWidth, ViewHeight = kScreenHeight;
     int32_t ScrollTargetX = 0, ScrollTargetY = 0;
     int32_t ScrollStepsLeft = 0;
     std::string BriefingText;
