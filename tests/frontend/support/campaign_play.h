@@ -371,6 +371,8 @@ protected:
         auto scrolled = std::make_shared<std::function<bool()>>();
         return {name, [=, this]() -> bool {
                     if (done()) return true;
+                    // A lost mission closes the map: the step then stalls, and says so.
+                    if (!OnMap()) return false;
                     switch (*phase) {
                         case 0: {
                             if (!Idle()) return false;
