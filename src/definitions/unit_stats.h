@@ -73,12 +73,9 @@ struct TUnitStats {
     // GetLevelForExperience(experience) > level, without finding the level itself.
     bool IsLevelAbove(int32_t experience, int32_t level) const;
     void SetExperienceForLevel();
-    void ResetMorale();
-    void LearnSpellsUpToLevel();
     void Randomize();
     // Adds the 48 int16 fields of the other block and ORs its four sets.
     void Add(const TUnitStats& other);
-    void RefreshActionPointsAndMorale();
     void RegenerateHitPoints(int32_t divisor);
     void RegenerateMana(int32_t divisor);
 

@@ -7,6 +7,7 @@
 #include "platform/exceptions.h"
 #include "world/rule_helpers.h"
 #include "world/unit_globals.h"
+#include "world/unit_stats_rules.h"
 
 namespace GameData {
 
@@ -78,7 +79,7 @@ void CopyCaster(TMapCast& cast) {
     unit->InitFromPrototype(*c.Prototype);
     TUnitStats& b = unit->BaseStats;
     b = c.Stats;
-    b.ResetMorale();
+    ResetMorale(b);
     b.LearnableSkills = b.Skills = b.LearnableSpells = b.KnownSpells = 0;
     b.Mana.Value = 0;
     b.HitPoints.Value = b.HitPoints.Base = kBorrowedLife;

@@ -7,6 +7,7 @@
 
 #include "world/services_unit_world.h"
 #include "world/unit_globals.h"
+#include "world/unit_stats_rules.h"
 
 namespace GameData {
 
@@ -112,7 +113,7 @@ void TUnit::InitFromPrototype(const TUnitPrototype& prototype) {
     BaseStats = prototype.Stats;
     BaseStats.CalcLevelValues();
     BaseStats.SetExperienceForLevel();
-    BaseStats.ResetMorale();
+    ResetMorale(BaseStats);
     UnitType = prototype.UnitType;
     Hero = prototype.Hero ? 1 : 0;
     Name = PrototypeName(prototype);
@@ -126,8 +127,8 @@ void TUnit::InitAtLevel(const TUnitPrototype& prototype, int32_t level) {
     BaseStats.Level = int16_t(std::clamp<int32_t>(level, 1, INT16_MAX));
     BaseStats.CalcLevelValues();
     BaseStats.SetExperienceForLevel();
-    BaseStats.ResetMorale();
-    BaseStats.LearnSpellsUpToLevel();
+    ResetMorale(BaseStats);
+    LearnSpellsUpToLevel(BaseStats);
     BaseStats.Randomize();
     RecalcStats(true);
 }

@@ -10,6 +10,7 @@
 #include "world/services_unit_world.h"
 #include "world/unit.h"
 #include "world/unit_globals.h"
+#include "world/unit_stats_rules.h"
 
 namespace GameData {
 
@@ -203,7 +204,7 @@ void TUnit::NewTurn() {
     auto clamped = [this](const TUnitStat& s) { return std::min<int32_t>(s.Value, Stats.GetMax(s)); };
     int32_t ap = clamped(Stats.ActionPoints), hp = clamped(Stats.HitPoints), mana = clamped(Stats.Mana),
             morale = Stats.Morale;
-    Stats.RefreshActionPointsAndMorale();
+    RefreshActionPointsAndMorale(Stats);
 
     bool resting = false;
     if (rested) {

@@ -1,28 +1,29 @@
 // The parts of the statistics block that read the definitions.
+#include "world/unit_stats_rules.h"
+
 #include <algorithm>
 
 #include "world/unit_globals.h"
-#include "definitions/unit_stats.h"
 
 namespace GameData {
 
-void TUnitStats::ResetMorale() { Morale = int16_t(RuleConstant(Data2::rcDefaultMorale)); }
+void ResetMorale(TUnitStats& stats) { stats.Morale = int16_t(RuleConstant(Data2::rcDefaultMorale)); }
 
-void TUnitStats::LearnSpellsUpToLevel() {
+void LearnSpellsUpToLevel(TUnitStats& stats) {
     for (int id = 1; id <= 64; ++id) {
-        if (!InSet(LearnableSpells, id)) continue;
+        if (!InSet(stats.LearnableSpells, id)) continue;
         const TSpellPrototype* spell = FindSpellPrototype(id);
-        if (spell && Level >= spell->Level) KnownSpells |= SetBit(id);
+        if (spell && stats.Level >= spell->Level) stats.KnownSpells |= SetBit(id);
     }
 }
 
-void TUnitStats::RefreshActionPointsAndMorale() {
-    ActionPoints.Value = GetMax(ActionPoints);
+void RefreshActionPointsAndMorale(TUnitStats& stats) {
+    stats.ActionPoints.Value = stats.GetMax(stats.ActionPoints);
     int32_t normal = RuleConstant(Data2::rcDefaultMorale);
-    if (Morale > normal)
-        Morale = int16_t(Morale - 1);
+    if (stats.Morale > normal)
+        stats.Morale = int16_t(stats.Morale - 1);
     else
-        Morale = int16_t(std::min<int32_t>(normal, int32_t(Morale) + MoraleRegenerate.Value));
+        stats.Morale = int16_t(std::min<int32_t>(normal, int32_t(stats.Morale) + stats.MoraleRegenerate.Value));
 }
 
 }  // namespace GameData
