@@ -40,7 +40,7 @@ void Strike(TMapCast& cast, TUnit& u, TGroup& group, int dx, int dy, int32_t n, 
     const int16_t* P = cast.P;
     const int32_t L = cast.L;
     const TUnitStats& s = u.Stats;
-    if (id != 18 && u.ResistsSpell(id)) return;
+    if (id != msStorm && u.ResistsSpell(id)) return;
     switch (id) {
         case msWaveOfCourage: {
             TPlayer* own = c.GetPlayer();

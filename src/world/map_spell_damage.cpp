@@ -44,9 +44,9 @@ bool ApplyDamageSpell(TMapCast& cast) {
     for (TUnit* unit : units) {
         TUnit& u = *unit;
         if (u.ResistsSpell(id)) continue;
-        if (id == 20 && !IsLivingUnit(u)) continue;
-        if ((id == 14 || id == 24) && IsUndeadUnit(u)) continue;
-        if (id == 10 && !IsUndeadUnit(u)) continue;
+        if (id == msLifeDrain && !IsLivingUnit(u)) continue;
+        if ((id == msLightning || id == msCrushingBlow) && IsUndeadUnit(u)) continue;
+        if (id == msBanishUndead && !IsUndeadUnit(u)) continue;
         const TUnitStats& s = u.Stats;
         auto damage = [&](int32_t x) { cast.DamageTotal += u.TakeDamage(x); };
         auto contest = [&](int32_t a, int32_t b) { return CasterContest(c, a, u, b); };
@@ -107,11 +107,11 @@ bool ApplyDamageSpell(TMapCast& cast) {
                 int16_t x = SpellStrikeRoll(cast, u, Base::GameRandom);
                 if (x <= 0) continue;
                 damage(x);
-                if (id == 41) {
+                if (id == msArmourBreak) {
                     auto effect = NewSpellEffect(id, L * P[4] / 100 + P[3]);
                     AddDelta(effect->Delta.Defence.Value, -(P[2] * L / 100));
                     u.AddEffect(effect.release());
-                } else if (id == 42) {
+                } else if (id == msCripplingStrike) {
                     auto effect = NewSpellEffect(id, L * P[5] / 100 + P[4]);
                     AddDelta(effect->Delta.Attack.Value, -(P[2] * L / 100));
                     AddDelta(effect->Delta.CounterAttack.Value, -(P[3] * L / 100));
@@ -140,7 +140,7 @@ bool ApplyDamageSpell(TMapCast& cast) {
         cast.TookEffect = true;
     }
     // The caster pays its courage whatever happened.
-    if (id == 5) c.ChangeMorale(-P[4]);
+    if (id == msCryOfTerror) c.ChangeMorale(-P[4]);
     return true;
 }
 

@@ -16,7 +16,7 @@ int32_t Rnd2(int32_t m) { return RandomBelow(Base::AIRandom, m); }
 int32_t AttackEstimate(const TMapCast& cast, const TUnit& u) {
     const TUnit& c = cast.Caster;
     const int16_t* P = cast.P;
-    const int32_t a = c.Stats.Attack.Value + (cast.ID() == 40 ? 0 : cast.L * P[3] / 100);
+    const int32_t a = c.Stats.Attack.Value + (cast.ID() == msMagicBlade ? 0 : cast.L * P[3] / 100);
     return (P[0] * a * c.Stats.Morale / 100) / 50 + (P[1] * a / 2) / 100 - P[2] * u.Stats.Defence.Value / 100;
 }
 
@@ -60,14 +60,14 @@ bool OfClass(int32_t id, const TUnit& u) {
 // The 5 x 5 or 3 x 3 rules: true at the first unit that decides for the spell.
 bool AreaWouldAffect(const TMapCast& cast) {
     const int32_t id = cast.ID();
-    const int reach = id == 26 || id == 46 || id == 37 ? 1 : 2;
+    const int reach = id == msHolyGround || id == msBattleSong || id == msBanner ? 1 : 2;
     const TUnit& c = cast.Caster;
     for (int dy = -reach; dy <= reach; ++dy)
         for (int dx = -reach; dx <= reach; ++dx) {
             const int32_t column = cast.Column + dx, row = cast.Row + dy;
             if (!cast.Scenario.IsOnMap(column, row)) continue;
             for (TUnit* u : TGroupUnits(cast.Scenario.GroupAtCell(column, row, nullptr))) {
-                if ((id == 26 || id == 46) && u->IsAffectedBy(id)) return false;
+                if ((id == msHolyGround || id == msBattleSong) && u->IsAffectedBy(id)) return false;
                 if (u->ResistsSpell(id)) continue;
                 const TUnitStats& s = u->Stats;
                 switch (id) {
@@ -104,7 +104,7 @@ bool TScenario::SpellWouldAffect(int32_t casterSlot, int32_t spellID, int32_t co
     TMapCast cast{const_cast<TScenario&>(*this), c, c.GetGroup(), g, *spell, column, row, c.Stats.Level, spell->Params};
     TGroupUnits units(g);
 
-    if (g && spellID != 17) {
+    if (g && spellID != msIceBolt) {
         bool all = true;
         for (TUnit* u : units) all = all && u->IsAffectedBy(spellID);
         if (all) return false;
@@ -215,7 +215,7 @@ void TScenario::SimulateSpell(TUnit* caster, int32_t spellID, TGroup* target) {
     for (TUnit* unit : units) {
         TUnit& u = *unit;
         const TUnitStats& s = u.Stats;
-        if (spellID != 48 && u.ResistsSpell(spellID)) continue;
+        if (spellID != msWhirlwind && u.ResistsSpell(spellID)) continue;
         std::unique_ptr<TAfterEffect> effect;
         auto fresh = [&](int32_t turns) -> TUnitStats& {
             effect = NewSpellEffect(spellID, turns);
@@ -276,8 +276,8 @@ void TScenario::SimulateSpell(TUnit* caster, int32_t spellID, TGroup* target) {
                 int16_t x = SpellStrikeRoll(cast, u, Base::AIRandom);
                 if (x <= 0) continue;
                 lose(x);
-                if (spellID == 41) AddDelta(fresh(L * P[4] / 100 + P[3]).Defence.Value, -(L * P[2] / 100));
-                if (spellID == 42) {
+                if (spellID == msArmourBreak) AddDelta(fresh(L * P[4] / 100 + P[3]).Defence.Value, -(L * P[2] / 100));
+                if (spellID == msCripplingStrike) {
                     TUnitStats& d = fresh(L * P[5] / 100 + P[4]);
                     AddDelta(d.Attack.Value, -(L * P[2] / 100));
                     AddDelta(d.CounterAttack.Value, -(L * P[3] / 100));
@@ -317,8 +317,8 @@ void TScenario::SimulateSpell(TUnit* caster, int32_t spellID, TGroup* target) {
         }
         if (effect) u.AddEffect(effect.release());
     }
-    if (spellID == 5) c.ChangeMorale(-P[4]);
-    if (spellID != 57 || !struck) return;
+    if (spellID == msCryOfTerror) c.ChangeMorale(-P[4]);
+    if (spellID != msWindStrike || !struck) return;
     int32_t column, row;
     PushCell(own ? own->Column() : target->Column(), own ? own->Row() : target->Row(), target->Column(),
              target->Row(), column, row);

@@ -50,10 +50,10 @@ void SummonCreature(TMapCast& cast) {
     const int16_t* P = cast.P;
     const int32_t L = cast.L;
     int32_t kind = P[1];
-    if (id == 23) kind = Base::NextRandom(Base::GameRandom) % 2 == 0 ? P[0] : P[1];
+    if (id == msSummonWolf) kind = Base::NextRandom(Base::GameRandom) % 2 == 0 ? P[0] : P[1];
     const TUnitPrototype* prototype = FindUnitPrototype(kind);
     if (!prototype) return;  // spell data naming no creature: no effect
-    int32_t level = id == 23 ? L / 2 : id == 47 || id == 50 ? L * P[0] / 100 : P[0];
+    int32_t level = id == msSummonWolf ? L / 2 : id == msSummonPack || id == msRaiseSkeleton ? L * P[0] / 100 : P[0];
     // The hit points at the definition's own level, before the level is changed.
     TUnitStats own = prototype->Stats;
     own.CalcLevelValues();
@@ -61,7 +61,7 @@ void SummonCreature(TMapCast& cast) {
     auto* unit = new TUnit;
     // At least level 1: the unit rules divide by the level.
     unit->InitAtLevel(*prototype, level);
-    if (id != 23) {
+    if (id != msSummonWolf) {
         unit->BaseStats.HitPoints.Value = unit->BaseStats.HitPoints.Base = kBorrowedLife;
         auto effect = NewSpellEffect(id, L - cast.Spell.Level + 1);
         AddDelta(effect->Delta.HitPoints.Value, hp0);

@@ -32,12 +32,12 @@ bool ApplyTimedSpell(TMapCast& cast) {
     TUnit& c = cast.Caster;
     const int16_t* P = cast.P;
     const int32_t L = cast.L;
-    if (id == 44) c.ChangeMana(P[0] - c.Stats.Mana.Value);
+    if (id == msLastBastion) c.ChangeMana(P[0] - c.Stats.Mana.Value);
     TGroupUnits units(cast.Target);
     const int32_t n = units.Count;
     for (TUnit* unit : units) {
         TUnit& u = *unit;
-        const bool marker = id == 11 || id == 49;
+        const bool marker = id == msInaccessibility || id == msScatteringShield;
         if (!marker && u.ResistsSpell(id)) continue;
         const TUnitStats& s = u.Stats;
         auto contest = [&](int32_t a, int32_t b) { return CasterContest(c, a, u, b); };

@@ -227,7 +227,7 @@ bool TSpell::IsImpactVisible() const {
 
 int32_t TSpell::AreaRadius() const {
     if (!Prototype) return 0;
-    if (Prototype->ID != 33 || !Scenario) return Prototype->Params[9];
+    if (Prototype->ID != msClairvoyance || !Scenario) return Prototype->Params[9];
     if (!radiusKnown_) {
         // The circle of this cast: the definitions stay as they were loaded.
         const TUnit* caster = Scenario->Units.FindByID(CasterID);
