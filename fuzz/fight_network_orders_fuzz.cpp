@@ -31,6 +31,7 @@ class OneWayLink : public TNetworkLink {
 public:
     std::deque<std::pair<uint32_t, std::vector<uint8_t>>> waiting;
     void Send(uint32_t, uint32_t, uint32_t, const void*, size_t) override {}
+    bool IsConnected(uint32_t) override { return true; }
     bool Receive(uint32_t to, uint32_t, uint32_t& sender, std::vector<uint8_t>& message) override {
         if (to != kHere || waiting.empty()) return false;
         sender = waiting.front().first;
