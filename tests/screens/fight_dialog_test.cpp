@@ -11,6 +11,7 @@
 
 #include "combat/support/fight_world.h"
 #include "common/toolkit_harness.h"
+#include "engine/action_thread.h"
 #include "engine/sprite.h"
 #include "engine/sprite_fixtures.h"
 #include "engine/sprite_list.h"
@@ -349,7 +350,9 @@ protected:
         for (; dialog->Fight.Attacker && ticks < 200000; ++ticks) {
             if (dialog->Phase <= Main::fpDefenderOrders && dialog->Decision == Main::fdNone) Give(f, record);
             dialog->Update();
-            if (dialog->PreparationThread) std::this_thread::yield();
+            // A spell's animation is made ready on a thread while the screen waits: on a loaded
+            // machine that takes longer than any number of ticks, and it is no time of the fight's.
+            while (dialog->PreparationThread && dialog->PreparationThread->IsRunning()) std::this_thread::yield();
         }
         if (dialog->Fight.Attacker) {
             record.ended = false;
