@@ -119,6 +119,28 @@ TEST_F(SampleScripts, EveryConversationRunsWithoutAFault) {
     EXPECT_GE(objectives, 3);
 }
 
+// A group is seen again every round it stays in sight: what its sight makes someone say is said
+// once, or it comes back each round.
+TEST_F(SampleScripts, WhatASeenGroupMakesSomeoneSayIsSaidOnce) {
+    int seen = 0;
+    for (const std::string& name : Scenarios()) {
+        auto s = Load(name);
+        CarryHeroes(*s);
+        s->CurrentPlayerIndex = 1;
+        std::vector<int32_t> ids;
+        for (TConversation* c : s->Conversations)
+            if (c->OwnerType == kTriggerGroupSeen) ids.push_back(c->ID);
+        for (int32_t id : ids) {
+            const size_t said = reader.Shown.size();
+            RunConversation(*s, *s->Conversations.FindByID(id), nullptr, reader);
+            if (reader.Shown.size() == said) continue;
+            ++seen;
+            EXPECT_EQ(s->Conversations.FindByID(id), nullptr) << name << " " << id << ": " << reader.Shown.back();
+        }
+    }
+    EXPECT_GE(seen, 3);
+}
+
 TEST_F(SampleScripts, TheFirstMissionIsWonByClearingTheRuinAndTakingLipovec) {
     auto s = Load(Mission(0));
     StartTurn(*s);

@@ -221,7 +221,7 @@ void MissionThreeScripts(TScenario& s) {
              kHuman, 1, kBorisFace, "Boris Železný"});
     Talk(s, {3, "Drak", kTriggerGroupSeen, dragon,
              {"<CENTERVIEWTOUNIT(" + N(dragon) + ",10)><0><TEXT>Nad hradbami sa rozprestreli obrovské "
-              "krídla.<ENDTEXT>"}});
+              "krídla.<ENDTEXT><DELETE>"}});
     Talk(s, {4, "Hradby", kTriggerAreaVisible, keepArea,
              {"<0><TEXT>Pred tebou sa týči Dračí hrad.<ENDTEXT><DELETE>"}});
     Talk(s, {5, "Zima", kNeverFired, 0,
