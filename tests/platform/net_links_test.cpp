@@ -19,7 +19,9 @@
 #include <set>
 #include <thread>
 
+#include "common/eventually.h"
 #include "platform/net_session.h"
+#include "platform/net_sockets.h"
 #include "platform/net_wire.h"
 
 using namespace Platform;
@@ -40,29 +42,8 @@ NetConfig TestConfig() {
     return c;
 }
 
-bool Eventually(const std::function<bool()>& condition, int ms = 5000) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
-}
+using TestSupport::Eventually;
 
-sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(kLoopback);
-    a.sin_port = htons(port);
-    return a;
-}
-
-uint16_t PortOf(int fd) {
-    sockaddr_in a{};
-    socklen_t n = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    return ntohs(a.sin_port);
-}
 
 // A slow link in front of a host: TCP bytes go through after a delay, a few at a time, and the
 // first discovery probes are lost.
@@ -71,7 +52,7 @@ public:
     SlowLink(uint16_t tcpPort, uint16_t udpPort, int delayMs, int lostProbes)
         : tcpTarget_(tcpPort), udpTarget_(udpPort), delay_(delayMs), lostProbes_(lostProbes) {
         listen_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = Loopback(0);
+        sockaddr_in a = Platform::NetSockets::AddressOf(kLoopback, 0);
         bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
         listen(listen_, 4);
         udp_ = socket(AF_INET, SOCK_DGRAM, 0);
@@ -84,8 +65,8 @@ public:
         for (int fd : {listen_, udp_, client_, server_, udpServer_})
             if (fd >= 0) close(fd);
     }
-    uint16_t TcpPort() const { return PortOf(listen_); }
-    uint16_t UdpPort() const { return PortOf(udp_); }
+    uint16_t TcpPort() const { return Platform::NetSockets::BoundPort(listen_); }
+    uint16_t UdpPort() const { return Platform::NetSockets::BoundPort(udp_); }
 
 private:
     struct Chunk {
@@ -118,7 +99,7 @@ private:
             if (fds[0].revents & POLLIN) {
                 client_ = accept(listen_, nullptr, nullptr);
                 server_ = socket(AF_INET, SOCK_STREAM, 0);
-                sockaddr_in a = Loopback(tcpTarget_);
+                sockaddr_in a = Platform::NetSockets::AddressOf(kLoopback, tcpTarget_);
                 connect(server_, reinterpret_cast<sockaddr*>(&a), sizeof a);
             }
             uint8_t d[1024];
@@ -126,7 +107,7 @@ private:
                 const ssize_t n = recvfrom(udp_, d, sizeof d, 0, reinterpret_cast<sockaddr*>(&prober), &proberSize);
                 if (n > 0 && lostProbes_-- <= 0) {
                     if (udpServer_ < 0) udpServer_ = socket(AF_INET, SOCK_DGRAM, 0);
-                    sockaddr_in a = Loopback(udpTarget_);
+                    sockaddr_in a = Platform::NetSockets::AddressOf(kLoopback, udpTarget_);
                     sendto(udpServer_, d, size_t(n), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
                 }
             }

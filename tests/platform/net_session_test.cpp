@@ -16,6 +16,7 @@
 #include <memory>
 #include <thread>
 
+#include "common/eventually.h"
 #include "platform/net_results.h"
 #include "platform/net_session.h"
 #include "platform/net_wire.h"
@@ -39,14 +40,7 @@ NetConfig TestConfig() {
 }
 
 // Waits for a condition, long enough for a machine under load; only a failure waits it out.
-bool Eventually(const std::function<bool()>& condition, int ms = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
-}
+using TestSupport::Eventually;
 
 struct Received {
     uint32_t from = 0;

@@ -12,19 +12,11 @@
 #include <string>
 #include <thread>
 
+#include "common/eventually.h"
+
 namespace WorldTest {
 
-// Polls condition every millisecond; false when it does not hold within limit, which only a
-// hang reaches.
-inline bool Eventually(const std::function<bool()>& condition,
-                       std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using TestSupport::Eventually;
 
 // The calling thread's id, as /proc names it.
 inline pid_t CurrentThreadID() { return gettid(); }
