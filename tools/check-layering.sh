@@ -12,7 +12,6 @@ game=(definitions services widgets world combat ai script session screens fronte
 kept=(
   "world ai: a player owns its computer handler, which the world asks to follow the units the player gains and loses and to play its turn"
   "world script: a scenario holds its conversations and quests, loaded and saved with it"
-  "session screens: the session owns the screens its game opens (the fights, the city, the army transfer, the bestiary, a unit's details)"
 )
 
 status=0

@@ -16,6 +16,7 @@
 #include "platform/messages.h"
 #include "platform/sound_device.h"
 #include "platform/window.h"
+#include "screens/game_screen_windows.h"
 #include "session/game.h"
 #include "services/game_sound.h"
 #include "frontend/main_menu.h"
@@ -170,7 +171,7 @@ void DestroyInterface() {
 
 void CreateGame() {
     try {
-        Game = new TGame();
+        Game = new TGame(MakeGameScreenWindows());
         Game->Init();
     } catch (...) {
         if (Game) Game->Done();

@@ -1,6 +1,5 @@
 // The session's fights: on this machine's screen when the viewing player takes part, else
 // resolved at once; and the orders that the fight's sides send through the mailbox.
-#include "screens/fight_dialog.h"
 #include "session/game.h"
 #include "world/group.h"
 #include "world/player.h"
@@ -9,35 +8,20 @@
 namespace Main {
 
 void TGame::FightGroups(GameData::TGroup* attacker, GameData::TGroup* defender, bool onScreen) {
-    if (!FightScreen) return;
-    if (onScreen) {
-        FightScreen->StartGroupFight(attacker, defender);
-        FightScreen->Open();
-    } else {
-        FightScreen->QuickGroupFight(attacker, defender);
-    }
+    if (screens_) screens_->FightGroups(*this, attacker, defender, onScreen);
 }
 
 void TGame::FightCity(GameData::TGroup* attacker, GameData::TCity* city, int32_t row, bool onScreen) {
-    if (!FightScreen) return;
-    if (onScreen) {
-        FightScreen->StartCityFight(attacker, city, row);
-        FightScreen->Open();
-    } else {
-        FightScreen->QuickCityFight(attacker, city, row);
-    }
+    if (screens_) screens_->FightCity(*this, attacker, city, row, onScreen);
 }
 
 void TGame::SetFightOrders(int32_t flag, const int32_t* orders) {
-    if (FightScreen) FightScreen->SetOrders(flag, orders);
+    if (screens_) screens_->SetFightOrders(*this, flag, orders);
 }
 
 uint32_t TGame::AwaitedFightOrders() const {
-    const TFightDialog* fight = FightScreen.get();
-    if (!fight || !Scenario || !Scenario->FightRunning) return 0;
-    // Orders are waited for in the two order phases, until a side's decision is in.
-    if ((fight->Phase != fpAttackerOrders && fight->Phase != fpDefenderOrders) || fight->Decision != fdNone) return 0;
-    const GameData::TGroup* side = fight->OrderingGroup();
+    if (!screens_ || !Scenario || !Scenario->FightRunning) return 0;
+    const GameData::TGroup* side = screens_->SideAwaitingOrders(*this);
     const GameData::TPlayer* owner = side ? side->GetPlayer() : nullptr;
     if (!owner) return 0;
     return owner->Controller == GameData::kControllerRemote ? owner->NetworkSender : Scenario->LocalNetworkPlayer;

@@ -4,9 +4,6 @@
 #include "definitions/archive_set.h"
 #include "engine/dx_window.h"
 #include "engine/window_system.h"
-#include "screens/city_screen.h"
-#include "screens/fight_dialog.h"
-#include "screens/unit_detail.h"
 #include "session/command_pad.h"
 #include "services/game_settings.h"
 #include "session/group_panel.h"
@@ -51,7 +48,7 @@ void TGameParams::SetDefaults() {
 }
 
 // The transfer's two unit lists are sorted by ID after reading (the transfer's own default).
-TGame::TGame() = default;
+TGame::TGame(std::unique_ptr<TGameScreens> screens) : screens_(std::move(screens)) {}
 
 TGame::~TGame() { Done(); }
 
@@ -67,12 +64,12 @@ void TGame::Init() {
     if (DXWin::WindowSystem) {
         MapWindow.Reset(new TMapWindow(DXWin::WindowSystem));
         MiniMap.Reset(new TSmallMapWindow(DXWin::WindowSystem));
-        FightScreen.Reset(new TFightDialog(DXWin::WindowSystem));
+        if (screens_) screens_->MakeFightScreen(*this);
         CommandPad.Reset(new TButtonWindow(DXWin::WindowSystem));
         GroupPanel.Reset(new TGroupInfoWindow(DXWin::WindowSystem));
-        CityScreen.Reset(new TCityWindow(DXWin::WindowSystem));
-        // The group panel, the city and the army transfer open it on a right click.
-        UnitDetailWindow.Reset(new TUnitDetailWindow(DXWin::WindowSystem, 0));
+        // The unit detail window too: the group panel, the city and the army transfer open it on a
+        // right click.
+        if (screens_) screens_->MakeCityScreens(*this);
         HideWindows();
     }
     // The save folder comes from the data path, never from the settings file.
@@ -101,7 +98,7 @@ void TGame::AttachScenario(GameData::TScenario* scenario) {
     if (MiniMap) MiniMap->SetScenario(scenario);
     if (CommandPad) CommandPad->SetScenario(scenario);
     if (GroupPanel) GroupPanel->SetScenario(scenario);
-    if (CityScreen) CityScreen->SetScenario(scenario);
+    if (screens_) screens_->AttachScenario(*this, scenario);
 }
 
 void TGame::InitHotKeys() { Main::InitHotKeys(HotKeys); }
@@ -154,14 +151,12 @@ void TGame::ReleaseSurfaces() {
 void TGame::RestoreSurfaces() {
     if (MapWindow) MapWindow->CreateSurface();
     if (Scenario) Scenario->CreateSurfaces();
-    if (FightScreen) FightScreen->RedrawBackground();
-    if (CityScreen) CityScreen->RedrawBackground();
+    if (screens_) screens_->RedrawBackgrounds(*this);
 }
 void TGame::ReloadSurfaces() {
     MarkMapForRedraw();
     if (Scenario) Scenario->RestoreSurfaces();
-    if (FightScreen) FightScreen->RedrawBackground();
-    if (CityScreen) CityScreen->RedrawBackground();
+    if (screens_) screens_->RedrawBackgrounds(*this);
 }
 
 void TGame::HandleKeyMessage(uint32_t, uintptr_t, intptr_t) {}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/dx_window.h"
+#include "session/game_screens.h"
 #include "session/hotkeys.h"
 #include "world/army_transfer.h"
 #include "world/scenario.h"
@@ -85,7 +86,8 @@ private:
 
 class TGame {
 public:
-    TGame();
+    // The screens the game opens; without them it opens none (game_screens.h).
+    explicit TGame(std::unique_ptr<TGameScreens> screens = nullptr);
     ~TGame();
     TGame(const TGame&) = delete;
     TGame& operator=(const TGame&) = delete;
@@ -194,7 +196,8 @@ public:
     void MarkMapForRedraw();
     void CloseTalkDialog(int32_t answer);
 
-    // What the session asks of the fight and city screens; defined with them.
+    // What the session asks of the fight and city screens, through its screens
+    // (screen_calls.cpp).
     void FightGroups(GameData::TGroup* attacker, GameData::TGroup* defender, bool onScreen);
     void FightCity(GameData::TGroup* attacker, GameData::TCity* city, int32_t row, bool onScreen);
     void SetFightOrders(int32_t flag, const int32_t* orders);
@@ -210,8 +213,11 @@ public:
     // Modal: the carried units chosen for the new scenario, and the bestiary.
     void ShowTransferScreen();
     void ShowBestiaryWindow();
+    // The unit detail window on a unit of a panel, when the game has made it.
+    void ShowUnitDetail(GameData::TUnit* unit, int32_t x, int32_t y);
 
 private:
+    std::unique_ptr<TGameScreens> screens_;
     // How deep the dispatch is nested: modal screens opened by an action keep ticking inside it.
     int dispatchDepth_ = 0;
 };

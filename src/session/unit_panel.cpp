@@ -6,7 +6,6 @@
 #include "engine/font.h"
 #include "engine/sprite.h"
 #include "platform/codepage.h"
-#include "screens/unit_detail.h"
 #include "session/game.h"
 #include "session/panel_draw.h"
 #include "session/panel_sprites.h"
@@ -96,12 +95,7 @@ TUnitInfoControl::TUnitInfoControl(DXWin::TDXGroup* owner, DXWin::TDXWindow* par
     PortraitButton->OnDraw = [this](Platform::Surface* surface, const TRect& rect) { PaintPortrait(surface, rect); };
     PortraitButton->OnMouseDown = [this](int button, uint32_t, int x, int y) {
         if (button != DXWin::mbRight || !Unit || !PortraitButton->ContainsPoint(x, y)) return;
-        if (TUnitDetailWindow* detail = Game ? Game->UnitDetailWindow.get() : nullptr) {
-            detail->SetUnit(Unit);
-            detail->OriginX = DetailX;
-            detail->OriginY = DetailY;
-            detail->ShowModal(false);
-        }
+        if (Game) Game->ShowUnitDetail(Unit, DetailX, DetailY);
     };
     SpellBookButton = new DXWin::TDXButton(this, parent, DXWin::cfEnabled | DXWin::cfVisible);
     SpellBookButton->SetBounds(TRect{l.spellBook.x, l.spellBook.y, l.spellBook.x + 28, l.spellBook.y + 28});

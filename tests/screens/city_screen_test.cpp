@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/game_screens.h"
 #include "common/toolkit_harness.h"
 #include "engine/scroll_bar.h"
 #include "platform/codepage.h"
@@ -34,7 +35,7 @@ DXWin::TPoint FaceCentre(const Main::TFaceControl& grid, int column, int row) {
 class CityScreen : public CityTest::CityFixture {
 protected:
     ToolkitTest::Harness ui;
-    Main::TGame game;
+    Main::TGame game{TestSupport::GameScreens()};
     TCityWindow* window = nullptr;  // owned by the window system
     TGroup* entering = nullptr;
 

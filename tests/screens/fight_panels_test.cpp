@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "common/game_screens.h"
 #include "common/sample_pictures.h"
 #include "common/toolkit_harness.h"
 #include "definitions/global_data.h"
@@ -46,7 +47,7 @@ constexpr int32_t kKnight = 1, kMage = 3, kWolf = 4, kSkeleton = 5;
 class FightScreenUse : public TestSupport::SampleDataDisplaySuite {
 protected:
     ToolkitTest::Harness h;
-    Main::TGame game;
+    Main::TGame game{TestSupport::GameScreens()};
     TScenario* scenario = nullptr;
     std::unique_ptr<TFightDialog> dialog;
 

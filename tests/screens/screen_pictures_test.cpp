@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "common/game_screens.h"
 #include "common/sample_pictures.h"
 #include "support/sample_screens.h"
 #include "definitions/archive_set.h"
@@ -220,7 +221,7 @@ TEST_F(ScreenPictures, TheCityScreenDrawsItsPictureAgainAfterTheDisplayLosesIt) 
     s->LoadFromArchive(*Data2::ScenarioArchive, "standalone.scn");
     s->CreateSurfaces();
     s->ViewingPlayer = s->GetCurrentPlayer();
-    Main::TGame game;
+    Main::TGame game{TestSupport::GameScreens()};
     Main::Game = &game;
     game.Scenario.reset(s);
     TCity* city = FirstCity(*s);

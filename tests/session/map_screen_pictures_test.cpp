@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/game_screens.h"
 #include "common/headless_display.h"
 #include "common/sample_data.h"
 #include "common/toolkit_harness.h"
@@ -170,7 +171,7 @@ protected:
 
     ToolkitTest::Harness h;
     std::unique_ptr<TestSupport::HeadlessDisplay> display;
-    TGame game;
+    TGame game{TestSupport::GameScreens()};
     TScenario* scenario = nullptr;
     TGroup* group = nullptr;
     std::string savedPath_;

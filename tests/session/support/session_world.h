@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/game_screens.h"
 #include "common/toolkit_harness.h"
 #include "session/game.h"
 #include "session/map_window.h"
@@ -62,7 +63,7 @@ public:
     }
 
     ToolkitTest::Harness h;
-    Main::TGame game;
+    Main::TGame game{TestSupport::GameScreens()};
     WorldTest::SmallWorld world;
     Main::TMapWindow* map = nullptr;
 };
