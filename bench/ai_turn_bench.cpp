@@ -28,8 +28,8 @@ struct BenchTurn {
         for (int i = 1; i < scenario->Players.Count(); ++i) {
             TPlayer* p = scenario->Players[i];
             p->Controller = kControllerComputer;
-            if (p->AI->Units.Count() > most) {
-                most = p->AI->Units.Count();
+            if (AIHandler::HandlerOf(*p).Units.Count() > most) {
+                most = AIHandler::HandlerOf(*p).Units.Count();
                 player = p;
             }
         }
@@ -73,20 +73,20 @@ void BM_AITurnOnTheLargeMap(benchmark::State& state) {
     BenchTurn& t = Turn();
     Base::SeedRandom(Base::AIRandom, 7);
     for (auto _ : state) t.PlayTurn();
-    state.counters["units"] = double(t.player->AI->Units.Count());
-    state.counters["tasks"] = double(t.player->AI->Tasks.Count());
+    state.counters["units"] = double(AIHandler::HandlerOf(*t.player).Units.Count());
+    state.counters["tasks"] = double(AIHandler::HandlerOf(*t.player).Tasks.Count());
 }
 BENCHMARK(BM_AITurnOnTheLargeMap)->Unit(benchmark::kMillisecond);
 
 void BM_AIThreatGridOnTheLargeMap(benchmark::State& state) {
     BenchTurn& t = Turn();
-    for (auto _ : state) t.player->AI->RebuildThreatGrid();
+    for (auto _ : state) AIHandler::HandlerOf(*t.player).RebuildThreatGrid();
 }
 BENCHMARK(BM_AIThreatGridOnTheLargeMap)->Unit(benchmark::kMillisecond);
 
 void BM_AIRecruitingOnTheLargeMap(benchmark::State& state) {
     BenchTurn& t = Turn();
-    AIHandler::TAIHandler& ai = *t.player->AI;
+    AIHandler::TAIHandler& ai = AIHandler::HandlerOf(*t.player);
     ai.RefreshUnits();
     ai.UpdateTasks();
     for (auto _ : state) {

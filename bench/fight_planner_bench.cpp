@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "../tests/combat/support/fight_definitions.h"
+#include "ai/ai_handler_maker.h"
 #include "combat/fight_state.h"
 #include "foundation/random.h"
 #include "world/group.h"
@@ -23,7 +24,7 @@ namespace {
 using namespace GameData;
 
 struct BenchFight : FightSupport::TFightDefinitions {
-    std::unique_ptr<TScenario> scenario = std::make_unique<TScenario>(0);
+    std::unique_ptr<TScenario> scenario = std::make_unique<TScenario>(0, AIHandler::MakeAIHandler);
     TFightState fight;
 
     BenchFight() : TFightDefinitions(8, 60, 200, 40, 14, 9, 5) {

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "ai/ai_handler_maker.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "definitions/main_data.h"
@@ -40,7 +41,7 @@ public:
     }
     // A scenario of the sample set, loaded as a game loads it.
     std::unique_ptr<GameData::TScenario> Load(const std::string& name) {
-        auto s = std::make_unique<GameData::TScenario>(0);
+        auto s = std::make_unique<GameData::TScenario>(0, AIHandler::MakeAIHandler);
         s->LoadFromArchive(*Data2::ScenarioArchive, name);
         return s;
     }

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "ai/ai_handler_maker.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "definitions/main_data.h"
@@ -62,7 +63,7 @@ Loading& Shared() {
 }
 
 void LoadScenario(const std::string& name) {
-    GameData::TScenario scenario(0);
+    GameData::TScenario scenario(0, AIHandler::MakeAIHandler);
     scenario.LoadFromArchive(*Data2::ScenarioArchive, name);
     benchmark::DoNotOptimize(scenario.Width);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ai/ai_handler.h"
+#include "ai/ai_handler_maker.h"
 #include "world/player.h"
 #include "world/scenario.h"
 #include "world/unit.h"
@@ -13,12 +14,12 @@
 namespace {
 
 struct World {
-    std::unique_ptr<GameData::TScenario> scenario = std::make_unique<GameData::TScenario>(0);
+    std::unique_ptr<GameData::TScenario> scenario = std::make_unique<GameData::TScenario>(0, AIHandler::MakeAIHandler);
     AIHandler::TAIHandler* ai = nullptr;
 
     World() {
         for (int i = 0; i < 3; ++i) scenario->Players.Add(new GameData::TPlayer(scenario.get()));
-        ai = scenario->Players[1]->AI.get();
+        ai = &AIHandler::HandlerOf(*scenario->Players[1]);
     }
     void Reset() {
         ai->Clear();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/ai_handler_maker.h"
 #include "world/city.h"
 #include "world/player.h"
 #include "world/scenario.h"
@@ -12,7 +13,7 @@
 namespace {
 
 std::unique_ptr<GameData::TScenario> MakeScenario() {
-    auto s = std::make_unique<GameData::TScenario>(0);
+    auto s = std::make_unique<GameData::TScenario>(0, AIHandler::MakeAIHandler);
     s->Width = s->Height = 16;
     for (int i = 0; i < 3; ++i) s->Players.Add(new GameData::TPlayer(s.get()));
     for (int32_t id = 1001; id <= 1006; ++id) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../tests/combat/support/fight_definitions.h"
+#include "ai/ai_handler_maker.h"
 #include "engine/window_system.h"
 #include "foundation/random.h"
 #include "screens/fight_dialog.h"
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OneWayLink link;
     SetNetworkLink(&link);
     {
-        auto scenario = std::make_unique<TScenario>(0);
+        auto scenario = std::make_unique<TScenario>(0, AIHandler::MakeAIHandler);
         for (int i = 0; i < 3; ++i) scenario->Players.Add(new TPlayer(scenario.get()));
         scenario->Players[1]->Controller = kControllerHuman;
         scenario->Players[2]->Controller = kControllerRemote;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "../tests/combat/support/fight_definitions.h"
+#include "ai/ai_handler_maker.h"
 #include "combat/fight_state.h"
 #include "foundation/random.h"
 #include "world/group.h"
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Definitions definitions;
     if (size < 1) return 0;
     Base::SeedRandom(Base::GameRandom, 5);
-    auto scenario = std::make_unique<TScenario>(0);
+    auto scenario = std::make_unique<TScenario>(0, AIHandler::MakeAIHandler);
     for (int i = 0; i < 3; ++i) scenario->Players.Add(new TPlayer(scenario.get()));
     int counts[2] = {1 + data[0] % 3, 1 + (data[0] / 3) % 3};
     TGroup* groups[2];

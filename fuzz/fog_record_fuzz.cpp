@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/ai_handler_maker.h"
 #include "world/fog.h"
 #include "world/player.h"
 #include "world/scenario.h"
@@ -12,7 +13,7 @@
 namespace {
 
 struct Map {
-    explicit Map(int side) : scenario(0) {
+    explicit Map(int side) : scenario(0, AIHandler::MakeAIHandler) {
         scenario.Width = scenario.Height = int16_t(side);
         player = std::make_unique<GameData::TPlayer>(&scenario);
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ai/ai_handler_maker.h"
 #include "platform/stream.h"
 #include "world/group.h"
 #include "world/scenario.h"
@@ -12,7 +13,7 @@
 namespace {
 
 struct TWorld {
-    GameData::TScenario scenario{0};
+    GameData::TScenario scenario{0, AIHandler::MakeAIHandler};
     TWorld() {
         for (int32_t id : {1000, 1001, 1002, 1003}) {
             auto* unit = new GameData::TUnit;

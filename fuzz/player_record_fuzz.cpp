@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "ai/ai_handler.h"
+#include "ai/ai_handler_maker.h"
 #include "world/player.h"
 #include "world/scenario.h"
 
 namespace {
 
 std::unique_ptr<GameData::TScenario> MakeScenario() {
-    auto s = std::make_unique<GameData::TScenario>(0);
+    auto s = std::make_unique<GameData::TScenario>(0, AIHandler::MakeAIHandler);
     for (int32_t id : {31, 32}) {
         auto* area = new GameData::TArea;
         area->ID = id;

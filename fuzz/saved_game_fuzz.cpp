@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ai/ai_handler_maker.h"
 #include "fuzz_unit_definitions.h"
 #include "session/save_header.h"
 #include "session/saved_games.h"
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Platform::MemoryStream in(std::vector<uint8_t>(data, data + size));
     Main::TSaveHeader header;
     GameData::TTransfer transfer;
-    GameData::TScenario scenario(0);
+    GameData::TScenario scenario(0, AIHandler::MakeAIHandler);
     try {
         Main::ReadSavedGame(in, header, transfer, scenario);
     } catch (const Platform::Exception&) {
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> once = Save(header, transfer, scenario);
     Main::TSaveHeader header2;
     GameData::TTransfer transfer2;
-    GameData::TScenario scenario2(0);
+    GameData::TScenario scenario2(0, AIHandler::MakeAIHandler);
     Platform::MemoryStream back(once);
     Main::ReadSavedGame(back, header2, transfer2, scenario2);
     if (Save(header2, transfer2, scenario2) != once) __builtin_trap();

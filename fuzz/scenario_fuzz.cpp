@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ai/ai_handler_maker.h"
 #include "fuzz_unit_definitions.h"
 #include "world/scenario.h"
 
@@ -20,14 +21,14 @@ std::vector<uint8_t> Save(const GameData::TScenario& s) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzSupport::TUnitDefinitionsFixture definitions;
     Platform::MemoryStream in(std::vector<uint8_t>(data, data + size));
-    GameData::TScenario scenario(0);
+    GameData::TScenario scenario(0, AIHandler::MakeAIHandler);
     try {
         scenario.LoadFromStream(in);
     } catch (const Platform::Exception&) {
         return 0;
     }
     std::vector<uint8_t> first = Save(scenario);
-    GameData::TScenario again(0);
+    GameData::TScenario again(0, AIHandler::MakeAIHandler);
     Platform::MemoryStream saved(first);
     again.LoadFromStream(saved);
     if (Save(again) != first) __builtin_trap();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "ai/ai_handler_maker.h"
 #include "script/conversation.h"
 #include "script/quest_objective.h"
 #include "world/area.h"
@@ -18,7 +19,7 @@ namespace {
 // A small world that the commands can act on: an 8 x 8 map, three players, a group of two units
 // (one a hero), a unit off the map, an area, a quest and an objective.
 struct TWorld {
-    std::unique_ptr<GameData::TScenario> scenario = std::make_unique<GameData::TScenario>(0);
+    std::unique_ptr<GameData::TScenario> scenario = std::make_unique<GameData::TScenario>(0, AIHandler::MakeAIHandler);
     GameData::TConversation* talk = new GameData::TConversation();
     GameData::TQuestObjective* quest = new GameData::TQuestObjective();
 

@@ -10,7 +10,6 @@ game=(definitions services widgets world combat ai script session screens fronte
 
 # Edges up the game tier that the game keeps: "folder folder: why".
 kept=(
-  "world ai: a player owns its computer handler, which the world asks to follow the units the player gains and loses and to play its turn"
   "world script: a scenario holds its conversations and quests, loaded and saved with it"
 )
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ai/ai_handler_maker.h"
 #include "foundation/random.h"
 #include "world/group.h"
 #include "world/player.h"
@@ -53,6 +54,12 @@ TAIHandler::TAIHandler(GameData::TPlayer* player)
 }
 
 TAIHandler::~TAIHandler() { Clear(); }
+
+std::unique_ptr<GameData::TComputerPlayer> MakeAIHandler(GameData::TPlayer& player) {
+    return std::make_unique<TAIHandler>(&player);
+}
+
+TAIHandler& HandlerOf(const GameData::TPlayer& player) { return static_cast<TAIHandler&>(*player.AI); }
 
 void TAIHandler::Clear() {
     PassFlag = 0;
@@ -141,7 +148,7 @@ bool TAIHandler::RemoveUnit(GameData::TUnit* unit, bool deleteTasks) {
     std::vector<TAIHandler*> handlers;
     if (Scenario)
         for (GameData::TPlayer* p : Scenario->Players)
-            if (p->AI) handlers.push_back(p->AI.get());
+            if (p->AI) handlers.push_back(&HandlerOf(*p));
     if (std::find(handlers.begin(), handlers.end(), this) == handlers.end()) handlers.push_back(this);
     for (TAIHandler* h : handlers)
         for (int i = h->Tasks.Count() - 1; i >= 0; --i) {

@@ -14,6 +14,7 @@
 #include "ai/ai_model.h"
 #include "ai/ai_script_stack.h"
 #include "foundation/data_object.h"
+#include "world/computer_player.h"
 #include "world/player_action.h"
 #include "world/world_reader.h"
 
@@ -42,7 +43,7 @@ constexpr int32_t kMoveMeet = 2;
 // The spell lists of the map-spell choice, by number (L1 .. L15).
 enum TSpellListID : int { L1 = 1, L2, L3, L4, L5, L6, L7, L8, L9, L10, L11, L12, L13, L14, L15 };
 
-class TAIHandler : public Data::TDataObject {
+class TAIHandler : public GameData::TComputerPlayer {
 public:
     explicit TAIHandler(GameData::TPlayer* player);
     ~TAIHandler() override;
@@ -70,10 +71,10 @@ public:
     int32_t NewID() { return NextID++; }
 
     // Registers a game unit under a new AI unit; returns 1.
-    int32_t AddUnit(GameData::TUnit* unit);
+    int32_t AddUnit(GameData::TUnit* unit) override;
     // Forgets a game unit; with deleteTasks the tasks of every player aimed at it go too. False
     // when this handler did not know the unit.
-    bool RemoveUnit(GameData::TUnit* unit, bool deleteTasks);
+    bool RemoveUnit(GameData::TUnit* unit, bool deleteTasks) override;
 
     TAIUnit* FindAIUnit(const GameData::TUnit* unit) const;
     TAIUnit* FindAIUnitByUnitID(int32_t unitID) const;
@@ -145,7 +146,7 @@ public:
     static bool SameGroup(const std::vector<TAIUnit*>& units);
 
     // The turn (ai_turn.cpp).
-    void PlayTurn();
+    void PlayTurn() override;
     void RunPasses();
     void RefreshUnits();
     void RefreshTargets();
@@ -240,6 +241,9 @@ private:
     int gatherDepth_ = 0;
     friend class TWorldHold;
 };
+
+// A player's brain as the handler it is (every player's is made by MakeAIHandler).
+TAIHandler& HandlerOf(const GameData::TPlayer& player);
 
 // Holds the world for the worker from its construction to its destruction, except while an
 // action of the handler waits for the main thread.

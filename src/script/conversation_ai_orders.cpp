@@ -28,7 +28,7 @@ std::string UnitFault(const char* command, int32_t id, const char* fault) {
 template <typename Found>
 static TAIHandler* FirstHandler(TScenario& scenario, Found found) {
     for (TPlayer* player : scenario.Players)
-        if (player->AI && found(*player->AI)) return player->AI.get();
+        if (player->AI && found(AIHandler::HandlerOf(*player))) return &AIHandler::HandlerOf(*player);
     return nullptr;
 }
 
@@ -141,9 +141,9 @@ int32_t TConversation::UnassignUnitsArmy(std::string& parameters, std::string&) 
         if (!unit) continue;
         bool queued = false;
         for (TPlayer* player : Scenario->Players) {
-            if (!player->AI || !player->AI->FindAIUnit(unit)) continue;
+            if (!player->AI || !AIHandler::HandlerOf(*player).FindAIUnit(unit)) continue;
             if (queued) ScriptError("AIUnit in two AIHandlers!");
-            player->AI->QueueRemoveUnitArmy(id);
+            AIHandler::HandlerOf(*player).QueueRemoveUnitArmy(id);
             queued = true;
         }
         if (!queued) ScriptError(UnitFault("UnAssignUnitsArmy", id, " doesn't have an AI Unit!"));

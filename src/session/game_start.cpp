@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ai/ai_handler_maker.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "definitions/main_data.h"
@@ -36,7 +37,7 @@ void TGame::LoadScenario(const std::string& fileName, int32_t mission) {
     CloseScenario();
     // Read into a scenario of its own, so that a file that fails halfway leaves the session
     // without a scenario rather than with half of one.
-    auto scenario = std::make_unique<GameData::TScenario>(0);
+    auto scenario = std::make_unique<GameData::TScenario>(0, AIHandler::MakeAIHandler);
     scenario->LoadFromArchive(*Data2::ScenarioArchive, fileName);
     Scenario = std::move(scenario);
     Mission = mission;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ai/ai_handler_maker.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
 #include "engine/d3d_framework.h"
@@ -187,13 +188,13 @@ void TGame::LoadGame(const std::string& fileName) {
     // Everything is read before the running game is given up.
     TSaveHeader header;
     auto transfer = std::make_unique<TTransfer>();
-    auto scenario = std::make_unique<TScenario>(0);
+    auto scenario = std::make_unique<TScenario>(0, AIHandler::MakeAIHandler);
     ReadSavedGame(stream, header, *transfer, *scenario);
     const std::string sourceName = CampaignMission(header.Mission);
     // The texts come from the mission's own file; a game of another map (one saved from a
     // network game, say) keeps its own rather than take another map's.
     {
-        auto source = std::make_unique<TScenario>(0);
+        auto source = std::make_unique<TScenario>(0, AIHandler::MakeAIHandler);
         source->LoadFromArchive(*Data2::ScenarioArchive, sourceName);
         if (source->Description == scenario->Description) RestoreTexts(*scenario, *source);
     }

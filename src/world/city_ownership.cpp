@@ -1,6 +1,5 @@
 // Who owns a city and whom its units follow: changes of owner in every mode, hostile units
 // leaving, and groups entering and leaving.
-#include "ai/ai_handler.h"
 #include "world/city.h"
 #include "world/group.h"
 #include "world/player.h"

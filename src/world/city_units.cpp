@@ -1,6 +1,5 @@
 // The city's lists of units and how units move between them: the garrison, the defender rows,
 // the units for hire, the standing group and the fight group; and a city's new turn.
-#include "ai/ai_handler.h"
 #include "world/city.h"
 #include "world/group.h"
 #include "world/player.h"
@@ -11,7 +10,7 @@
 
 namespace GameData {
 
-// The computer player that owns the unit hears of it (every player keeps an AI handler).
+// The computer player that owns the unit hears of it (every player keeps a computer player).
 void TCity::NotifyAdded(TUnit* unit) {
     if (TPlayer* owner = GetUnitOwner(unit))
         if (owner->AI) owner->AI->AddUnit(unit);

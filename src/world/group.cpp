@@ -5,7 +5,6 @@
 
 #include <climits>
 
-#include "ai/ai_handler.h"
 #include "world/spell.h"
 #include "engine/action_thread.h"
 #include "foundation/random.h"

@@ -5,7 +5,6 @@
 #include <string>
 #include <thread>
 
-#include "ai/ai_handler.h"
 #include "world/network_link.h"
 #include "world/city.h"
 #include "world/fog.h"
@@ -37,7 +36,7 @@ void WriteStrings(Platform::Stream& stream, const std::vector<std::string>& list
 TPlayer::TPlayer(TScenario* scenario)
     : Scenario(scenario),
       Fog(std::make_unique<TFog>(this)),
-      AI(std::make_unique<AIHandler::TAIHandler>(this)),
+      AI(scenario->MakeComputerPlayer(*this)),
       ArrivalArea(std::make_unique<TArea>()) {}
 
 TPlayer::~TPlayer() {

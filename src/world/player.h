@@ -16,14 +16,12 @@
 #include "foundation/containers.h"
 #include "foundation/data_object.h"
 #include "world/area.h"
+#include "world/computer_player.h"
 #include "world/player_action.h"
 #include "world/world_constants.h"
 
 namespace Gfx {
 class TSprite;
-}
-namespace AIHandler {
-class TAIHandler;
 }
 
 namespace GameData {
@@ -76,7 +74,7 @@ public:
     Data::TObjectList<TArea> RevealedAreas{false};
     std::thread WorkerThread;
     std::atomic<uint8_t> StopFlag{0};
-    std::unique_ptr<AIHandler::TAIHandler> AI;
+    std::unique_ptr<TComputerPlayer> AI;
     // Guards the mailbox, the result word and the notifications; never held with another lock.
     std::mutex Lock;
     // Wakes a waiting worker when the result word or the mailbox changes, or a stop is asked.

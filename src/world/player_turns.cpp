@@ -8,7 +8,6 @@
 #include <system_error>
 #include <thread>
 
-#include "ai/ai_handler.h"
 #include "engine/dx_application.h"
 #include "foundation/random.h"
 #include "platform/exceptions.h"

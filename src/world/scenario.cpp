@@ -24,8 +24,9 @@ void FreeParticles(Data::TDataList<T>& pool) {
 
 }  // namespace
 
-TScenario::TScenario(uint8_t constructionFlag)
+TScenario::TScenario(uint8_t constructionFlag, TComputerPlayerMaker makeComputerPlayer)
     : ConstructionFlag(constructionFlag),
+      MakeComputerPlayer(makeComputerPlayer),
       ObjectSprites(std::make_unique<Gfx::TSpriteList>(Gfx::slLazy | Gfx::sfConvertToDisplay)),
       PlayerSprites(std::make_unique<Gfx::TSpriteList>(Gfx::slLazy | Gfx::sfConvertToDisplay)) {
     // The weather tile, when there is a display to make it on.

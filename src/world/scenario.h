@@ -25,6 +25,7 @@
 #include "world/alias_list.h"
 #include "world/area.h"
 #include "world/background.h"
+#include "world/computer_player.h"
 #include "world/doodle.h"
 #include "world/map_object.h"
 #include "world/object_places.h"
@@ -69,12 +70,14 @@ constexpr uint32_t kDrawFog = 0x10000;
 
 class TScenario : public Data::TDataObject {
 public:
-    explicit TScenario(uint8_t constructionFlag);
+    // Every player made in this scenario gets its brain from makeComputerPlayer.
+    TScenario(uint8_t constructionFlag, TComputerPlayerMaker makeComputerPlayer);
     ~TScenario() override;
     TScenario(const TScenario&) = delete;
     TScenario& operator=(const TScenario&) = delete;
 
     uint8_t ConstructionFlag;
+    const TComputerPlayerMaker MakeComputerPlayer;
     int32_t NextObjectID = kFirstObjectID;
     int16_t Width = 0;
     int16_t Height = 0;

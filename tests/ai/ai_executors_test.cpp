@@ -82,7 +82,7 @@ TEST_F(Executors, AnAreaWalkGoesToItsDrawnCellAndOnlyTheNeutralSideWalksOnInside
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         TPlayer& who = world.Player(r.player);
-        TAIHandler& handler = *who.AI;
+        TAIHandler& handler = AIHandler::HandlerOf(who);
         // Taking the last row's group away hid everything again.
         AITest::SeeAll(who);
         s.CurrentPlayerIndex = int16_t(r.player);

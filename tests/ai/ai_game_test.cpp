@@ -180,7 +180,7 @@ protected:
             for (uint8_t r : p->Relations) out << " " << int(r);
             out << "\n";
             if (p->Index() == s().CurrentPlayerIndex) continue;
-            for (AIHandler::TAITask* t : p->AI->Tasks) {
+            for (AIHandler::TAITask* t : AIHandler::HandlerOf(*p).Tasks) {
                 out << "  task " << t->ID << " kind " << t->Kind() << " active " << int(t->Active) << " priority "
                     << t->Priority << " target " << t->Target().ObjectID << " units";
                 for (AIHandler::TAIUnit* u : t->Units) out << " " << u->UnitID();
@@ -231,7 +231,7 @@ private:
             // The player whose worker thinks now changes its tasks meanwhile.
             if (!first && p->Index() == s().CurrentPlayerIndex) continue;
             int n = 0;
-            for (AIHandler::TAITask* t : p->AI->Tasks) n += t->Units.Count();
+            for (AIHandler::TAITask* t : AIHandler::HandlerOf(*p).Tasks) n += t->Units.Count();
             taskUnits[p->Index()] = n;
         }
         if (first) {

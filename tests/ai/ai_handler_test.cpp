@@ -29,7 +29,7 @@ protected:
             scenario->Units.Add(u);
         }
     }
-    TAIHandler& AI(int player) { return *scenario->Players[player]->AI; }
+    TAIHandler& AI(int player) { return AIHandler::HandlerOf(*scenario->Players[player]); }
     TUnit* Unit(int32_t id) { return scenario->Units.FindByID(id); }
 
     TAITask* NewTask(TAIHandler& h, int32_t kind, int32_t targetID) {

@@ -17,7 +17,7 @@ protected:
     WorldTest::SmallWorld world{24, 12};
     TScenario& s = world.Scenario();
     TPlayer& player = world.Player(1);
-    TAIHandler& ai = *player.AI;
+    TAIHandler& ai = AIHandler::HandlerOf(player);
     TUnit* target = nullptr;
 
     void SetUp() override {

@@ -13,7 +13,7 @@ namespace {
 class ScriptOrders : public ::testing::Test {
 protected:
     WorldTest::SmallWorld world{8, 8};
-    TAIHandler& ai = *world.Player(1).AI;
+    TAIHandler& ai = AIHandler::HandlerOf(world.Player(1));
     TUnit* a = world.NewUnit();
     TUnit* b = world.NewUnit();
     TUnit* target = world.NewUnit();

@@ -28,7 +28,7 @@ struct Posted {
 
 class SpellChoice : public FightTest::MapSpellWorld {
 protected:
-    TAIHandler& ai() { return *Player(kHuman)->AI; }
+    TAIHandler& ai() { return AIHandler::HandlerOf(*Player(kHuman)); }
     // The caster group: the human side's selected group, its units knowing the spells.
     TGroup* Casters(int column, int row, std::vector<Numbers> units, std::vector<int32_t> known) {
         TGroup* g = GroupAt(column, row, kHuman, units);

@@ -55,7 +55,7 @@ protected:
 }  // namespace
 
 TEST_F(AITurn, TheNeutralSideRunsOnePassAndItsAnimalsWanderRoundWhereTheyStood) {
-    TAIHandler& neutral = *world.Player(0).AI;
+    TAIHandler& neutral = AIHandler::HandlerOf(world.Player(0));
     world.SetRelation(0, 1, kRelationEnemy);
     s.CurrentPlayerIndex = 0;
     TUnit* wolf = Unit();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ai/ai_handler.h"
+#include "ai/ai_handler_maker.h"
 #include "common/headless_display.h"
 #include "common/sample_data.h"
 #include "definitions/archive_set.h"
@@ -24,10 +25,10 @@ TEST(SampleAI, TheStandAloneMapsComputerPlayerHasItsOrders) {
     Data2::CreateGlobalData();
     {
         std::unique_ptr<Platform::Stream> file(Data2::ScenarioArchive->Open("standalone.scn"));
-        TScenario s(0);
+        TScenario s(0, AIHandler::MakeAIHandler);
         s.LoadFromStream(*file);
         TPlayer& lord = *s.Players[2];
-        TAIHandler& ai = *lord.AI;
+        TAIHandler& ai = AIHandler::HandlerOf(lord);
 
         // One valid AI unit for every unit that follows the computer player, and only for those.
         int own = 0;
@@ -62,7 +63,7 @@ TEST(SampleAI, TheStandAloneMapsComputerPlayerHasItsOrders) {
         for (TPlayer* p : s.Players) {
             int follows = 0;
             for (TUnit* u : s.Units) follows += u->GetPlayer() == p;
-            EXPECT_EQ(p->AI->Units.Count(), follows);
+            EXPECT_EQ(AIHandler::HandlerOf(*p).Units.Count(), follows);
         }
     }
     Data2::FreeGlobalData();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "ai/ai_handler_maker.h"
 #include "common/headless_display.h"
 #include "common/sample_data.h"
 #include "definitions/archive_set.h"
@@ -177,7 +178,7 @@ Loaded LoadAndDigest(const std::string& folder) {
     d.Bytes(&g.Campaign, sizeof g.Campaign);
 
     if (g.Campaign.Count > 0) {
-        GameData::TScenario scenario(0);
+        GameData::TScenario scenario(0, AIHandler::MakeAIHandler);
         scenario.LoadFromArchive(*Data2::ScenarioArchive, g.Campaign.Names[0]);
         Platform::MemoryStream saved;
         scenario.SaveToStream(saved);

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ai/ai_handler_maker.h"
 #include "combat/support/fight_world.h"
 #include "common/toolkit_harness.h"
 #include "engine/action_thread.h"
@@ -70,7 +71,7 @@ protected:
     // A fresh scenario whose players all have the controller given, and the generator seeded.
     void NewScenario(int32_t controller, uint32_t seed) {
         fight.Reset();
-        scenario = std::make_unique<TScenario>(0);
+        scenario = std::make_unique<TScenario>(0, AIHandler::MakeAIHandler);
         for (int i = 0; i < 3; ++i) {
             auto* player = new TPlayer(scenario.get());
             player->ID = 100 + i;

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "ai/ai_handler_maker.h"
 #include "common/game_screens.h"
 #include "common/sample_pictures.h"
 #include "common/toolkit_harness.h"
@@ -54,7 +55,7 @@ protected:
     void SetUp() override {
         Main::Game = &game;
         Main::InitHotKeys(game.HotKeys);
-        scenario = new TScenario(0);
+        scenario = new TScenario(0, AIHandler::MakeAIHandler);
         scenario->LoadFromArchive(*Data2::ScenarioArchive, "standalone.scn");
         game.Scenario.reset(scenario);
         for (int i = 0; i < scenario->Players.Count(); ++i) {

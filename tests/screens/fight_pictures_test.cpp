@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "ai/ai_handler_maker.h"
 #include "world/spell.h"
 #include "common/sample_pictures.h"
 #include "support/sample_screens.h"
@@ -46,7 +47,7 @@ TEST_F(FightPictures, EveryPartOfTheRoundIsDrawn) {
     const std::string folder = TestSupport::PictureFolder();
     Base::SeedRandom(Base::GameRandom, 7);
     // A sample map gives the fight its backgrounds and the players their coats of arms.
-    TScenario s(0);
+    TScenario s(0, AIHandler::MakeAIHandler);
     s.LoadFromArchive(*Data2::ScenarioArchive, "standalone.scn");
     for (TPlayer* p : s.Players) p->Controller = kControllerComputer;
     s.Players[1]->Relations[2] = kRelationEnemy;
@@ -112,7 +113,7 @@ TEST_F(FightPictures, ACityFightIsDrawnOnTheCitysOwnGround) {
     std::set<int32_t> drawn;
     for (const char* map : {"mission1", "mission2", "mission3", "network", "standalone"}) {
         SCOPED_TRACE(map);
-        TScenario s(0);
+        TScenario s(0, AIHandler::MakeAIHandler);
         s.LoadFromArchive(*Data2::ScenarioArchive, std::string(map) + ".scn");
         s.CurrentPlayerIndex = 1;
         std::vector<TCity*> cities;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "ai/ai_handler_maker.h"
 #include "common/sample_pictures.h"
 #include "support/sample_screens.h"
 #include "definitions/archive_set.h"
@@ -109,7 +110,7 @@ protected:
     // Takes the unit out of the picture (and its banner with it).
     void Away(int slot) { dialog.Units[slot].X = 5000; }
 
-    TScenario scenario{0};
+    TScenario scenario{0, AIHandler::MakeAIHandler};
     TGroup* attackers = nullptr;
     TGroup* defenders = nullptr;
     DXWin::TDXWindowSystem system;
@@ -519,7 +520,7 @@ TEST_F(FightDrawing, ThePlayersPicturesAndTheMessageStandWhereTheLayoutPutsThem)
 class CityDrawing : public TestSupport::SampleDataDisplaySuite {};
 
 TEST_F(CityDrawing, EachUnitIsDrawnInTheCellItsGridGivesIt) {
-    TScenario s(0);
+    TScenario s(0, AIHandler::MakeAIHandler);
     s.LoadFromArchive(*Data2::ScenarioArchive, "standalone.scn");
     s.CreateSurfaces();
     s.ViewingPlayer = s.GetCurrentPlayer();

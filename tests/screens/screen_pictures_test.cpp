@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "ai/ai_handler_maker.h"
 #include "common/game_screens.h"
 #include "common/sample_pictures.h"
 #include "support/sample_screens.h"
@@ -66,7 +67,7 @@ protected:
 };
 
 TEST_F(ScreenPictures, ACityItsMerchantsTheTransferTheBestiaryAndAUnit) {
-    TScenario s(0);
+    TScenario s(0, AIHandler::MakeAIHandler);
     s.LoadFromArchive(*Data2::ScenarioArchive, "standalone.scn");
     s.CreateSurfaces();
     s.ViewingPlayer = s.GetCurrentPlayer();
@@ -167,7 +168,7 @@ TEST_F(ScreenPictures, ACityItsMerchantsTheTransferTheBestiaryAndAUnit) {
 TEST_F(ScreenPictures, ThePlayersOwnCityHiresOutItsMercenaries) {
     for (const char* name : {"mission1", "standalone"}) {
         SCOPED_TRACE(name);
-        TScenario s(0);
+        TScenario s(0, AIHandler::MakeAIHandler);
         s.LoadFromArchive(*Data2::ScenarioArchive, std::string(name) + ".scn");
         s.CreateSurfaces();
         TPlayer* player = s.GetCurrentPlayer();
@@ -217,7 +218,7 @@ TEST_F(ScreenPictures, ThePlayersOwnCityHiresOutItsMercenaries) {
 // The city screen's picture comes back after a display change and after lost surfaces, as the
 // game's display hooks bring every other picture back.
 TEST_F(ScreenPictures, TheCityScreenDrawsItsPictureAgainAfterTheDisplayLosesIt) {
-    TScenario* s = new TScenario(0);
+    TScenario* s = new TScenario(0, AIHandler::MakeAIHandler);
     s->LoadFromArchive(*Data2::ScenarioArchive, "standalone.scn");
     s->CreateSurfaces();
     s->ViewingPlayer = s->GetCurrentPlayer();

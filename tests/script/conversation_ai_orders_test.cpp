@@ -30,7 +30,7 @@ protected:
         AddTask(3, 7);
         AddArmy(3, 20);
     }
-    TAIHandler& AI(int player) { return *P(player).AI; }
+    TAIHandler& AI(int player) { return AIHandler::HandlerOf(P(player)); }
     void AddTask(int player, int32_t id) {
         auto* task = new AIHandler::TAITask(&AI(player));
         task->ID = id;
@@ -71,7 +71,7 @@ TEST_F(AIOrders, OrdersGoToTheHandlerThatOwnsTheirSubject) {
         {"<UNASSIGNUNITSARMY(301,4242)>", {"3: REMOVE_UNIT_ARMY 301"}},
     };
     for (const Case& c : cases) {
-        for (TPlayer* p : scenario->Players) p->AI->Orders.Clear();
+        for (TPlayer* p : scenario->Players) AIHandler::HandlerOf(*p).Orders.Clear();
         EXPECT_EQ(Page(c.page), "") << c.page;
         EXPECT_EQ(All(), c.queued) << c.page;
     }
@@ -107,7 +107,7 @@ TEST_F(AIOrders, FaultsKeepTheOrdersQueuedBeforeThem) {
     // A unit of the right player that its handler does not know.
     TUnit* stranger = NewUnit(304, 3);
     NewGroup(3, 12, 12, {stranger});
-    for (TPlayer* p : scenario->Players) p->AI->Orders.Clear();
+    for (TPlayer* p : scenario->Players) AIHandler::HandlerOf(*p).Orders.Clear();
     EXPECT_EQ(ErrorOf("<ASSIGNUNITS(7,301,304)>"),
               Framed("[AssignUnits] Unit with id: 304 doesn't have an AIUnit!", "ASSIGNUNITS(7,301,304)"));
     EXPECT_EQ(All(), std::vector<std::string>{"3: ASSIGN_UNIT_TASK 301 7"}) << "the order before the fault stays";
@@ -115,7 +115,7 @@ TEST_F(AIOrders, FaultsKeepTheOrdersQueuedBeforeThem) {
               Framed("[AssignUnitsArmy] Unit with id: 304 doesn't have an AIUnit!", "ASSIGNUNITSARMY(20,304)"));
     // One unit known to two handlers.
     AI(1).AddUnit(mine);
-    for (TPlayer* p : scenario->Players) p->AI->Orders.Clear();
+    for (TPlayer* p : scenario->Players) AIHandler::HandlerOf(*p).Orders.Clear();
     EXPECT_EQ(ErrorOf("<UNASSIGNUNITSARMY(301)>"), Framed("AIUnit in two AIHandlers!", "UNASSIGNUNITSARMY(301)"));
     EXPECT_EQ(All(), std::vector<std::string>{"1: REMOVE_UNIT_ARMY 301"});
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "ai/ai_handler_maker.h"
 #include "common/sample_pictures.h"
 #include "common/sample_data.h"
 #include "definitions/archive_set.h"
@@ -45,7 +46,7 @@ class SampleScripts : public TestSupport::SampleDataDisplaySuite {
 protected:
     static std::unique_ptr<TScenario> Load(const std::string& name) {
         std::unique_ptr<Platform::Stream> stream(Data2::ScenarioArchive->Open(name));
-        auto s = std::make_unique<TScenario>(0);
+        auto s = std::make_unique<TScenario>(0, AIHandler::MakeAIHandler);
         s->LoadFromStream(*stream);
         return s;
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_handler_maker.h"
 #include "common/game_screens.h"
 #include "common/headless_display.h"
 #include "common/sample_data.h"
@@ -62,7 +63,7 @@ protected:
         Game = &game;
         SetCurrentPlayerColorSource([this]() -> std::optional<uint32_t> { return game.GetCurrentPlayerColor(); });
         InitHotKeys(game.HotKeys);
-        scenario = new TScenario(0);
+        scenario = new TScenario(0, AIHandler::MakeAIHandler);
         scenario->LoadFromArchive(*Data2::ScenarioArchive, "standalone.scn");
         game.Scenario.reset(scenario);
         for (int i = 0; i < scenario->Players.Count(); ++i)

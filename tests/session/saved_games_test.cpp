@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ai/ai_handler_maker.h"
 #include "common/sample_pictures.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
@@ -250,7 +251,7 @@ TEST_F(Campaign, IsPlayedFromTheFirstMissionToTheCreditsCarryingTheArmy) {
     const Data2::TCampaign& campaign = Data2::GlobalData->Campaign;
     ASSERT_GE(campaign.Count, 3);
     auto fileGold = [](const char* name) {
-        TScenario file(0);
+        TScenario file(0, AIHandler::MakeAIHandler);
         file.LoadFromArchive(*Data2::ScenarioArchive, name);
         return file.Players[1]->Gold;
     };

@@ -27,7 +27,7 @@ expect "session up into the program" 1 'src/session/game.cpp' 'echo "#include \"
 expect "engine into the game tier" 1 'src/engine/font.cpp' 'echo "#include \"world/unit.h\"" >>src/engine/font.cpp'
 expect "platform up into sound" 1 'src/platform/ini.cpp' 'echo "#include \"sound/audio_list.h\"" >>src/platform/ini.cpp'
 expect "a kept header in another file of its folder" 0 "layering holds" \
-  'echo "#include \"ai/ai_handler.h\"" >>src/world/fog.cpp'
+  'echo "#include \"script/conversation.h\"" >>src/world/fog.cpp'
 expect "a kept header from another folder" 1 'src/combat/fight_state.cpp' \
   'echo "#include \"script/conversation.h\"" >>src/combat/fight_state.cpp'
 expect "screens down into the session" 0 "layering holds" 'echo "#include \"session/game.h\"" >>src/screens/city_screen.cpp'

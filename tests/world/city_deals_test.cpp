@@ -60,8 +60,8 @@ TEST_F(Deals, HiringCostsThePricePerLevelTimesTheLevelAndTheUnitFollowsTheBuyer)
     EXPECT_EQ(u->OwnerIndex, 2);
     EXPECT_TRUE(city->IsUnitInside(u));
     EXPECT_EQ(city->GetUnitOwner(u), &P(2));
-    EXPECT_NE(P(2).AI->FindAIUnit(u), nullptr);
-    EXPECT_EQ(P(3).AI->FindAIUnit(u), nullptr);
+    EXPECT_NE(AIHandler::HandlerOf(P(2)).FindAIUnit(u), nullptr);
+    EXPECT_EQ(AIHandler::HandlerOf(P(3)).FindAIUnit(u), nullptr);
 }
 
 TEST_F(Deals, ManaAndHealingChargeThePointsRestored) {

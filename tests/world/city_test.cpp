@@ -30,7 +30,7 @@ protected:
     }
     bool KnownBy(int player, int32_t id) {
         TUnit* u = scenario->Units.FindByID(id);
-        return u && P(player).AI->FindAIUnit(u);
+        return u && AIHandler::HandlerOf(P(player)).FindAIUnit(u);
     }
 };
 

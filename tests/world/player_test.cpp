@@ -291,8 +291,8 @@ TEST_F(Players, TheRecordRoundTripsAndNamesItsRevealedAreasByID) {
     p.ConversationTexts = {"x"};
     p.SeenPrototypes.Add(7);
     p.SeenPrototypes.Add(3);
-    p.AI->NextID = 10042;
-    p.AI->Orders.Push("DELETE_TASK 10001");
+    AIHandler::HandlerOf(p).NextID = 10042;
+    AIHandler::HandlerOf(p).Orders.Push("DELETE_TASK 10001");
 
     std::vector<uint8_t> bytes = MapTest::Save(p);
     TPlayer q(scenario.get());
@@ -303,7 +303,7 @@ TEST_F(Players, TheRecordRoundTripsAndNamesItsRevealedAreasByID) {
     ASSERT_EQ(q.RevealedAreas.Count(), 1);
     EXPECT_EQ(q.RevealedAreas[0], scenario->Areas[1]);
     EXPECT_EQ(q.UnitDiscovered, 0);
-    EXPECT_EQ(q.AI->Orders.Count, 1);
+    EXPECT_EQ(AIHandler::HandlerOf(q).Orders.Count, 1);
     EXPECT_EQ(q.SeenPrototypes[1], 3);
 
     // An area the scenario does not hold stops the load.
@@ -316,7 +316,7 @@ TEST_F(Players, TheRecordRoundTripsAndNamesItsRevealedAreasByID) {
     EXPECT_EQ(q.Gold, 0);
     EXPECT_EQ(q.Controller, kControllerHuman);
     EXPECT_EQ(q.RevealedAreas.Count(), 0);
-    EXPECT_EQ(q.AI->Orders.Count, 0);
+    EXPECT_EQ(AIHandler::HandlerOf(q).Orders.Count, 0);
     EXPECT_TRUE(q.Notes.empty());
     EXPECT_EQ(q.SeenPrototypes.Count(), 0);
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ai/ai_handler_maker.h"
 #include "common/sample_pictures.h"
 #include "common/sample_data.h"
 #include "definitions/archive_set.h"
@@ -34,7 +35,7 @@ protected:
         return m.Bytes();
     }
     static std::unique_ptr<TScenario> Load(const std::vector<uint8_t>& bytes) {
-        auto s = std::make_unique<TScenario>(0);
+        auto s = std::make_unique<TScenario>(0, AIHandler::MakeAIHandler);
         Platform::MemoryStream m(bytes);
         s->LoadFromStream(m);
         EXPECT_EQ(m.GetPosition(), m.GetSize());

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_handler_maker.h"
 #include "common/sample_pictures.h"
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
@@ -59,7 +60,7 @@ TEST_F(SampleViews, EachScenarioOpensOnALivelyMap) {
         SCOPED_TRACE(name);
         const bool inCampaign = std::find_if(campaign.Names, campaign.Names + campaign.Count,
                                              [&](const char* n) { return name == n; }) != campaign.Names + campaign.Count;
-        TScenario s(0);
+        TScenario s(0, AIHandler::MakeAIHandler);
         try {
             s.LoadFromArchive(*Data2::ScenarioArchive, name);
         } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "ai/ai_handler_maker.h"
 #include "common/error_message.h"
 #include "support/scenario_fixture.h"
 
@@ -73,7 +74,7 @@ TEST_F(Scenarios, NamesAreCutTo12CharactersAndMapSizesChecked) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[4 + 24])), "objects.gflE");
 
     // A 128 x 4 map is the largest width there is.
-    auto wide = std::make_unique<TScenario>(0);
+    auto wide = std::make_unique<TScenario>(0, AIHandler::MakeAIHandler);
     wide->Width = 128;
     wide->Height = 4;
     wide->SavedHeights.assign(512, 0);

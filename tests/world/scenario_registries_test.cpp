@@ -3,6 +3,7 @@
 // ID and the lists written for a loaded game.
 #include <gtest/gtest.h>
 
+#include "ai/ai_handler_maker.h"
 #include "support/scenario_fixture.h"
 
 using namespace GameData;
@@ -12,7 +13,7 @@ namespace {
 
 class Registries : public ScenarioFixture {
 protected:
-    Registries() : s(std::make_unique<TScenario>(0)) {}
+    Registries() : s(std::make_unique<TScenario>(0, AIHandler::MakeAIHandler)) {}
     TConversation* Talk(int32_t id, int32_t type, int32_t key, uint16_t players = 0x1F, int32_t turn = 0) {
         auto* c = new TConversation();
         c->ID = id;
@@ -117,7 +118,7 @@ TEST_F(Registries, AliasesReserveAndListStreams) {
     Platform::MemoryStream conversations, quests;
     s->SaveConversations(conversations);
     s->SaveQuests(quests);
-    TScenario other(0);
+    TScenario other(0, AIHandler::MakeAIHandler);
     conversations.Seek(0, Platform::SeekOrigin::Begin);
     quests.Seek(0, Platform::SeekOrigin::Begin);
     other.Conversations.LoadFromStream(conversations);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "ai/ai_handler_maker.h"
 #include "support/group_world.h"
 #include "world/decoration.h"
 
@@ -18,7 +19,7 @@ namespace {
 using Scenario = GroupWorld;
 
 TEST_F(Scenario, IDsStartAt1000AgainAfterClearing) {
-    TScenario fresh(0);
+    TScenario fresh(0, AIHandler::MakeAIHandler);
     EXPECT_EQ(fresh.NewID(), 1000);
     EXPECT_EQ(fresh.NewID(), 1001);
     fresh.Clear();

@@ -34,7 +34,7 @@ protected:
     WorldTest::SmallWorld world;
     GameData::TScenario& s = world.Scenario();
     GameData::TPlayer& player = world.Player(1);
-    AIHandler::TAIHandler& ai = *player.AI;
+    AIHandler::TAIHandler& ai = AIHandler::HandlerOf(player);
 };
 
 }  // namespace AITest

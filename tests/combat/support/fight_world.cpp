@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "ai/ai_handler_maker.h"
 #include "foundation/random.h"
 #include "services/game_settings.h"
 #include "world/city.h"
@@ -103,7 +104,7 @@ void FightWorld::SetUp() {
     Base::SeedRandom(Base::GameRandom, 1234);
     Main::GameSettings = Main::TGameSettings{};
 
-    scenario = std::make_unique<TScenario>(0);
+    scenario = std::make_unique<TScenario>(0, AIHandler::MakeAIHandler);
     for (int i = 0; i < 3; ++i) {
         auto* player = new TPlayer(scenario.get());
         player->ID = 100 + i;

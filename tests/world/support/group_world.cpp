@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ai/ai_handler_maker.h"
 #include "foundation/random.h"
 #include "platform/random.h"
 #include "services/game_settings.h"
@@ -89,7 +90,7 @@ void GroupWorld::TearDown() {
 }
 
 void GroupWorld::MakeMap(int width, int height) {
-    scenario = std::make_unique<TScenario>(0);
+    scenario = std::make_unique<TScenario>(0, AIHandler::MakeAIHandler);
     TScenario& s = *scenario;
     s.Width = int16_t(width);
     s.Height = int16_t(height);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/ai_handler_maker.h"
 #include "engine/sprite.h"
 #include "engine/sprite_fixtures.h"
 #include "engine/sprite_list.h"
@@ -40,7 +41,7 @@ inline void OpenSpriteList(Gfx::TSpriteList& list, std::vector<std::unique_ptr<G
 
 // A scenario of width x height cells with flat, cost-10 ground.
 inline std::unique_ptr<GameData::TScenario> MakeScenario(int width, int height, uint8_t cost = 10) {
-    auto s = std::make_unique<GameData::TScenario>(0);
+    auto s = std::make_unique<GameData::TScenario>(0, AIHandler::MakeAIHandler);
     s->Width = int16_t(width);
     s->Height = int16_t(height);
     size_t n = size_t(width) * size_t(height);

@@ -1,4 +1,5 @@
 #include "support/scenario_fixture.h"
+#include "ai/ai_handler_maker.h"
 
 #include <cstdio>
 #include <cstring>
@@ -65,7 +66,7 @@ TUnit* ScenarioFixture::NewUnit(TScenario& s, int32_t id) {
 }
 
 std::unique_ptr<TScenario> ScenarioFixture::MakeScenario() {
-    auto s = std::make_unique<TScenario>(0);
+    auto s = std::make_unique<TScenario>(0, AIHandler::MakeAIHandler);
     s->ID = 77;
     s->Width = 12;
     s->Height = 8;
@@ -191,7 +192,7 @@ std::unique_ptr<TScenario> ScenarioFixture::MakeScenario() {
 }
 
 std::unique_ptr<TScenario> ScenarioFixture::Load(const std::vector<uint8_t>& bytes) {
-    auto s = std::make_unique<TScenario>(0);
+    auto s = std::make_unique<TScenario>(0, AIHandler::MakeAIHandler);
     Platform::MemoryStream m(bytes);
     s->LoadFromStream(m);
     EXPECT_EQ(m.GetPosition(), m.GetSize()) << "the file was not read to its end";

@@ -31,12 +31,12 @@ TAITask* NewTask(TAIHandler& ai, const char* name, int32_t kind, int32_t priorit
 void RegisterUnitsWithAI(TScenario& s) {
     for (TPlayer* p : s.Players)
         for (TUnit* u : s.Units)
-            if (u->GetPlayer() == p && !p->AI->FindAIUnit(u)) p->AI->AddUnit(u);
+            if (u->GetPlayer() == p && !AIHandler::HandlerOf(*p).FindAIUnit(u)) p->AI->AddUnit(u);
 }
 
 void GiveStandingOrders(TScenario& s, int player) {
     TPlayer& p = *s.Players[player];
-    TAIHandler& ai = *p.AI;
+    TAIHandler& ai = AIHandler::HandlerOf(p);
     TCity* home = nullptr;
     TCity* target = nullptr;
     for (TMapObject* o : s.Objects) {
@@ -87,8 +87,8 @@ void GiveStandingOrders(TScenario& s, int player) {
 void SendAgainstCity(TScenario& s, int player, const TCity& target) {
     TPlayer& p = *s.Players[player];
     for (TUnit* u : s.Units)
-        if (u->GetPlayer() == &p && !p.AI->FindAIUnit(u)) p.AI->AddUnit(u);
-    TAITask* march = NewTask(*p.AI, "Na hranicu", tkGoToCity, 75);
+        if (u->GetPlayer() == &p && !AIHandler::HandlerOf(p).FindAIUnit(u)) p.AI->AddUnit(u);
+    TAITask* march = NewTask(AIHandler::HandlerOf(p), "Na hranicu", tkGoToCity, 75);
     TAITarget& t = *march->Header->Target;
     t.TargetKind = kTargetCity;
     t.ObjectID = target.ID;

@@ -1,3 +1,4 @@
+#include "ai/ai_handler_maker.h"
 #include "definitions/rule_ids.h"
 #include "scenario_builder.h"
 
@@ -114,7 +115,7 @@ void InstallDefinitions(const DataSet& set) {
     SetUnitDefinitions(&d.view);
 }
 
-MapBuilder::MapBuilder(int width, int height, uint32_t seed) : scenario(std::make_unique<TScenario>(0)) {
+MapBuilder::MapBuilder(int width, int height, uint32_t seed) : scenario(std::make_unique<TScenario>(0, AIHandler::MakeAIHandler)) {
     plan.width = width;
     plan.height = height;
     plan.seed = seed;
@@ -421,7 +422,7 @@ Bytes MapBuilder::ThroughTheReader(const Bytes& scenario, const std::map<std::st
     Data::DataPath = folder;
     Data::TArchive archive("scenario");
     Data2::ScenarioArchive = &archive;
-    TScenario s(0);
+    TScenario s(0, AIHandler::MakeAIHandler);
     Platform::MemoryStream in(scenario);
     s.LoadFromStream(in);
     Platform::MemoryStream out;
