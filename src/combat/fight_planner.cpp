@@ -129,7 +129,7 @@ void ChooseOrders(TPlayer& player, TFightState& fight, bool useSpells, bool atta
         for (int j = 0; j < enemies.Count(); ++j) {
             if (enemies[j]->IsDead()) continue;
             for (int s = -1; s <= lastSpell; ++s) {
-                int32_t score = player.ScoreAction(unit, enemies[j], counter, fight, s);
+                int32_t score = ScoreAction(player, unit, enemies[j], counter, fight, s);
                 if (score > best) {
                     best = score;
                     choice = TChoice{j, s};
@@ -138,7 +138,7 @@ void ChooseOrders(TPlayer& player, TFightState& fight, bool useSpells, bool atta
         }
         if (best > 0) {
             // The next units see what this one does.
-            player.SimulateAction(unit, enemies[choice.Enemy], counter, fight, choice.Spell);
+            SimulateAction(player, unit, enemies[choice.Enemy], counter, fight, choice.Spell);
             continue;
         }
         choice = TChoice{-1, -1};
@@ -173,9 +173,9 @@ void ChooseOrders(TPlayer& player, TFightState& fight, bool useSpells, bool atta
 void QuickOrders(TPlayer& player, TFightState& fight, bool useSpells, bool attacker) {
     TScratchFight scratch(fight);
     if (attacker)
-        player.ChooseAttackerOrders(scratch.Fight, useSpells);
+        ChooseAttackerOrders(player, scratch.Fight, useSpells);
     else
-        player.ChooseDefenderOrders(scratch.Fight, useSpells);
+        ChooseDefenderOrders(player, scratch.Fight, useSpells);
     if (fight.StopRequested()) return;
     int first = attacker ? 0 : kFightSideSlots;
     int count = attacker ? fight.AttackerCount() : fight.DefenderCount();
@@ -240,13 +240,13 @@ void TFightState::Plan(bool attacker) {
         bool useSpells = Main::GameSettings.CastInAutoCombat;
         if (player->Controller != kControllerHuman) {
             if (attacker)
-                player->SearchAttackerOrders(*this);
+                SearchAttackerOrders(*player, *this);
             else
-                player->SearchDefenderOrders(*this);
+                SearchDefenderOrders(*player, *this);
         } else if (attacker) {
-            player->QuickAttackerOrders(*this, useSpells);
+            QuickAttackerOrders(*player, *this, useSpells);
         } else {
-            player->QuickDefenderOrders(*this, useSpells);
+            QuickDefenderOrders(*player, *this, useSpells);
         }
         // Asked to stop halfway: no half-made plan.
         if (StopRequested()) ClearSide(*this, attacker);
@@ -269,15 +269,15 @@ bool TFightState::StopRequested() const {
     return thread && thread->StopRequested();
 }
 
-void TPlayer::QuickAttackerOrders(TFightState& fight, bool useSpells) { QuickOrders(*this, fight, useSpells, true); }
-void TPlayer::QuickDefenderOrders(TFightState& fight, bool useSpells) { QuickOrders(*this, fight, useSpells, false); }
-void TPlayer::ChooseAttackerOrders(TFightState& fight, bool useSpells) { ChooseOrders(*this, fight, useSpells, true); }
-void TPlayer::ChooseDefenderOrders(TFightState& fight, bool useSpells) { ChooseOrders(*this, fight, useSpells, false); }
+void QuickAttackerOrders(TPlayer& player, TFightState& fight, bool useSpells) { QuickOrders(player, fight, useSpells, true); }
+void QuickDefenderOrders(TPlayer& player, TFightState& fight, bool useSpells) { QuickOrders(player, fight, useSpells, false); }
+void ChooseAttackerOrders(TPlayer& player, TFightState& fight, bool useSpells) { ChooseOrders(player, fight, useSpells, true); }
+void ChooseDefenderOrders(TPlayer& player, TFightState& fight, bool useSpells) { ChooseOrders(player, fight, useSpells, false); }
 
-int32_t TPlayer::ScoreAction(TUnit* unit, TUnit* enemy, bool counter, TFightState& fight, int spellIndex) {
+int32_t ScoreAction(TPlayer& player, TUnit* unit, TUnit* enemy, bool counter, TFightState& fight, int spellIndex) {
     TUnitBackup unitBackup(*unit), enemyBackup(*enemy);
     int32_t h0 = enemy->Stats.HitPoints.Value;
-    SimulateAction(unit, enemy, counter, fight, spellIndex);
+    SimulateAction(player, unit, enemy, counter, fight, spellIndex);
     int32_t damage = std::max(0, h0 - enemy->Stats.HitPoints.Value);
     int32_t score;
     if (damage == h0)
@@ -289,7 +289,7 @@ int32_t TPlayer::ScoreAction(TUnit* unit, TUnit* enemy, bool counter, TFightStat
     return score;
 }
 
-void TPlayer::SimulateAction(TUnit* unit, TUnit* enemy, bool counter, TFightState& fight, int spellIndex) {
+void SimulateAction(TPlayer&, TUnit* unit, TUnit* enemy, bool counter, TFightState& fight, int spellIndex) {
     if (spellIndex < 0) {
         if (counter)
             unit->SimulateCounterAttack(*enemy);

@@ -23,10 +23,30 @@ struct TFightPlanScore {
 bool IsBetterScore(TFightPlanScore candidate, TFightPlanScore best);
 
 class TPlayer;
+class TUnit;
+
+// The fight planner's orders for a player's side of a fight. A spell index is a combat spell's
+// ID - 64; -1 is melee.
+void QuickAttackerOrders(TPlayer& player, TFightState& fight, bool useSpells);
+void QuickDefenderOrders(TPlayer& player, TFightState& fight, bool useSpells);
+void ChooseAttackerOrders(TPlayer& player, TFightState& fight, bool useSpells);
+void ChooseDefenderOrders(TPlayer& player, TFightState& fight, bool useSpells);
+int32_t ScoreAction(TPlayer& player, TUnit* unit, TUnit* enemy, bool counter, TFightState& fight, int spellIndex);
+void SimulateAction(TPlayer& player, TUnit* unit, TUnit* enemy, bool counter, TFightState& fight, int spellIndex);
+void SearchAttackerOrders(TPlayer& player, TFightState& fight);
+void SearchDefenderOrders(TPlayer& player, TFightState& fight);
+bool IsLegalAttackerChoice(TPlayer& player, TFightState& fight, int slot, int spellIndex, int target);
+bool IsLegalDefenderChoice(TPlayer& player, TFightState& fight, int sideSlot, int spellIndex, int target);
+void ApplyAttackerPlan(TPlayer& player, TFightState& fight, const TFightPlanScore& plan);
+void ApplyDefenderPlan(TPlayer& player, TFightState& fight, const TFightPlanScore& plan);
+void TryAttackerPlan(TPlayer& player, TFightState& fight, const TFightPlanScore& plan, TFightPlanScore& best);
+void TryDefenderPlan(TPlayer& player, TFightState& fight, const TFightPlanScore& plan, TFightPlanScore& best);
+TFightPlanScore EvaluateAttackerPlan(TPlayer& player, TFightState& fight);
+TFightPlanScore EvaluateDefenderPlan(TPlayer& player, TFightState& fight);
 
 // The full search for one side: writes the side's orders into the fight, as
-// TPlayer::SearchAttackerOrders and SearchDefenderOrders do, and returns the best plan it found
-// (a zero plan when none gains).
+// SearchAttackerOrders and SearchDefenderOrders do, and returns the best plan it found (a zero
+// plan when none gains).
 TFightPlanScore SearchPlan(TPlayer& player, TFightState& fight, bool attacker);
 
 // Two new groups of copies of the real fight's units, slot for slot, outside the scenario: no

@@ -26,8 +26,8 @@ std::vector<TChoice> LegalChoices(TPlayer& player, TFightState& fight, bool atta
     int lastSpell = fight.IsUnitAlive(slot) ? 63 : -1;
     for (int t = -1; t < kFightSlots; ++t)
         for (int s = -1; s <= lastSpell; ++s) {
-            bool legal = attacker ? player.IsLegalAttackerChoice(fight, slot, s, t)
-                                  : player.IsLegalDefenderChoice(fight, sideSlot, s, t);
+            bool legal = attacker ? IsLegalAttackerChoice(player, fight, slot, s, t)
+                                  : IsLegalDefenderChoice(player, fight, sideSlot, s, t);
             if (legal) choices.push_back(TChoice{t, s});
         }
     return choices;
@@ -46,9 +46,9 @@ TFightPlanScore Search(TPlayer& player, TFightState& real, bool attacker) {
     TScratchFight scratch(real);
     TFightState& fight = scratch.Fight;
     if (attacker)
-        player.ChooseDefenderOrders(fight, true);
+        ChooseDefenderOrders(player, fight, true);
     else
-        player.ChooseAttackerOrders(fight, true);
+        ChooseAttackerOrders(player, fight, true);
 
     TFightPlanScore best;
     int count = attacker ? fight.AttackerCount() : fight.DefenderCount();
@@ -89,9 +89,9 @@ TFightPlanScore Search(TPlayer& player, TFightState& real, bool attacker) {
         for (int slot = kFightSideSlots; slot < kFightSlots; ++slot) real.ClearOrder(slot);
     if (best.Gain != 0) {
         if (attacker)
-            player.ApplyAttackerPlan(real, best);
+            ApplyAttackerPlan(player, real, best);
         else
-            player.ApplyDefenderPlan(real, best);
+            ApplyDefenderPlan(player, real, best);
     }
 
     // Every unit still without an order that can strike goes for the weakest-defended enemy.
@@ -124,14 +124,14 @@ bool PlayTrialRound(TFightState& fight, bool attacker, int32_t& sideMana) {
 // Applies the plan, scores it in a trial round and undoes the trial; keeps it when better.
 void TryPlan(TPlayer& player, TFightState& fight, const TFightPlanScore& plan, TFightPlanScore& best, bool attacker) {
     if (attacker)
-        player.ApplyAttackerPlan(fight, plan);
+        ApplyAttackerPlan(player, fight, plan);
     else
-        player.ApplyDefenderPlan(fight, plan);
+        ApplyDefenderPlan(player, fight, plan);
     fight.SaveStats();
     fight.SaveOrders();
     // The defending side's defend orders are resolved before the trial's spells, unlike a real round.
     if (!attacker) fight.ResolveDefendOrders();
-    TFightPlanScore score = attacker ? player.EvaluateAttackerPlan(fight) : player.EvaluateDefenderPlan(fight);
+    TFightPlanScore score = attacker ? EvaluateAttackerPlan(player, fight) : EvaluateDefenderPlan(player, fight);
     fight.RestoreStats();
     fight.RestoreOrders();
     KeepBetterPlan(score, plan, best);
@@ -150,18 +150,18 @@ TFightPlanScore SearchPlan(TPlayer& player, TFightState& fight, bool attacker) {
     return Search(player, fight, attacker);
 }
 
-void TPlayer::SearchAttackerOrders(TFightState& fight) { Search(*this, fight, true); }
-void TPlayer::SearchDefenderOrders(TFightState& fight) { Search(*this, fight, false); }
+void SearchAttackerOrders(TPlayer& player, TFightState& fight) { Search(player, fight, true); }
+void SearchDefenderOrders(TPlayer& player, TFightState& fight) { Search(player, fight, false); }
 
-bool TPlayer::IsLegalAttackerChoice(TFightState& fight, int slot, int spellIndex, int target) {
+bool IsLegalAttackerChoice(TPlayer&, TFightState& fight, int slot, int spellIndex, int target) {
     return IsLegalChoice(fight, slot, spellIndex, target, false);
 }
 
-bool TPlayer::IsLegalDefenderChoice(TFightState& fight, int sideSlot, int spellIndex, int target) {
+bool IsLegalDefenderChoice(TPlayer&, TFightState& fight, int sideSlot, int spellIndex, int target) {
     return IsLegalChoice(fight, sideSlot + kFightSideSlots, spellIndex, target, true);
 }
 
-void TPlayer::ApplyAttackerPlan(TFightState& fight, const TFightPlanScore& plan) {
+void ApplyAttackerPlan(TPlayer&, TFightState& fight, const TFightPlanScore& plan) {
     for (int i = 0; i < fight.AttackerCount(); ++i) {
         if (!fight.IsUnitAlive(i) || plan.Targets[i] == -1)
             fight.ClearOrder(i);
@@ -172,7 +172,7 @@ void TPlayer::ApplyAttackerPlan(TFightState& fight, const TFightPlanScore& plan)
     }
 }
 
-void TPlayer::ApplyDefenderPlan(TFightState& fight, const TFightPlanScore& plan) {
+void ApplyDefenderPlan(TPlayer&, TFightState& fight, const TFightPlanScore& plan) {
     for (int i = 0; i < fight.DefenderCount(); ++i) {
         int d = i + kFightSideSlots;
         if (!fight.IsUnitAlive(d) || plan.Targets[i] == -1)
@@ -186,22 +186,22 @@ void TPlayer::ApplyDefenderPlan(TFightState& fight, const TFightPlanScore& plan)
     }
 }
 
-void TPlayer::TryAttackerPlan(TFightState& fight, const TFightPlanScore& plan, TFightPlanScore& best) {
-    TryPlan(*this, fight, plan, best, true);
+void TryAttackerPlan(TPlayer& player, TFightState& fight, const TFightPlanScore& plan, TFightPlanScore& best) {
+    TryPlan(player, fight, plan, best, true);
 }
 
-void TPlayer::TryDefenderPlan(TFightState& fight, const TFightPlanScore& plan, TFightPlanScore& best) {
-    TryPlan(*this, fight, plan, best, false);
+void TryDefenderPlan(TPlayer& player, TFightState& fight, const TFightPlanScore& plan, TFightPlanScore& best) {
+    TryPlan(player, fight, plan, best, false);
 }
 
-TFightPlanScore TPlayer::EvaluateAttackerPlan(TFightState& fight) {
+TFightPlanScore EvaluateAttackerPlan(TPlayer&, TFightState& fight) {
     TTrialStart start(fight);
     int32_t attackerMana = 0;
     if (!PlayTrialRound(fight, true, attackerMana)) return FailedPlanScore();
     return ScoreTrialRound(start, fight, true, attackerMana);
 }
 
-TFightPlanScore TPlayer::EvaluateDefenderPlan(TFightState& fight) {
+TFightPlanScore EvaluateDefenderPlan(TPlayer&, TFightState& fight) {
     TTrialStart start(fight);
     int32_t defenderMana = 0;
     if (!PlayTrialRound(fight, false, defenderMana)) return FailedPlanScore();

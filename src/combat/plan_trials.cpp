@@ -223,9 +223,9 @@ TPlanTrials::~TPlanTrials() = default;
 void TPlanTrials::Try(const TFightPlanScore& plan, TFightPlanScore& best) {
     if (!settled_) {
         if (attacker_)
-            player_.TryAttackerPlan(fight_, plan, best);
+            TryAttackerPlan(player_, fight_, plan, best);
         else
-            player_.TryDefenderPlan(fight_, plan, best);
+            TryDefenderPlan(player_, fight_, plan, best);
         settled_ = Settled();
         return;
     }
@@ -323,9 +323,9 @@ TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
         if (TUnit* unit = units_[slot]) unit->Stats = origin_->Units[slot].Stats;
     std::copy(std::begin(orders_), std::end(orders_), std::begin(fight_.Orders));
     if (attacker_) {
-        player_.ApplyAttackerPlan(fight_, plan);
+        ApplyAttackerPlan(player_, fight_, plan);
     } else {
-        player_.ApplyDefenderPlan(fight_, plan);
+        ApplyDefenderPlan(player_, fight_, plan);
         fight_.ResolveDefendOrders();
     }
     // A trial that drew nothing is decided by its orders alone: another plan that comes to the

@@ -42,7 +42,7 @@ bool SpellTouchesOnlyUnits(int32_t spellID);
 bool SpellMayDraw(int32_t spellID);
 
 // Plays the trials of one search in the search's order, each with the score and the draws of
-// the game generator that TPlayer::TryAttackerPlan or TryDefenderPlan would give it.
+// the game generator that TryAttackerPlan or TryDefenderPlan would give it.
 //
 // Every trial starts from the same units: once a trial's undoing leaves them as the one before
 // left them, the next ones begin there without doing and undoing it again. A trial's spells are

@@ -32,8 +32,6 @@ class TMapObject;
 class TGroup;
 class TCity;
 class TUnit;
-struct TFightState;
-struct TFightPlanScore;
 
 // Raised inside a worker thread to unwind it when its stop flag is set. It derives from nothing,
 // so that no catch of the game's exceptions swallows it.
@@ -147,25 +145,6 @@ public:
     bool IsCellVisible(int32_t column, int32_t row) const;
     void AddSeenPrototype(const TUnit* unit);
     void RecordSeenPrototypes();
-
-    // The fight planner's orders for this player's side of a fight (combat/fight_planner.cpp,
-    // combat/plan_search.cpp). A spell index is a combat spell's ID - 64; -1 is melee.
-    void QuickAttackerOrders(TFightState& fight, bool useSpells);
-    void QuickDefenderOrders(TFightState& fight, bool useSpells);
-    void ChooseAttackerOrders(TFightState& fight, bool useSpells);
-    void ChooseDefenderOrders(TFightState& fight, bool useSpells);
-    int32_t ScoreAction(TUnit* unit, TUnit* enemy, bool counter, TFightState& fight, int spellIndex);
-    void SimulateAction(TUnit* unit, TUnit* enemy, bool counter, TFightState& fight, int spellIndex);
-    void SearchAttackerOrders(TFightState& fight);
-    void SearchDefenderOrders(TFightState& fight);
-    bool IsLegalAttackerChoice(TFightState& fight, int slot, int spellIndex, int target);
-    bool IsLegalDefenderChoice(TFightState& fight, int sideSlot, int spellIndex, int target);
-    void ApplyAttackerPlan(TFightState& fight, const TFightPlanScore& plan);
-    void ApplyDefenderPlan(TFightState& fight, const TFightPlanScore& plan);
-    void TryAttackerPlan(TFightState& fight, const TFightPlanScore& plan, TFightPlanScore& best);
-    void TryDefenderPlan(TFightState& fight, const TFightPlanScore& plan, TFightPlanScore& best);
-    TFightPlanScore EvaluateAttackerPlan(TFightState& fight);
-    TFightPlanScore EvaluateDefenderPlan(TFightState& fight);
 
     // Turns and the worker thread (player_turns.cpp).
     void BeginTurn();

@@ -89,7 +89,7 @@ TEST_F(FightPlanner, ScoresCountDamageKillsAndHeroesTwice) {
         fight.Reset();
         fight.SetGroups(NewGroup(kHuman, {unit}), NewGroup(kEnemy, {enemy}));
         std::vector<uint8_t> before = Units();
-        EXPECT_EQ(Me().ScoreAction(unit, enemy, false, fight, c.spell), c.score);
+        EXPECT_EQ(ScoreAction(Me(), unit, enemy, false, fight, c.spell), c.score);
         EXPECT_EQ(Units(), before) << "both units as they were";
     }
 }
@@ -98,18 +98,18 @@ TEST_F(FightPlanner, TheOneStepChoice) {
     // A unit without the action points for a blow gets no order.
     Fight({{.ap = 3}, {}}, {{}});
     fight.SetAttackOrder(0, 3);
-    Me().ChooseAttackerOrders(fight, false);
+    ChooseAttackerOrders(Me(), fight, false);
     EXPECT_EQ(fight.Orders[0].Kind, foNone);
     EXPECT_EQ(fight.Orders[1], (TFightOrder{true, foAttack, -1, 3}));
 
     // Nothing scores: the enemy with the lowest DEFENCE.
     Fight({{.attack = 1}}, {{.defence = 9}, {.defence = 5}, {.defence = 3}});
-    Me().ChooseAttackerOrders(fight, true);
+    ChooseAttackerOrders(Me(), fight, true);
     EXPECT_EQ(fight.Orders[0], (TFightOrder{true, foAttack, -1, 5}));
 
     // The unit with the most mana chooses first; the enemy it kills is left to nobody.
     Fight({{.mana = 10}, {.mana = 30}}, {{.hp = 40}, {.hp = 8}});
-    Me().ChooseAttackerOrders(fight, false);
+    ChooseAttackerOrders(Me(), fight, false);
     EXPECT_EQ(fight.Orders[1].Target, 4);
     EXPECT_EQ(fight.Orders[0].Target, 3);
     EXPECT_EQ(U(4)->Stats.HitPoints.Value, 8) << "the simulated blows are undone";
@@ -118,24 +118,24 @@ TEST_F(FightPlanner, TheOneStepChoice) {
     Fight({{}}, {{.hp = 40}});
     AddSpell(124, 1, stOffensive, stgEnemies).Params[0] = 30;
     Teach(U(0), 124);
-    Me().ChooseAttackerOrders(fight, false);
+    ChooseAttackerOrders(Me(), fight, false);
     EXPECT_EQ(fight.Orders[0].Kind, foAttack);
-    Me().ChooseAttackerOrders(fight, true);
+    ChooseAttackerOrders(Me(), fight, true);
     EXPECT_EQ(fight.Orders[0], (TFightOrder{true, foSpell, 124, 3}));
     U(0)->BaseStats.Mana.Value = 1;
     U(0)->RecalcStats(true);
-    Me().ChooseAttackerOrders(fight, true);
+    ChooseAttackerOrders(Me(), fight, true);
     EXPECT_EQ(fight.Orders[0].Kind, foAttack) << "not enough mana";
 
     // The defending side strikes back with COUNTERATTACK, and gives up when nobody can.
     Fight({{.hp = 4}, {}}, {{.counter = 8}});
-    Me().ChooseDefenderOrders(fight, false);
+    ChooseDefenderOrders(Me(), fight, false);
     EXPECT_EQ(fight.Orders[3], (TFightOrder{true, foAttack, -1, 0}));
     fight.SetAttackOrder(0, 3);
     U(3)->BaseStats.ActionPoints.Value = 0;
     U(3)->RecalcStats(true);
     fight.SetAttackOrder(3, 1);
-    Me().ChooseDefenderOrders(fight, false);
+    ChooseDefenderOrders(Me(), fight, false);
     EXPECT_EQ(fight.Orders[3].Kind, foNone);
     EXPECT_EQ(fight.Orders[0].Kind, foAttack);
 }
@@ -165,10 +165,10 @@ TEST_F(FightPlanner, PlansAreScoredByATrialRound) {
     Fight({{}}, {{}});
     fight.SetAttackOrder(0, 3);
     fight.SetAttackOrder(3, 0);
-    TFightPlanScore s = Me().EvaluateAttackerPlan(fight);
+    TFightPlanScore s = EvaluateAttackerPlan(Me(), fight);
     EXPECT_DOUBLE_EQ(s.Gain, 20);
     EXPECT_DOUBLE_EQ(s.Cost, 5);
-    s = Me().EvaluateDefenderPlan(fight);
+    s = EvaluateDefenderPlan(Me(), fight);
     EXPECT_DOUBLE_EQ(s.Gain, 80 + 3);  // kept 80 % of itself, took 10 % off the attacker
     EXPECT_DOUBLE_EQ(s.Cost, 0);
 
@@ -180,11 +180,11 @@ TEST_F(FightPlanner, PlansAreScoredByATrialRound) {
     fight.Reset();
     fight.SetGroups(NewGroup(kHuman, {unit}), NewGroup(kEnemy, {hero}));
     fight.SetSpellOrder(0, 0, 66);
-    s = Me().EvaluateAttackerPlan(fight);
+    s = EvaluateAttackerPlan(Me(), fight);
     EXPECT_DOUBLE_EQ(s.Gain, 0);
     EXPECT_DOUBLE_EQ(s.Cost, 0.7);
     fight.SetAttackOrder(0, 3);
-    s = Me().EvaluateAttackerPlan(fight);
+    s = EvaluateAttackerPlan(Me(), fight);
     EXPECT_DOUBLE_EQ(s.Gain, 200);
 
     // A spell of the side that fails its contest sinks the plan.
@@ -193,7 +193,7 @@ TEST_F(FightPlanner, PlansAreScoredByATrialRound) {
     unit->BaseStats.Morale = 10;
     unit->RecalcStats(true);
     fight.SetSpellOrder(0, 3, 71);
-    s = Me().EvaluateAttackerPlan(fight);
+    s = EvaluateAttackerPlan(Me(), fight);
     EXPECT_DOUBLE_EQ(s.Cost, 1000000.0);
     EXPECT_DOUBLE_EQ(s.Gain, 0);
 }
@@ -221,8 +221,8 @@ TEST_F(FightPlanner, LegalChoices) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.attacker << " " << c.slot << " " << c.spell << " " << c.target);
-        bool legal = c.attacker ? Me().IsLegalAttackerChoice(fight, c.slot, c.spell, c.target)
-                                : Me().IsLegalDefenderChoice(fight, c.slot, c.spell, c.target);
+        bool legal = c.attacker ? IsLegalAttackerChoice(Me(), fight, c.slot, c.spell, c.target)
+                                : IsLegalDefenderChoice(Me(), fight, c.slot, c.spell, c.target);
         EXPECT_EQ(legal, c.legal);
     }
 }
@@ -233,20 +233,20 @@ TEST_F(FightPlanner, TheSearchFindsTheKillAndFallsBackOnMelee) {
     Fight({{.hp = 30}}, {{}, {}});
     AddSpell(124, 1, stOffensive, stgEnemies, 5, 2).Params[0] = 40;
     Teach(U(3), 124);
-    enemy.SearchDefenderOrders(fight);
+    SearchDefenderOrders(enemy, fight);
     EXPECT_EQ(fight.Orders[3], (TFightOrder{true, foSpell, 124, 0}));
     EXPECT_EQ(fight.Orders[4], (TFightOrder{true, foAttack, -1, 0})) << "the fallback for the unit left idle";
 
     // Nothing gains: only the fallback attack on the weakest-defended enemy.
     Fight({{.defence = 50}, {.defence = 40}}, {{.attack = 1}});
     fight.SetAttackOrder(0, 3);
-    enemy.SearchDefenderOrders(fight);
+    SearchDefenderOrders(enemy, fight);
     EXPECT_EQ(fight.Orders[3], (TFightOrder{true, foAttack, -1, 1}));
     EXPECT_EQ(fight.Orders[0].Kind, foAttack) << "the other side's orders are left alone";
 
     // Units out of action points get nothing at all.
     Fight({{.ap = 1}}, {{}});
-    enemy.SearchAttackerOrders(fight);
+    SearchAttackerOrders(enemy, fight);
     EXPECT_EQ(fight.Orders[0].Kind, foNone);
 }
 

@@ -136,9 +136,9 @@ protected:
         TScratchFight scratch(fight);
         TFightState& f = scratch.Fight;
         if (attacker)
-            player.ChooseDefenderOrders(f, true);
+            ChooseDefenderOrders(player, f, true);
         else
-            player.ChooseAttackerOrders(f, true);
+            ChooseAttackerOrders(player, f, true);
         int first = attacker ? 0 : kFightSideSlots;
         int count = attacker ? f.AttackerCount() : f.DefenderCount();
         std::vector<std::pair<int, int>> legal[kFightSideSlots];
@@ -150,7 +150,7 @@ protected:
             int last = f.IsUnitAlive(first + k) ? 63 : -1;
             for (int t = -1; t < kFightSlots; ++t)
                 for (int s = -1; s <= last; ++s)
-                    if (attacker ? player.IsLegalAttackerChoice(f, k, s, t) : player.IsLegalDefenderChoice(f, k, s, t))
+                    if (attacker ? IsLegalAttackerChoice(player, f, k, s, t) : IsLegalDefenderChoice(player, f, k, s, t))
                         legal[k].push_back({t, s});
         }
         auto trials = score.Start(player, f);
@@ -175,9 +175,9 @@ protected:
         std::unique_ptr<int> Start(TPlayer&, TFightState&) { return std::make_unique<int>(0); }
         void Try(int&, TPlayer& player, TFightState& f, const TFightPlanScore& plan, TFightPlanScore& s) {
             if (attacker)
-                player.TryAttackerPlan(f, plan, s);
+                TryAttackerPlan(player, f, plan, s);
             else
-                player.TryDefenderPlan(f, plan, s);
+                TryDefenderPlan(player, f, plan, s);
             scores.push_back(s);
         }
     };
