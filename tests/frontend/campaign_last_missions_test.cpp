@@ -1,6 +1,7 @@
 // The sample campaign's last missions played: mission 2 won from its mission-start save, its army
-// carried over on the transfer screen, and mission 3 begun (the army gathered by the heroes, a
-// fight with a combat spell from the book).
+// carried over on the transfer screen, and mission 3 won (the army gathered by the heroes and
+// Zimovisko's tavern, fights with combat spells from the book, the dragon brought down and its
+// keep taken), to the credits and back to the menu.
 #include <algorithm>
 
 #include "definitions/global_data.h"
@@ -13,6 +14,7 @@ using namespace FrontendTest;
 namespace {
 
 constexpr int32_t kMission3Gold = 200;  // player 1's own gold in mission 3
+constexpr int32_t kKnight = 1, kDragon = 6;  // unit kinds
 
 TUnit* InList(Data::TDataList<TUnit>& list, int32_t id) {
     for (TUnit* unit : list)
@@ -21,12 +23,18 @@ TUnit* InList(Data::TDataList<TUnit>& list, int32_t id) {
 }
 
 // Mission 2 from its start: Vanda leads the way through the pass, Boris breaks the camp below it
-// and takes the castle; its survivors go on to mission 3 through the transfer screen.
-TEST_F(Campaign, TheSecondMissionIsWonByPlayAndItsArmyCarriedOver) {
+// and takes the castle; its survivors go on to mission 3 through the transfer screen. There the
+// knights join the heroes, Vanda fights the forest's wolves with a spell and hires a knight and a
+// mage at Zimovisko; both heroes' groups march on the dragon, Boris's first each round, so that
+// the dragon has spent its strength on him when Vanda's spells come; the keep taken wins the
+// campaign, and the credits roll.
+TEST_F(Campaign, TheLastMissionsAreWonByPlayToTheCredits) {
     maxPasses = 60000;
     msPerPass = 40;
     readPages = true;
     int32_t camp = 0, wolves = 0;
+    int32_t dragon = 0, secondWonOn = 0, price = 0;
+    int inside = 0, rounds = 0, scroll = 0;
     std::vector<Step> script = FromMissionStart(2, [] {
         Game->LoadScenario(Data2::GlobalData->Campaign.Names[1], 2);
         Game->SaveMissionStart();
@@ -51,6 +59,7 @@ TEST_F(Campaign, TheSecondMissionIsWonByPlayAndItsArmyCarriedOver) {
     // already taken along and cannot be put back.
     script.push_back({"the army transfer screen", [&] { return Game->Mission == 3 && Shown<TTransferWindow>(); },
                       [&] {
+                          secondWonOn = wonOnDay;
                           TTransfer& t = Game->Transfer;
                           EXPECT_EQ(t.AvailableUnits.Count() + t.TransferredUnits.Count(), int(survivors.size()));
                           for (const Survivor& s : survivors) {
@@ -111,6 +120,8 @@ TEST_F(Campaign, TheSecondMissionIsWonByPlayAndItsArmyCarriedOver) {
                           // The map's only wild group.
                           ASSERT_NE(GroupOfPlayer(0), nullptr);
                           wolves = GroupOfPlayer(0)->GetLeader()->ID;
+                          ASSERT_NE(GroupOf(2, kDragon), nullptr);
+                          dragon = GroupOf(2, kDragon)->GetLeader()->ID;
                           castBy = kVanda;
                       }});
     script.push_back(Pursue("Vanda meets the wolves", [] { return GroupWith(kVanda); },
@@ -124,12 +135,118 @@ TEST_F(Campaign, TheSecondMissionIsWonByPlayAndItsArmyCarriedOver) {
                           TUnit* vanda = S().Units.FindByID(kVanda);
                           ASSERT_NE(vanda, nullptr);
                           EXPECT_LT(vanda->Stats.Mana.Value, cast.mana) << "the spell cost its mana";
+                      }});
+    // Vanda hires a knight and a mage at Zimovisko's tavern; each waits inside until it is taken
+    // into her group on the city's overview.
+    script.push_back(Pursue("Vanda walks to Zimovisko", [] { return GroupWith(kVanda); }, [] { return DXWin::TPoint{6, 28}; },
+                            [] { return CityShown(); }, 3));
+    script.push_back({"Zimovisko's screen", [&] { return CityShown() && Game->CityScreen->GroupGrid->IsVisible(); },
+                      [&] {
+                          EXPECT_EQ(Game->CityScreen->City->Name, FrontendTest::Cp("Zimovisko"));
+                          ClickOn(Game->CityScreen->BuildingButtons[0]);
+                      }});
+    for (int32_t kind : {kKnight, kMage}) {
+        script.push_back({"the tavern", [&] { return !Shown<TTalkDialog>() && Game->CityScreen->HireGrid->IsVisible(); },
+                          [&, kind] {
+                              TCity& city = *Game->CityScreen->City;
+                              int index = -1;
+                              for (int i = 0; i < city.UnitsForHire.Count(); ++i)
+                                  if (city.UnitsForHire[i]->Prototype->ID == kind) index = i;
+                              ASSERT_GE(index, 0) << kind;
+                              const TUnitStats& stats = city.UnitsForHire[index]->Stats;
+                              price = stats.HirePrice * stats.Level;
+                              inside = city.UnitsInside.Count();
+                              ClickFace(Game->CityScreen->HireGrid, index);
+                          }});
+        script.push_back({"the unit picked",
+                          [&, kind] {
+                              TCityWindow& city = *Game->CityScreen.get();
+                              return city.HireIndex >= 0 && city.HireIndex < city.City->UnitsForHire.Count() &&
+                                     city.City->UnitsForHire[city.HireIndex]->Prototype->ID == kind;
+                          },
+                          [&] {
+                              gold = Human().Gold;
+                              ClickOn(Game->CityScreen->SecondServiceButton);
+                          }});
+        script.push_back({"the unit hired, waiting inside", [&] { return Game->CityScreen->City->UnitsInside.Count() == inside + 1; },
+                          [&, kind] {
+                              EXPECT_EQ(Game->CityScreen->City->UnitsInside[inside]->Prototype->ID, kind);
+                              EXPECT_EQ(Human().Gold, gold - price);
+                          }});
+    }
+    script.push_back({"out of the tavern", [] { return true; }, [&] { ClickOn(Game->CityScreen->LeaveButton); }});
+    script.push_back({"the hired units join Vanda",
+                      [&] {
+                          TCityWindow& city = *Game->CityScreen.get();
+                          if (!city.InsideGrid->IsVisible() || city.Drag.Active()) return false;
+                          const int count = city.City->StandingGroup->GetUnitCount();
+                          if (city.City->UnitsInside.Count() == 0 || count == kGroupSlots) return true;
+                          DragFace(city.InsideGrid, 0, city.GroupGrid, count);
+                          return false;
+                      },
+                      [&] {
+                          EXPECT_EQ(Game->CityScreen->City->UnitsInside.Count(), 0);
+                          EXPECT_EQ(Game->CityScreen->City->StandingGroup->GetUnitCount(), kGroupSlots);
+                          ClickOn(Game->CityScreen->LeaveButton);
+                      }});
+    // Out by the gate, to Boris's side.
+    script.push_back({"the map, Vanda at the gate", [&] { return !CityShown() && Game->MapWindow.Window()->IsVisible(); },
+                      [&] { ClickCell(6, 30); }});
+    script.push_back({"Vanda out on the map beside Boris",
+                      [&] { return Idle() && GroupWith(kVanda) && CellOf(GroupWith(kVanda)).y == 30; },
+                      [&] {
+                          EXPECT_EQ(GroupWith(kVanda)->GetUnitCount(), kGroupSlots);
+                          castEachRound = kVanda;
+                          rounds = fightRounds;
+                      }});
+    script.push_back(PursueTogether("the heroes bring the dragon down",
+                                    {{[] { return GroupWith(kBoris); }, [&] { return CellOf(GroupWith(dragon)); }},
+                                     {[] { return GroupWith(kVanda); }, [&] { return CellOf(GroupWith(dragon)); }}},
+                                    [&] { return GroupWith(dragon) == nullptr; }, 12));
+    script.push_back({"the dragon is dead", [&] { return Idle(); },
+                      [&] {
+                          EXPECT_GT(fightRounds, rounds) << "fought on the fight screen";
+                          TUnit* unit = S().Units.FindByID(dragon);
+                          EXPECT_TRUE(!unit || unit->IsDead());
+                          EXPECT_EQ(Game->Mission, 3);
+                          // The victory is told on the keep's screen, while the keep is the player's.
+                          atVictory = [&] {
+                              TCity* keep = CityNamed("Dračí hrad");
+                              ASSERT_NE(keep, nullptr);
+                              EXPECT_EQ(keep->Owner, 1);
+                              EXPECT_NE(GroupWith(kBoris), nullptr) << "Boris lives";
+                          };
+                      }});
+    script.push_back(PursueTogether("the keep taken",
+                                    {{[] { return GroupWith(kBoris); }, [] { return DXWin::TPoint{34, 20}; }},
+                                     {[] { return GroupWith(kVanda); }, [] { return DXWin::TPoint{34, 20}; }}},
+                                    [&] { return Read("Víťazstvo! Drak je porazený a Dračí hrad je tvoj."); }, 6));
+    // The last video, then the credits over their pictures, rolling up until a click ends them.
+    script.push_back({"the credits", [&] { return Shown<TCreditsWindow>() != nullptr; },
+                      [&] {
+                          EXPECT_FALSE(Game->Scenario) << "the campaign is over";
+                          EXPECT_FALSE(Shown<TCreditsWindow>()->Lines.empty());
+                          scroll = Shown<TCreditsWindow>()->Scroll;
+                      }});
+    script.push_back({"the credits roll", Frames(60),
+                      [&] {
+                          TCreditsWindow& credits = *Shown<TCreditsWindow>();
+                          EXPECT_GT(credits.Scroll, scroll);
+                          EXPECT_NE(credits.CurrentBackground, nullptr);
+                          Shot("campaign/credits");
+                          ClickOn(&credits);
+                      }});
+    script.push_back({"the menu after the credits", [&] { return MainMenu && MainMenu->IsVisible() && !Shown<TCreditsWindow>(); },
+                      [&] {
+                          EXPECT_TRUE(MainMenu->StartButton->IsEnabled());
                           application_.Quit();
                       }});
     PlayCampaign(std::move(script));
-    EXPECT_EQ(done.back(), "Vanda's spell cast");
+    EXPECT_EQ(done.back(), "the menu after the credits");
     EXPECT_GT(autoRounds, 0);
-    EXPECT_LE(wonOnDay, 12) << "a mission for a player who knows it is won in well under twenty rounds";
+    EXPECT_LE(secondWonOn, 12) << "a mission for a player who knows it is won in well under twenty rounds";
+    EXPECT_LE(wonOnDay, 12) << "the last mission too";
+    EXPECT_EQ(wonMission, 3);
     // The camp's fires are told of once.
     EXPECT_EQ(std::count_if(pages.begin(), pages.end(), [](const std::string& p) { return p.find("horia ohne") != std::string::npos; }), 1);
     EXPECT_TRUE(backend_->ShownMessages().empty()) << backend_->ShownMessages().front().text;

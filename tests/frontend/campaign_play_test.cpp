@@ -164,7 +164,7 @@ TEST_F(Campaign, TheFirstMissionIsWonByPlay) {
                           const auto& seen = Human().SeenPrototypes;
                           EXPECT_NE(std::find(seen.begin(), seen.end(), kSkeleton), seen.end());
                           EXPECT_TRUE(GroupWith(kBoris) && GroupWith(kVanda));
-                          Shot("campaign-mission2-briefing");
+                          Shot("campaign/mission2-briefing");
                           application_.Quit();
                       }});
     PlayCampaign(std::move(script));

@@ -214,12 +214,18 @@ protected:
     bool quietBesideTheDead = false;
     // One fight with a combat spell from the book, and one left to the automatic orders.
     int32_t castBy = 0;  // the unit that casts in its next fight
+    int32_t castEachRound = 0;  // a unit that casts in every round while it can pay for a spell
     bool autoOnce = false, autoFight = false, confirmed = false;
     int autoRounds = 0;
     struct Cast {
         int32_t caster = 0, spell = 0, mana = 0;
     } cast;
-    int32_t wonOnDay = 0, wonGold = 0;
+    int32_t wonOnDay = 0, wonGold = 0, wonMission = 0;
+    // Called while a mission's victory page is on the screen, the map still there to look at.
+    std::function<void()> atVictory;
+    // The page on the screen and the frame it was first seen complete at.
+    std::string pageText;
+    uint64_t pageFrame = 0;
     // The player's living units when the mission was won: they go on into the next one.
     struct Survivor {
         int32_t id, prototype;
@@ -229,11 +235,21 @@ protected:
     bool Interlude() {
         if (TTalkDialog* talk = Shown<TTalkDialog>(); talk && readPages) {
             if (talk->AnimationState != asIdle || talk->ChoiceCount > 0 || talk->AnswerPosted) return talk->ChoiceCount == 0;
+            // A page is read once the window has shown it whole.
+            const uint64_t frames = backend_->GetWindow().PresentedFrames();
+            if (std::string text = Texts(talk); text != pageText) {
+                pageText = std::move(text);
+                pageFrame = frames;
+            }
+            if (frames < pageFrame + 2) return true;
+            pageText.clear();
             pages.push_back(Platform::Cp1250ToUtf8(Texts(talk)));
             if (pages.back().find("ticho ako v hrobe") != std::string::npos && GroupOf(0, kSkeleton)) quietBesideTheDead = true;
             // The end of each mission, looked at.
             if (pages.back().find("Víťazstvo!") != std::string::npos) {
-                Shot("campaign-mission" + std::to_string(Game->Mission) + "-won");
+                Shot("campaign/mission" + std::to_string(Game->Mission) + "-won");
+                if (atVictory) atVictory();
+                wonMission = Game->Mission;
                 wonOnDay = S().Day;
                 wonGold = Human().Gold;
                 survivors.clear();
@@ -274,7 +290,10 @@ protected:
             return true;
         }
         // The side's orders confirmed: nothing more until the round has gone on.
-        if (f.Phase != fpAttackerOrders && f.Phase != fpDefenderOrders) confirmed = false;
+        if (f.Phase != fpAttackerOrders && f.Phase != fpDefenderOrders) {
+            confirmed = false;
+            if (castEachRound) castBy = castEachRound;
+        }
         if (confirmed || f.Phase != (side == 0 ? fpAttackerOrders : fpDefenderOrders) || !f.ConfirmButton->IsVisible() ||
             !f.ConfirmButton->IsEnabled() || f.Decision != fdNone)
             return true;
@@ -305,6 +324,10 @@ protected:
         for (int slot = side; castBy && slot < side + 3; ++slot) {
             TUnit* caster = f.Fight.GetUnit(slot);
             if (!caster || caster->ID != castBy || caster->IsDead() || f.Fight.Orders[slot].Kind != foNone) continue;
+            if (!CanCastOffensive(*caster)) {
+                castBy = 0;
+                break;
+            }
             if (f.PendingSpell != 0 && f.Selected == slot) {
                 cast = {caster->ID, f.PendingSpell, caster->Stats.Mana.Value};
                 ClickAt(f.UnitScreenX(target), f.UnitScreenY(target) - 10);
@@ -334,6 +357,14 @@ protected:
         confirmed = true;
         return true;
     }
+    // The unit knows an offensive combat spell it has the mana and the action points for.
+    static bool CanCastOffensive(const TUnit& unit) {
+        for (const TSpellPrototype& spell : Data2::GlobalData->SpellPrototypes)
+            if (spell.Category == scCombat && spell.Type == stOffensive && unit.KnowsSpell(spell.ID) &&
+                spell.ManaCost <= unit.Stats.Mana.Value && spell.ActionPointCost <= unit.Stats.ActionPoints.Value)
+                return true;
+        return false;
+    }
     // The script's steps with the player's interludes between them.
     void PlayCampaign(std::vector<Step> script) {
         for (Step& step : script) {
@@ -345,7 +376,7 @@ protected:
         }
         const size_t count = script.size();
         Play(std::move(script));
-        if (done.size() < count) Shot("campaign-stalled");
+        if (done.size() < count) Shot("campaign/stalled");
     }
     int32_t day = 0;
     // A mission seeds the game's generator from the clock as it starts, and how far the virtual
@@ -364,7 +395,18 @@ protected:
     // are left), and the round ended by the hourglass and "Áno"; done() ends it.
     Step Pursue(const std::string& name, std::function<TGroup*()> group, std::function<DXWin::TPoint()> target,
                 std::function<bool()> done, int maxRounds = 8) {
+        return PursueTogether(name, {{std::move(group), std::move(target)}}, std::move(done), maxRounds);
+    }
+    // A group and where it goes this round.
+    struct Mover {
+        std::function<TGroup*()> group;
+        std::function<DXWin::TPoint()> target;
+    };
+    // Pursue with several groups: each round every group that is on the map walks in turn, then
+    // the round is ended.
+    Step PursueTogether(const std::string& name, std::vector<Mover> movers, std::function<bool()> done, int maxRounds = 8) {
         auto phase = std::make_shared<int>(0);
+        auto mover = std::make_shared<size_t>(0);
         auto clicks = std::make_shared<int>(0);
         auto rounds = std::make_shared<int>(0);
         auto wait = std::make_shared<int>(0);
@@ -376,20 +418,30 @@ protected:
                     switch (*phase) {
                         case 0: {
                             if (!Idle()) return false;
-                            TGroup* g = group();
-                            if (!g) return false;
+                            if (*mover >= movers.size()) {
+                                EXPECT_LT(++*rounds, maxRounds) << name;
+                                if (*rounds >= maxRounds) application_.Quit();
+                                ClickOn(Game->CommandPad->Buttons[pbEndTurn]);
+                                *phase = 3;
+                                return false;
+                            }
+                            TGroup* g = movers[*mover].group();
+                            if (!g) {
+                                ++*mover;
+                                return false;
+                            }
                             if (Selected() != g) {
                                 ClickOn(Game->CommandPad->Buttons[pbNextGroup]);
                                 return false;
                             }
-                            const DXWin::TPoint t = target();
+                            const DXWin::TPoint t = movers[*mover].target();
                             *scrolled = Scrolled(t.x, t.y);
                             *phase = 1;
                             return false;
                         }
                         case 1: {
                             if (!Idle() || !(*scrolled)()) return false;
-                            const DXWin::TPoint t = target();
+                            const DXWin::TPoint t = movers[*mover].target();
                             ClickCell(t.x, t.y);
                             ++*clicks;
                             *phase = 2;
@@ -399,15 +451,9 @@ protected:
                         case 2: {
                             // The order takes a few frames to start the walk.
                             if (++*wait < 25 || !Idle()) return false;
-                            TGroup* g = group();
-                            if (g && g->GetActionPoints() > 4 && *clicks < 3) {
-                                *phase = 0;
-                                return false;
-                            }
-                            EXPECT_LT(++*rounds, maxRounds) << name;
-                            if (*rounds >= maxRounds) application_.Quit();
-                            ClickOn(Game->CommandPad->Buttons[pbEndTurn]);
-                            *phase = 3;
+                            TGroup* g = movers[*mover].group();
+                            if (!g || g->GetActionPoints() <= 4 || *clicks >= 3) ++*mover, *clicks = 0;
+                            *phase = 0;
                             return false;
                         }
                         case 3:
@@ -418,7 +464,7 @@ protected:
                             }
                             return false;
                         default:
-                            if (S().Day == day + 1 && Idle()) *phase = 0, *clicks = 0;
+                            if (S().Day == day + 1 && Idle()) *phase = 0, *clicks = 0, *mover = 0;
                             return false;
                     }
                 },

@@ -53,9 +53,10 @@ void SaveShot(int width, int height, const std::function<uint32_t(int x, int y)>
     MkData::Image image(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) image.at(x, y) = 0xFF000000u | rgbAt(x, y);
-    const std::string folder = std::string(THORNVALE_BINARY_DIR) + "/frontend-shots";
-    std::filesystem::create_directories(folder);
-    MkData::SaveImage(image, folder + "/" + name + ".png");
+    // A name may hold a folder of its own, for the pictures of one test.
+    const std::filesystem::path file = std::filesystem::path(THORNVALE_BINARY_DIR) / "frontend-shots" / (name + ".png");
+    std::filesystem::create_directories(file.parent_path());
+    MkData::SaveImage(image, file.string());
 }
 
 void Fixture::Shot(const std::string& name) {

@@ -326,6 +326,22 @@ void MissionTwo(DataSet& set, const std::string& name) {
     Add(set, name, m, "mission2.bck");
 }
 
+// The keep's dragon is young. A grown one (defence 17 at level 4) takes no harm from any blow the
+// campaign's army can strike, and its bites kill a knight in two: the mission could not be won.
+// This one is still the strongest on the map, and two heroes' groups that fight it in turn bring
+// it down.
+TUnit* YoungDragon(MapBuilder& m) {
+    TUnit* dragon = m.Unit(ukDragon, 1);
+    auto set = [](TUnitStat& stat, int16_t value) { stat.Value = stat.Base = value; };
+    TUnitStats& s = dragon->BaseStats;
+    set(s.HitPoints, 50);
+    set(s.Attack, 11);
+    set(s.CounterAttack, 8);
+    set(s.Defence, 5);
+    dragon->RecalcStats(true);
+    return dragon;
+}
+
 // Mission 3: the dragon's castle, in snow.
 void MissionThree(DataSet& set, const std::string& name) {
     MapBuilder m(40, 32, kGroundSeed);
@@ -345,7 +361,7 @@ void MissionThree(DataSet& set, const std::string& name) {
     m.Building("Zrúcanina", osRuin, 18, 12);
     Scatter(m, dice, 20, 10, 0, 30, 20);
 
-    m.Group(2, 33, 24, {m.Unit(ukDragon, 4)}, kDirSouthWest);
+    m.Group(2, 33, 24, {YoungDragon(m)}, kDirSouthWest);
     m.Group(2, 24, 18, {m.Unit(ukSkeleton, 2), m.Unit(ukSkeleton, 2), m.Unit(ukSkeleton, 2)}, kDirWest);
     m.Group(0, 14, 26, {m.Unit(ukWolf, 2), m.Unit(ukWolf, 2)}, kDirNorth);
     Station(keep, 0, m.Unit(ukSkeleton, 3));
