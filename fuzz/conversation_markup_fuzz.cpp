@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/window_system.h"
-#include "script/quest_objective.h"
+#include "world/quest_objective.h"
 #include "session/conversation_runner.h"
 #include "session/diary.h"
 #include "session/talk_dialog.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ai/ai_handler_maker.h"
-#include "script/conversation.h"
-#include "script/quest_objective.h"
+#include "world/conversation.h"
+#include "world/quest_objective.h"
 #include "world/area.h"
 #include "world/fog.h"
 #include "world/group.h"

@@ -1,7 +1,7 @@
 // Conversation commands that steer computer players: each finds the handler that owns the task,
 // army or unit and queues a text order on it, which the handler carries out on its own turn.
 #include "ai/ai_handler.h"
-#include "script/conversation.h"
+#include "world/conversation.h"
 #include "world/player.h"
 #include "world/scenario.h"
 #include "world/unit.h"

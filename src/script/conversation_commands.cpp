@@ -1,6 +1,6 @@
 // Conversation commands 0 to 22: speakers and line feeds, variables and aliases, conditions, a
 // random number, quests and objectives, hero queries, output, gold, a sound and army transfers.
-#include "script/conversation.h"
+#include "world/conversation.h"
 #include "services/game_settings.h"
 #include "services/game_sound.h"
 #include "world/city.h"

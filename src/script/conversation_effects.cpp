@@ -1,6 +1,6 @@
 // Conversation commands that attach the after-effect template to units, take after-effects away,
 // and set or test what a unit may learn and what it knows.
-#include "script/conversation.h"
+#include "world/conversation.h"
 #include "script/script_world_queries.h"
 #include "world/scenario.h"
 #include "world/unit.h"

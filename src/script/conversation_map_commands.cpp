@@ -2,8 +2,8 @@
 // animations, the weather, the view, other conversations and quests.
 #include <memory>
 
-#include "script/conversation.h"
-#include "script/quest_objective.h"
+#include "world/conversation.h"
+#include "world/quest_objective.h"
 #include "script/script_world_queries.h"
 #include "world/decoration.h"
 #include "world/doodle.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "script/conversation.h"
+#include "world/conversation.h"
 #include "script/script_world_queries.h"
 #include "world/scenario.h"
 #include "world/unit.h"

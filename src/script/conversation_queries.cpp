@@ -1,5 +1,5 @@
 // Conversation commands that read the conversation and the world into LOCAL0 (and LOCAL1).
-#include "script/conversation.h"
+#include "world/conversation.h"
 #include "world/city.h"
 #include "world/group.h"
 #include "world/merchant.h"

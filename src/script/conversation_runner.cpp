@@ -1,6 +1,6 @@
 #include "script/conversation_runner.h"
 
-#include "script/conversation.h"
+#include "world/conversation.h"
 #include "world/player.h"
 #include "world/scenario.h"
 

@@ -1,6 +1,6 @@
 // The text processor of conversation pages: the blocks that only pages have (texts, choices,
 // notes, loops) on the language's shared walk of the tags, and the command dispatch.
-#include "script/conversation.h"
+#include "world/conversation.h"
 
 #include "world/player.h"
 #include "world/scenario.h"

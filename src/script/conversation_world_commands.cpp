@@ -2,7 +2,7 @@
 // into cities, cities and merchants, relations between players and a player's fog.
 #include <algorithm>
 
-#include "script/conversation.h"
+#include "world/conversation.h"
 #include "script/script_world_queries.h"
 #include "world/area.h"
 #include "world/city.h"

@@ -1,6 +1,6 @@
 // The interpreter of quest condition scripts: the language's shared walk of the tags (IF blocks
 // only) and twenty commands that read the world and set the verdict, ten of them the shared ones.
-#include "script/quest_objective.h"
+#include "world/quest_objective.h"
 #include "world/city.h"
 #include "world/group.h"
 #include "world/scenario.h"

@@ -4,7 +4,7 @@
 #include "engine/sprite.h"
 #include "engine/window_system.h"
 #include "platform/exceptions.h"
-#include "script/conversation.h"
+#include "world/conversation.h"
 #include "script/conversation_runner.h"
 #include "session/game.h"
 #include "session/talk_dialog.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "script/conversation.h"
+#include "world/conversation.h"
 #include "widgets/parchment.h"
 
 namespace Gfx {

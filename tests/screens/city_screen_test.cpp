@@ -13,7 +13,7 @@
 #include "platform/codepage.h"
 #include "screens/city_screen.h"
 #include "screens/face_grid.h"
-#include "script/conversation.h"
+#include "world/conversation.h"
 #include "session/game.h"
 #include "widgets/sprite_button.h"
 #include "world/merchant.h"

@@ -13,7 +13,7 @@
 #include "definitions/global_data.h"
 #include "foundation/archive.h"
 #include "script/conversation_runner.h"
-#include "script/quest_objective.h"
+#include "world/quest_objective.h"
 #include "world/area.h"
 #include "world/city.h"
 #include "world/group.h"

@@ -5,8 +5,8 @@
 
 #include "common/error_message.h"
 #include "platform/codepage.h"
-#include "script/conversation.h"
-#include "script/quest_objective.h"
+#include "world/conversation.h"
+#include "world/quest_objective.h"
 #include "session/conversation_runner.h"
 #include "session/diary.h"
 #include "session/spell_book.h"

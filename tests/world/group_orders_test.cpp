@@ -2,7 +2,7 @@
 // that the points to spend decide before the walk begins.
 #include <gtest/gtest.h>
 
-#include "script/conversation.h"
+#include "world/conversation.h"
 #include "support/group_world.h"
 #include "world/city.h"
 #include "world/location.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "script/conversation.h"
+#include "world/conversation.h"
 #include "world/decoration.h"
 #include "world/fog.h"
 #include "world/support/city_fixture.h"

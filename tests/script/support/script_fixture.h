@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/error_message.h"
-#include "script/conversation.h"
-#include "script/quest_objective.h"
+#include "world/conversation.h"
+#include "world/quest_objective.h"
 #include "world/support/city_fixture.h"
 
 namespace ScriptTest {

@@ -1,4 +1,4 @@
-#include "script/quest_objective.h"
+#include "world/quest_objective.h"
 
 #include "world/scenario.h"
 

@@ -1,4 +1,4 @@
-#include "script/conversation.h"
+#include "world/conversation.h"
 
 #include "definitions/archive_set.h"
 #include "definitions/global_data.h"
