@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ai/ai_handler_maker.h"
-#include "world/conversation.h"
-#include "world/quest_objective.h"
+#include "script/conversation_script.h"
+#include "script/quest_check.h"
 #include "world/area.h"
 #include "world/fog.h"
 #include "world/group.h"
@@ -86,12 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TWorld world;
     world.talk->Pages = {text};
     try {
-        world.talk->GetText(0);
+        GameData::GetText(*world.talk, 0);
     } catch (const std::exception&) {
     }
     world.quest->Check.Script = text;
     try {
-        world.quest->Check.Run();
+        GameData::Run(world.quest->Check);
     } catch (const std::exception&) {
     }
     return 0;

@@ -8,9 +8,9 @@ cd "$root" || exit 2
 lower=(platform foundation engine sound)
 game=(definitions services widgets world combat ai script session screens frontend program)
 
-# Edges up the game tier that the game keeps: "folder folder: why".
+# Edges up the game tier that the game keeps: "folder folder: why". None now: the game tier runs
+# only downward.
 kept=(
-  "world script: a scenario holds its conversations and quests, loaded and saved with it"
 )
 
 status=0

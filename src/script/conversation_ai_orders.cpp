@@ -1,7 +1,7 @@
 // Conversation commands that steer computer players: each finds the handler that owns the task,
 // army or unit and queues a text order on it, which the handler carries out on its own turn.
 #include "ai/ai_handler.h"
-#include "world/conversation.h"
+#include "script/conversation_script.h"
 #include "world/player.h"
 #include "world/scenario.h"
 #include "world/unit.h"
@@ -32,15 +32,15 @@ static TAIHandler* FirstHandler(TScenario& scenario, Found found) {
     return nullptr;
 }
 
-TAIHandler* TConversation::TaskHandler(int32_t taskID) {
+TAIHandler* TConversationScript::TaskHandler(int32_t taskID) {
     return FirstHandler(RequireScenario(), [&](TAIHandler& ai) { return ai.FindTask(taskID) != nullptr; });
 }
 
-TAIHandler* TConversation::ArmyHandler(int32_t armyID) {
+TAIHandler* TConversationScript::ArmyHandler(int32_t armyID) {
     return FirstHandler(RequireScenario(), [&](TAIHandler& ai) { return ai.FindArmy(armyID) != nullptr; });
 }
 
-int32_t TConversation::ActivateTask(std::string& parameters, std::string&) {
+int32_t TConversationScript::ActivateTask(std::string& parameters, std::string&) {
     int32_t task = NextValue(parameters);
     CheckNoMoreParameters(parameters);
     TAIHandler* ai = TaskHandler(task);
@@ -49,7 +49,7 @@ int32_t TConversation::ActivateTask(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::DeactivateTask(std::string& parameters, std::string&) {
+int32_t TConversationScript::DeactivateTask(std::string& parameters, std::string&) {
     int32_t task = NextValue(parameters);
     CheckNoMoreParameters(parameters);
     TAIHandler* ai = TaskHandler(task);
@@ -58,7 +58,7 @@ int32_t TConversation::DeactivateTask(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::DeleteTask(std::string& parameters, std::string&) {
+int32_t TConversationScript::DeleteTask(std::string& parameters, std::string&) {
     int32_t task = NextValue(parameters);
     CheckNoMoreParameters(parameters);
     TAIHandler* ai = TaskHandler(task);
@@ -67,7 +67,7 @@ int32_t TConversation::DeleteTask(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::AssignArmy(std::string& parameters, std::string&) {
+int32_t TConversationScript::AssignArmy(std::string& parameters, std::string&) {
     int32_t task = NextValue(parameters);
     int32_t army = NextValue(parameters);
     CheckNoMoreParameters(parameters);
@@ -77,7 +77,7 @@ int32_t TConversation::AssignArmy(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::UnassignArmy(std::string& parameters, std::string&) {
+int32_t TConversationScript::UnassignArmy(std::string& parameters, std::string&) {
     int32_t army = NextValue(parameters);
     CheckNoMoreParameters(parameters);
     TAIHandler* ai = ArmyHandler(army);
@@ -86,7 +86,7 @@ int32_t TConversation::UnassignArmy(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::AssignUnits(std::string& parameters, std::string&) {
+int32_t TConversationScript::AssignUnits(std::string& parameters, std::string&) {
     int32_t task = NextValue(parameters);
     std::vector<int32_t> unitIDs = UnitIDList(parameters);
     if (unitIDs.empty()) ScriptError(FormatMessage("Command should have at least %d parameters!", 1));
@@ -103,20 +103,20 @@ int32_t TConversation::AssignUnits(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::UnassignUnits(std::string& parameters, std::string&) {
+int32_t TConversationScript::UnassignUnits(std::string& parameters, std::string&) {
     std::vector<int32_t> unitIDs = UnitIDList(parameters);
     if (unitIDs.empty()) ScriptError("[UnAssignUnits] Command should have at least 1 parameter!");
     for (int32_t id : unitIDs) {
         TUnit* unit = FindUnit(id);
         if (!unit) continue;
-        TAIHandler* ai = FirstHandler(*Scenario, [&](TAIHandler& h) { return h.FindAIUnit(unit) != nullptr; });
+        TAIHandler* ai = FirstHandler(*Talk.Scenario, [&](TAIHandler& h) { return h.FindAIUnit(unit) != nullptr; });
         if (!ai) ScriptError(UnitFault("UnAssignUnits", id, " doesn't have an AI unit!"));
         ai->QueueUnassignUnitTask(id);
     }
     return kTrue;
 }
 
-int32_t TConversation::AssignUnitsArmy(std::string& parameters, std::string&) {
+int32_t TConversationScript::AssignUnitsArmy(std::string& parameters, std::string&) {
     int32_t army = NextValue(parameters);
     std::vector<int32_t> unitIDs = UnitIDList(parameters);
     if (unitIDs.empty()) ScriptError("[AssignUnitsArmy] Command should have at least 2 parameters!");
@@ -133,14 +133,14 @@ int32_t TConversation::AssignUnitsArmy(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::UnassignUnitsArmy(std::string& parameters, std::string&) {
+int32_t TConversationScript::UnassignUnitsArmy(std::string& parameters, std::string&) {
     std::vector<int32_t> unitIDs = UnitIDList(parameters);
     if (unitIDs.empty()) ScriptError("[UnAssignUnitsArmy] Command should have at least 1 parameter!");
     for (int32_t id : unitIDs) {
         TUnit* unit = FindUnit(id);
         if (!unit) continue;
         bool queued = false;
-        for (TPlayer* player : Scenario->Players) {
+        for (TPlayer* player : Talk.Scenario->Players) {
             if (!player->AI || !AIHandler::HandlerOf(*player).FindAIUnit(unit)) continue;
             if (queued) ScriptError("AIUnit in two AIHandlers!");
             AIHandler::HandlerOf(*player).QueueRemoveUnitArmy(id);

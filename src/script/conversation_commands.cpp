@@ -1,6 +1,6 @@
 // Conversation commands 0 to 22: speakers and line feeds, variables and aliases, conditions, a
 // random number, quests and objectives, hero queries, output, gold, a sound and army transfers.
-#include "world/conversation.h"
+#include "script/conversation_script.h"
 #include "services/game_settings.h"
 #include "services/game_sound.h"
 #include "world/city.h"
@@ -17,59 +17,59 @@ constexpr int32_t kTrue = 1;
 
 }  // namespace
 
-TScenario& TConversation::RequireScenario() {
-    if (!Scenario) ScriptError("Conversation without scenario!");
-    return *Scenario;
+TScenario& TConversationScript::RequireScenario() {
+    if (!Talk.Scenario) ScriptError("Conversation without scenario!");
+    return *Talk.Scenario;
 }
 
-int32_t TConversation::GroupPlayerIndex() {
-    if (!Group) ScriptError("No group to get PlayerIndex from!");
-    return Group->PlayerIndex;
+int32_t TConversationScript::GroupPlayerIndex() {
+    if (!Talk.Group) ScriptError("No group to get PlayerIndex from!");
+    return Talk.Group->PlayerIndex;
 }
 
 // A scenario may have fewer than five players: an index past its list is as bad as one past 4.
-TPlayer& TConversation::PlayerAt(int32_t index, const char* message) {
+TPlayer& TConversationScript::PlayerAt(int32_t index, const char* message) {
     TScenario& scenario = RequireScenario();
     if (index < 0 || index >= kMaxPlayers || index >= scenario.Players.Count())
         ScriptError(FormatMessage(message, index));
     return *scenario.Players[index];
 }
 
-TUnit* TConversation::FindUnit(int32_t id) const { return Scenario ? Scenario->Units.FindByID(id) : nullptr; }
+TUnit* TConversationScript::FindUnit(int32_t id) const { return Talk.Scenario ? Talk.Scenario->Units.FindByID(id) : nullptr; }
 
-TUnit& TConversation::RequireUnit(int32_t id) {
+TUnit& TConversationScript::RequireUnit(int32_t id) {
     TUnit* unit = FindUnit(id);
     if (!unit) ScriptError(FormatMessage("Unit not found: %d.", id));
     return *unit;
 }
 
-int32_t TConversation::NoSpeaker(std::string&, std::string& output) {
+int32_t TConversationScript::NoSpeaker(std::string&, std::string& output) {
     output += "<0>";
     return kTrue;
 }
 
-int32_t TConversation::OwnSpeaker(std::string&, std::string& output) {
+int32_t TConversationScript::OwnSpeaker(std::string&, std::string& output) {
     output += "<1>";
     return kTrue;
 }
 
-int32_t TConversation::GroupSpeaker(std::string&, std::string& output) {
+int32_t TConversationScript::GroupSpeaker(std::string&, std::string& output) {
     output += "<2>";
     return kTrue;
 }
 
-int32_t TConversation::LineFeed(std::string&, std::string& output) {
+int32_t TConversationScript::LineFeed(std::string&, std::string& output) {
     output += '\n';
     return kTrue;
 }
 
-int32_t TConversation::DeleteConversation(std::string& parameters, std::string&) {
+int32_t TConversationScript::DeleteConversation(std::string& parameters, std::string&) {
     CheckNoMoreParameters(parameters);
-    DeleteFlag = 1;
+    Talk.DeleteFlag = 1;
     return kTrue;
 }
 
-int32_t TConversation::Set(std::string& parameters, std::string&) {
+int32_t TConversationScript::Set(std::string& parameters, std::string&) {
     std::string name = NextParameter(parameters);
     int32_t value = NextValue(parameters);
     CheckNoMoreParameters(parameters);
@@ -77,7 +77,7 @@ int32_t TConversation::Set(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::SetAlias(std::string& parameters, std::string&) {
+int32_t TConversationScript::SetAlias(std::string& parameters, std::string&) {
     std::string alias = UpperCaseText(NextParameter(parameters));
     std::string variable = UpperCaseText(NextParameter(parameters));
     CheckNoMoreParameters(parameters);
@@ -86,7 +86,7 @@ int32_t TConversation::SetAlias(std::string& parameters, std::string&) {
     if (variable.compare(0, 5, "LOCAL") == 0) {
         index = ParseVariableIndex(variable.substr(5));
         if (index < 0 || index >= kConversationLocals) ScriptError(kBadLocalIndex);
-        list = &LocalAliases;
+        list = &Talk.LocalAliases;
     } else if (variable.compare(0, 6, "GLOBAL") == 0) {
         index = ParseVariableIndex(variable.substr(6));
         if (index < 0 || index >= kScriptGlobals) ScriptError(kBadGlobalIndex);
@@ -102,21 +102,21 @@ int32_t TConversation::SetAlias(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::WriteLog(std::string&, std::string&) { return kTrue; }
+int32_t TConversationScript::WriteLog(std::string&, std::string&) { return kTrue; }
 
-int32_t TConversation::WriteExpressionLog(std::string& parameters, std::string&) {
+int32_t TConversationScript::WriteExpressionLog(std::string& parameters, std::string&) {
     NextValue(parameters);
     return kTrue;
 }
 
-int32_t TConversation::GiveQuest(std::string& parameters, std::string&) {
+int32_t TConversationScript::GiveQuest(std::string& parameters, std::string&) {
     int32_t questID = NextValue(parameters);
     int32_t heroID = OptionalValue(parameters, 0);
     CheckNoMoreParameters(parameters);
     TScenario& scenario = RequireScenario();
     if (heroID == 0) {
-        if (!Group) ScriptError("No group to get HeroID from!");
-        TUnit* leader = Group->GetLeader();
+        if (!Talk.Group) ScriptError("No group to get HeroID from!");
+        TUnit* leader = Talk.Group->GetLeader();
         heroID = leader ? leader->ID : 0;
     }
     TUnit* hero = FindUnit(heroID);
@@ -129,13 +129,13 @@ int32_t TConversation::GiveQuest(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::GiveObjective(std::string& parameters, std::string&) {
+int32_t TConversationScript::GiveObjective(std::string& parameters, std::string&) {
     int32_t objectiveID = NextValue(parameters);
     int32_t player = OptionalValue(parameters, -1);
     CheckNoMoreParameters(parameters);
     if (player == -1) player = GroupPlayerIndex();
     PlayerAt(player, "Invalid player index: %d.");
-    TQuestObjective* objective = Scenario->Quests.FindByID(objectiveID);
+    TQuestObjective* objective = Talk.Scenario->Quests.FindByID(objectiveID);
     if (!objective) ScriptError(FormatMessage("Quest/Objective not found: %d.", objectiveID));
     if (objective->Type != kObjectiveType)
         ScriptError(FormatMessage("Quest/Objective is not of objective type: %d.", objectiveID));
@@ -143,10 +143,10 @@ int32_t TConversation::GiveObjective(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::GetHeroID(std::string& parameters, std::string&) {
+int32_t TConversationScript::GetHeroID(std::string& parameters, std::string&) {
     int32_t questID = OptionalValue(parameters, 0);
     CheckNoMoreParameters(parameters);
-    Locals[0] = 0;
+    Talk.Locals[0] = 0;
     if (questID > 0) {
         TQuestObjective* found = nullptr;
         for (TQuestObjective* quest : RequireScenario().Quests)
@@ -155,42 +155,42 @@ int32_t TConversation::GetHeroID(std::string& parameters, std::string&) {
                 break;
             }
         if (!found) ScriptError(FormatMessage("Quest with given ID not fount! Id=%d", questID));
-        Locals[0] = found->HeroID;
-    } else if (Group) {
-        for (TUnit* unit : Group->Units)
-            if (unit && unit->Hero) Locals[0] = unit->ID;
+        Talk.Locals[0] = found->HeroID;
+    } else if (Talk.Group) {
+        for (TUnit* unit : Talk.Group->Units)
+            if (unit && unit->Hero) Talk.Locals[0] = unit->ID;
     }
     return kTrue;
 }
 
-int32_t TConversation::ShowName(std::string& parameters, std::string& output) {
+int32_t TConversationScript::ShowName(std::string& parameters, std::string& output) {
     int32_t unitID = OptionalValue(parameters, 0);
     CheckNoMoreParameters(parameters);
     if (unitID != 0) {
         if (TUnit* unit = FindUnit(unitID)) output += unit->Name;
-    } else if (Group) {
+    } else if (Talk.Group) {
         bool hero = false;
-        for (TUnit* unit : Group->Units)
+        for (TUnit* unit : Talk.Group->Units)
             if (unit && unit->Hero) {
                 output += unit->Name;
                 hero = true;
             }
         if (!hero) {
-            if (Group->GetUnitCount() == 0) ScriptError("Trying to show name of empty group");
-            output += Group->Units[0]->Name;
+            if (Talk.Group->GetUnitCount() == 0) ScriptError("Trying to show name of empty group");
+            output += Talk.Group->Units[0]->Name;
         }
     }
     return kTrue;
 }
 
-int32_t TConversation::ShowExpression(std::string& parameters, std::string& output) {
+int32_t TConversationScript::ShowExpression(std::string& parameters, std::string& output) {
     int32_t value = NextValue(parameters);
     CheckNoMoreParameters(parameters);
     output += std::to_string(value);
     return kTrue;
 }
 
-int32_t TConversation::GiveMoney(std::string& parameters, std::string&) {
+int32_t TConversationScript::GiveMoney(std::string& parameters, std::string&) {
     int32_t amount = NextValue(parameters);
     int32_t player = OptionalValue(parameters, -1);
     CheckNoMoreParameters(parameters);
@@ -200,21 +200,21 @@ int32_t TConversation::GiveMoney(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::PlaySound(std::string& parameters, std::string&) {
+int32_t TConversationScript::PlaySound(std::string& parameters, std::string&) {
     int32_t soundID = NextValue(parameters);
     CheckNoMoreParameters(parameters);
     PlayEffectSound(soundID, Main::GameSettings.SFXVolume);
     return kTrue;
 }
 
-int32_t TConversation::GiveArmy(std::string& parameters, std::string&) {
+int32_t TConversationScript::GiveArmy(std::string& parameters, std::string&) {
     int32_t player = NextValue(parameters);
     int32_t column = NextValue(parameters);
     int32_t row = NextValue(parameters);
     std::vector<int32_t> unitIDs = UnitIDList(parameters);
     if (player < 0) player = GroupPlayerIndex();
     PlayerAt(player, "GiveArmy:Invalid Player");
-    TScenario& scenario = *Scenario;
+    TScenario& scenario = *Talk.Scenario;
     for (int32_t id : unitIDs) {
         TUnit* unit = FindUnit(id);
         if (!unit) continue;
@@ -229,7 +229,7 @@ int32_t TConversation::GiveArmy(std::string& parameters, std::string&) {
             if (reserve >= 0) scenario.ReserveUnits.Extract(reserve);
         }
     }
-    UnitsChanged = 1;
+    Talk.UnitsChanged = 1;
     return kTrue;
 }
 

@@ -2,7 +2,7 @@
 // animations, the weather, the view, other conversations and quests.
 #include <memory>
 
-#include "world/conversation.h"
+#include "script/conversation_script.h"
 #include "world/quest_objective.h"
 #include "script/script_world_queries.h"
 #include "world/decoration.h"
@@ -22,14 +22,14 @@ constexpr int32_t kNoPosition = -1000;
 
 }  // namespace
 
-int32_t TConversation::Call(std::string& parameters, std::string&) {
+int32_t TConversationScript::Call(std::string& parameters, std::string&) {
     int32_t id = NextValue(parameters);
     CheckNoMoreParameters(parameters);
-    Scenario->QueueConversation(&RequireConversation(id));
+    Talk.Scenario->QueueConversation(&RequireConversation(id));
     return kTrue;
 }
 
-int32_t TConversation::SetActive(std::string& parameters, std::string&) {
+int32_t TConversationScript::SetActive(std::string& parameters, std::string&) {
     int32_t id = NextValue(parameters);
     int32_t value = NextValue(parameters);
     CheckNoMoreParameters(parameters);
@@ -37,7 +37,7 @@ int32_t TConversation::SetActive(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::ResetQuest(std::string& parameters, std::string&) {
+int32_t TConversationScript::ResetQuest(std::string& parameters, std::string&) {
     int32_t id = NextValue(parameters);
     CheckNoMoreParameters(parameters);
     TQuestObjective* quest = RequireScenario().Quests.FindByID(id);
@@ -47,14 +47,14 @@ int32_t TConversation::ResetQuest(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-const TDoodlePrototype* TConversation::FindDoodlePrototype(int32_t id) const {
+const TDoodlePrototype* TConversationScript::FindDoodlePrototype(int32_t id) const {
     const TDoodlePrototype* found = nullptr;
-    for (const TDoodlePrototype& prototype : Scenario->DoodlePrototypes)
+    for (const TDoodlePrototype& prototype : Talk.Scenario->DoodlePrototypes)
         if (prototype.ID == id) found = &prototype;  // the last of an ID counts
     return found;
 }
 
-int32_t TConversation::ChangeDoodle(std::string& parameters, std::string&) {
+int32_t TConversationScript::ChangeDoodle(std::string& parameters, std::string&) {
     int32_t doodleID = NextValue(parameters);
     int32_t prototypeID = NextValue(parameters);
     int32_t x = OptionalValue(parameters, kNoPosition);
@@ -76,7 +76,7 @@ int32_t TConversation::ChangeDoodle(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::AddDoodle(std::string& parameters, std::string&) {
+int32_t TConversationScript::AddDoodle(std::string& parameters, std::string&) {
     int32_t prototypeID = NextValue(parameters);
     int32_t x = OptionalValue(parameters, kNoPosition);
     int32_t y = OptionalValue(parameters, kNoPosition);
@@ -93,11 +93,11 @@ int32_t TConversation::AddDoodle(std::string& parameters, std::string&) {
     scenario.AddObject(added);
     scenario.RebuildTerrain();
     RefreshSelectedRange(scenario);
-    Locals[0] = added->ID;
+    Talk.Locals[0] = added->ID;
     return kTrue;
 }
 
-int32_t TConversation::DeleteDoodle(std::string& parameters, std::string&) {
+int32_t TConversationScript::DeleteDoodle(std::string& parameters, std::string&) {
     int32_t doodleID = NextValue(parameters);
     CheckNoMoreParameters(parameters);
     TScenario& scenario = RequireScenario();
@@ -110,7 +110,7 @@ int32_t TConversation::DeleteDoodle(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::PlayAnimation(std::string& parameters, std::string&) {
+int32_t TConversationScript::PlayAnimation(std::string& parameters, std::string&) {
     int32_t spriteID = NextValue(parameters);
     int32_t x = NextValue(parameters);
     int32_t y = NextValue(parameters);
@@ -127,7 +127,7 @@ int32_t TConversation::PlayAnimation(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::SetWeatherState(std::string& parameters, std::string&) {
+int32_t TConversationScript::SetWeatherState(std::string& parameters, std::string&) {
     int32_t kind = NextValue(parameters);
     CheckNoMoreParameters(parameters);
     if (kind < 0 || kind > 4) ScriptError(FormatMessage("Bad weather state! State=%d", kind));
@@ -135,7 +135,7 @@ int32_t TConversation::SetWeatherState(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::CenterViewTo(std::string& parameters, std::string&) {
+int32_t TConversationScript::CenterViewTo(std::string& parameters, std::string&) {
     int32_t x = NextValue(parameters);
     int32_t y = NextValue(parameters);
     int32_t steps = OptionalValue(parameters, 1);
@@ -146,7 +146,7 @@ int32_t TConversation::CenterViewTo(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::CenterViewToUnit(std::string& parameters, std::string&) {
+int32_t TConversationScript::CenterViewToUnit(std::string& parameters, std::string&) {
     int32_t unitID = NextValue(parameters);
     int32_t steps = OptionalValue(parameters, 1);
     CheckNoMoreParameters(parameters);

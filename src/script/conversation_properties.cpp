@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "world/conversation.h"
+#include "script/conversation_script.h"
 #include "script/script_world_queries.h"
 #include "world/scenario.h"
 #include "world/unit.h"
@@ -48,14 +48,14 @@ void Refresh(TUnit& unit) {
 
 }  // namespace
 
-TUnitStats& TConversation::PropertyBlock(int32_t unitID, TUnit*& unit) {
+TUnitStats& TConversationScript::PropertyBlock(int32_t unitID, TUnit*& unit) {
     unit = nullptr;
-    if (unitID == 0) return AfterEffectTemplate.Delta;
+    if (unitID == 0) return Talk.AfterEffectTemplate.Delta;
     unit = &RequireUnit(unitID);
     return unit->BaseStats;
 }
 
-int32_t TConversation::GetProperty(std::string& parameters, std::string&) {
+int32_t TConversationScript::GetProperty(std::string& parameters, std::string&) {
     int32_t unitID = NextValue(parameters);
     std::string name = NextParameter(parameters);
     CheckNoMoreParameters(parameters);
@@ -63,11 +63,11 @@ int32_t TConversation::GetProperty(std::string& parameters, std::string&) {
     const TUnitStats& block = PropertyBlock(unitID, unit);
     int32_t value = 0;
     if (!GetStatProperty(block, name, value)) ScriptError(FormatMessage("Unknown property: %s.", name));
-    Locals[0] = value;
+    Talk.Locals[0] = value;
     return kTrue;
 }
 
-int32_t TConversation::WriteUnitProperty(std::string& parameters, bool change) {
+int32_t TConversationScript::WriteUnitProperty(std::string& parameters, bool change) {
     int32_t unitID = NextValue(parameters);
     std::string name = NextParameter(parameters);
     int32_t value = NextValue(parameters);
@@ -79,14 +79,14 @@ int32_t TConversation::WriteUnitProperty(std::string& parameters, bool change) {
     return kTrue;
 }
 
-int32_t TConversation::WritePropertyToAll(std::string& parameters, bool change) {
+int32_t TConversationScript::WritePropertyToAll(std::string& parameters, bool change) {
     int32_t players = NextValue(parameters);
     int32_t types = NextValue(parameters);
     std::string name = NextParameter(parameters);
     int32_t value = NextValue(parameters);
     CheckNoMoreParameters(parameters);
     for (TUnit* unit : RequireScenario().Units) {
-        if (!IsUnitInSet(*Scenario, *unit, players, types)) continue;
+        if (!IsUnitInSet(*Talk.Scenario, *unit, players, types)) continue;
         if (!WriteProperty(unit->BaseStats, name, value, change, unit))
             ScriptError(FormatMessage("Unknown property: %s.", name));
         Refresh(*unit);
@@ -94,12 +94,12 @@ int32_t TConversation::WritePropertyToAll(std::string& parameters, bool change) 
     return kTrue;
 }
 
-int32_t TConversation::SetProperty(std::string& parameters, std::string&) { return WriteUnitProperty(parameters, false); }
-int32_t TConversation::ChangeProperty(std::string& parameters, std::string&) { return WriteUnitProperty(parameters, true); }
-int32_t TConversation::SetPropertyToAll(std::string& parameters, std::string&) {
+int32_t TConversationScript::SetProperty(std::string& parameters, std::string&) { return WriteUnitProperty(parameters, false); }
+int32_t TConversationScript::ChangeProperty(std::string& parameters, std::string&) { return WriteUnitProperty(parameters, true); }
+int32_t TConversationScript::SetPropertyToAll(std::string& parameters, std::string&) {
     return WritePropertyToAll(parameters, false);
 }
-int32_t TConversation::ChangePropertyToAll(std::string& parameters, std::string&) {
+int32_t TConversationScript::ChangePropertyToAll(std::string& parameters, std::string&) {
     return WritePropertyToAll(parameters, true);
 }
 

@@ -1,6 +1,7 @@
 #include "script/conversation_runner.h"
 
-#include "world/conversation.h"
+#include "script/conversation_script.h"
+#include "script/quest_check.h"
 #include "world/player.h"
 #include "world/scenario.h"
 
@@ -18,7 +19,7 @@ void RemoveConversation(TScenario& scenario, TConversation& conversation) {
 // The quest pass; a failing check is reported and leaves its record active.
 void UpdateQuests(TScenario& scenario, TTalkSequence& talk) {
     try {
-        scenario.UpdateQuests();
+        GameData::UpdateQuests(scenario);
     } catch (const std::exception& e) {
         talk.ReportError(e.what());
     }
@@ -30,7 +31,7 @@ std::string RunConversation(TScenario& scenario, TConversation& conversation, TG
     conversation.BeginRun(group);
     try {
         for (int32_t page = 0; page < int32_t(conversation.Pages.size()); ++page) {
-            std::string text = conversation.GetText(page);
+            std::string text = GetText(conversation, page);
             if (conversation.UnitsChanged) talk.RefreshMap();
             if (TConversation::IsShownPage(text)) conversation.SetAnswer(talk.ShowPage(conversation, text));
             talk.AfterPage(conversation);

@@ -1,6 +1,6 @@
 // The text processor of conversation pages: the blocks that only pages have (texts, choices,
 // notes, loops) on the language's shared walk of the tags, and the command dispatch.
-#include "world/conversation.h"
+#include "script/conversation_script.h"
 
 #include "world/player.h"
 #include "world/scenario.h"
@@ -34,26 +34,26 @@ const TBlockWords kBlocks[] = {
 
 }  // namespace
 
-std::string TConversation::GetText(int32_t pageIndex) {
-    UnitsChanged = 0;
-    if (pageIndex < 0 || pageIndex >= int32_t(Pages.size())) return {};
+std::string TConversationScript::GetText(int32_t pageIndex) {
+    Talk.UnitsChanged = 0;
+    if (pageIndex < 0 || pageIndex >= int32_t(Talk.Pages.size())) return {};
     // A copy: a command of the page may change the page list's owner.
-    std::string page = Pages[size_t(pageIndex)];
+    std::string page = Talk.Pages[size_t(pageIndex)];
     return ProcessText(page);
 }
 
-std::string TConversation::ProcessText(const std::string& source) {
+std::string TConversationScript::ProcessText(const std::string& source) {
     std::string output;
     WalkBlock(source, output);
     return output;
 }
 
-std::string TConversation::MissingEndIf(const std::string& text) const {
+std::string TConversationScript::MissingEndIf(const std::string& text) const {
     return "Could not find <EndIf> in text: " + text;
 }
 
 // The blocks that only pages have: texts, choices, notes and loops.
-bool TConversation::RunBlockTag(const std::string& tag, std::string& text, std::string& output) {
+bool TConversationScript::RunBlockTag(const std::string& tag, std::string& text, std::string& output) {
     if (tag == "<TEXT>") {
         ReadBlock(text, output, kTextBlock);
     } else if (tag == "<CHOICE>") {
@@ -65,7 +65,7 @@ bool TConversation::RunBlockTag(const std::string& tag, std::string& text, std::
         std::string parameters = TagParameters(tag);
         int32_t index = OptionalValue(parameters, -1);
         CheckNoMoreParameters(parameters);
-        if (index < 0 && Scenario) index = Scenario->CurrentPlayerIndex;
+        if (index < 0 && Talk.Scenario) index = Talk.Scenario->CurrentPlayerIndex;
         TPlayer& player = PlayerAt(index, "Invalid player index: %d.");
         std::string note;
         ReadBlock(text, note, kNoteBlock);
@@ -103,7 +103,7 @@ bool TConversation::RunBlockTag(const std::string& tag, std::string& text, std::
     return true;
 }
 
-void TConversation::ReadBlock(std::string& text, std::string& destination, int kind) {
+void TConversationScript::ReadBlock(std::string& text, std::string& destination, int kind) {
     const TBlockWords& words = kBlocks[kind];
     while (!text.empty()) {
         size_t lessThan = text.find('<');
@@ -124,12 +124,13 @@ void TConversation::ReadBlock(std::string& text, std::string& destination, int k
     throw Platform::Exception(words.Unclosed);
 }
 
-int32_t TConversation::ExecuteCommand(const std::string& tag, std::string& output) {
+int32_t TConversationScript::ExecuteCommand(const std::string& tag, std::string& output) {
     CurrentCommand = CommandOfTag(tag);
     std::string name, parameters;
     SplitCommand(CurrentCommand, name, parameters);
-    for (TScriptCommandInfo& command : Commands)
-        if (command.Name == name) return (this->*command.Handler)(parameters, output);
+    const TScriptCommandInfo* commands = CommandTable();
+    for (int i = 0; i < kConversationCommands; ++i)
+        if (commands[i].Name == name) return (this->*commands[i].Handler)(parameters, output);
     ScriptError("Unknown command: " + name);
 }
 

@@ -2,7 +2,7 @@
 // into cities, cities and merchants, relations between players and a player's fog.
 #include <algorithm>
 
-#include "world/conversation.h"
+#include "script/conversation_script.h"
 #include "script/script_world_queries.h"
 #include "world/area.h"
 #include "world/city.h"
@@ -25,14 +25,14 @@ int32_t CellCentre(int32_t cell) { return cell * kCellSize + kCellSize / 2; }
 
 }  // namespace
 
-TCity& TConversation::RequireCityObject(int32_t id) {
+TCity& TConversationScript::RequireCityObject(int32_t id) {
     TMapObject* object = RequireScenario().FindObjectByID(id);
     if (!object) ScriptError(FormatMessage("City object not found! ID = %d.", id));
     if (object->Kind != kMapObjectCity) ScriptError(FormatMessage("Object not city! ID=%d", id));
     return *static_cast<TCity*>(object);
 }
 
-int32_t TConversation::PlaceUnitOfPrototype(std::string& parameters, std::string&) {
+int32_t TConversationScript::PlaceUnitOfPrototype(std::string& parameters, std::string&) {
     int32_t player = NextValue(parameters);
     int32_t prototypeID = NextValue(parameters);
     int32_t level = NextValue(parameters);
@@ -57,18 +57,18 @@ int32_t TConversation::PlaceUnitOfPrototype(std::string& parameters, std::string
         if (scenario.Units.List().IndexOf(unit) < 0 && !unit->Owner) delete unit;
         throw;
     }
-    UnitsChanged = 1;
-    Locals[0] = unit->ID;
+    Talk.UnitsChanged = 1;
+    Talk.Locals[0] = unit->ID;
     return kTrue;
 }
 
-int32_t TConversation::DeleteUnit(std::string& parameters, std::string&) {
+int32_t TConversationScript::DeleteUnit(std::string& parameters, std::string&) {
     int32_t unitID = NextValue(parameters);
     int32_t offMap = NextValue(parameters);
     CheckNoMoreParameters(parameters);
     TUnit* unit = FindUnit(unitID);
     if (!unit) return kTrue;
-    TScenario& scenario = *Scenario;
+    TScenario& scenario = *Talk.Scenario;
     TPlayer* player = unit->GetPlayer();
     if (offMap != 0) {
         if (player && player == scenario.GetCurrentPlayer() && player->Controller == kControllerComputer)
@@ -83,7 +83,7 @@ int32_t TConversation::DeleteUnit(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::KillUnit(std::string& parameters, std::string&) {
+int32_t TConversationScript::KillUnit(std::string& parameters, std::string&) {
     int32_t unitID = NextValue(parameters);
     CheckNoMoreParameters(parameters);
     TUnit* unit = FindUnit(unitID);
@@ -93,17 +93,17 @@ int32_t TConversation::KillUnit(std::string& parameters, std::string&) {
     unit->KilledByScript = 1;
     unit->BaseStats.HitPoints.Value = int16_t(std::max(int32_t(unit->BaseStats.HitPoints.Value) - 1000, int32_t(INT16_MIN)));
     unit->RecalcStats(true);
-    Scenario->CheckDeadUnits();
+    Talk.Scenario->CheckDeadUnits();
     return kTrue;
 }
 
-int32_t TConversation::MoveGroup(std::string& parameters, std::string&) {
+int32_t TConversationScript::MoveGroup(std::string& parameters, std::string&) {
     int32_t column = NextValue(parameters);
     int32_t row = NextValue(parameters);
     int32_t unitID = OptionalValue(parameters, 0);
     CheckNoMoreParameters(parameters);
     TScenario& scenario = RequireScenario();
-    TGroup* group = Group;
+    TGroup* group = Talk.Group;
     if (unitID != 0) {
         group = RequireUnit(unitID).GetGroup();
         if (!group) ScriptError(FormatMessage("Unit %d is not in group", unitID));
@@ -120,7 +120,7 @@ int32_t TConversation::MoveGroup(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::PlaceUnitsToCity(std::string& parameters, std::string&) {
+int32_t TConversationScript::PlaceUnitsToCity(std::string& parameters, std::string&) {
     int32_t cityID = NextValue(parameters);
     int32_t forHire = NextValue(parameters);
     if (forHire != 0 && forHire != 1) ScriptError("Flag can be only 0 or 1");
@@ -131,8 +131,8 @@ int32_t TConversation::PlaceUnitsToCity(std::string& parameters, std::string&) {
     for (int32_t id : unitIDs) {
         TUnit* unit = FindUnit(id);
         if (!unit || unit->Owner) continue;
-        int reserve = Scenario->ReserveUnits.IndexOf(unit);
-        if (reserve >= 0) Scenario->ReserveUnits.Extract(reserve);
+        int reserve = Talk.Scenario->ReserveUnits.IndexOf(unit);
+        if (reserve >= 0) Talk.Scenario->ReserveUnits.Extract(reserve);
         unit->OwnerIndex = kNoPlayer;
         if (forHire)
             city.AddUnitForHire(unit, false, false, true);
@@ -142,19 +142,19 @@ int32_t TConversation::PlaceUnitsToCity(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::SetCityOwner(std::string& parameters, std::string&) {
+int32_t TConversationScript::SetCityOwner(std::string& parameters, std::string&) {
     int32_t cityID = NextValue(parameters);
     int32_t player = OptionalValue(parameters, -1);
     int32_t mode = OptionalValue(parameters, 0);
     CheckNoMoreParameters(parameters);
     TCity& city = RequireCityObject(cityID);
-    if (player < 0) player = Scenario->CurrentPlayerIndex;
+    if (player < 0) player = Talk.Scenario->CurrentPlayerIndex;
     PlayerAt(player, "Invalid player index: %d.");
     city.SetOwner(player, mode);
     return kTrue;
 }
 
-int32_t TConversation::EnableMerchant(std::string& parameters, std::string&) {
+int32_t TConversationScript::EnableMerchant(std::string& parameters, std::string&) {
     int32_t merchantID = NextValue(parameters);
     int32_t state = NextValue(parameters);
     CheckNoMoreParameters(parameters);
@@ -164,7 +164,7 @@ int32_t TConversation::EnableMerchant(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::ChangeRelation(std::string& parameters, std::string&) {
+int32_t TConversationScript::ChangeRelation(std::string& parameters, std::string&) {
     int32_t a = NextValue(parameters);
     int32_t b = NextValue(parameters);
     int32_t relation = NextValue(parameters);
@@ -185,7 +185,7 @@ int32_t TConversation::ChangeRelation(std::string& parameters, std::string&) {
     return kTrue;
 }
 
-int32_t TConversation::SetFogArea(std::string& parameters, std::string&) {
+int32_t TConversationScript::SetFogArea(std::string& parameters, std::string&) {
     int32_t areaID = NextValue(parameters);
     int32_t reveal = NextValue(parameters);
     int32_t player = OptionalValue(parameters, -1);
@@ -193,7 +193,7 @@ int32_t TConversation::SetFogArea(std::string& parameters, std::string&) {
     if (player < 0) player = GroupPlayerIndex();
     TPlayer& target = PlayerAt(player, "SetFogArea: invalid player.");
     if (reveal < 0 || reveal > 2) ScriptError("SetFogArea: invalid reveal value.");
-    TArea* area = Scenario->Areas.GetByID(areaID);
+    TArea* area = Talk.Scenario->Areas.GetByID(areaID);
     // The list gives nothing and no error for ID 0.
     if (!area) ScriptError(FormatMessage("Area not found: %d.", areaID));
     if (reveal == 0 && target.Fog)

@@ -1,6 +1,7 @@
 // The interpreter of quest condition scripts: the language's shared walk of the tags (IF blocks
 // only) and twenty commands that read the world and set the verdict, ten of them the shared ones.
-#include "world/quest_objective.h"
+#include "script/quest_check.h"
+
 #include "world/city.h"
 #include "world/group.h"
 #include "world/scenario.h"
@@ -8,50 +9,44 @@
 
 namespace GameData {
 
-namespace {
-
-constexpr const char* kLineSeparator = "<CRLF>";
-
-}  // namespace
-
-int32_t& TCheck::GetVariable(const std::string& name) {
-    if (int32_t* cell = FindNumberedVariable(name, Locals, Scenario ? Scenario->GlobalVariables : nullptr))
+int32_t& TCheckScript::GetVariable(const std::string& name) {
+    if (int32_t* cell = FindNumberedVariable(name, Check.Locals, Check.Scenario ? Check.Scenario->GlobalVariables : nullptr))
         return *cell;
-    int32_t global = Scenario ? Scenario->FindGlobalAlias(name) : -1;
-    if (global >= 0) return Scenario->GlobalVariables[global];
+    int32_t global = Check.Scenario ? Check.Scenario->FindGlobalAlias(name) : -1;
+    if (global >= 0) return Check.Scenario->GlobalVariables[global];
     throw Platform::Exception("Unknown variable:" + name + "!");
 }
 
-std::string TCheck::FrameError(const std::string& message) const {
-    return "[TCheck]\n" + message + "\nCommand:" + CurrentCommand + " CheckID=" + std::to_string(ID);
+std::string TCheckScript::FrameError(const std::string& message) const {
+    return "[TCheck]\n" + message + "\nCommand:" + CurrentCommand + " CheckID=" + std::to_string(Check.ID);
 }
 
-TScenario& TCheck::RequireScenario() {
-    if (!Scenario) ScriptError("Check without scenario!");
-    return *Scenario;
+TScenario& TCheckScript::RequireScenario() {
+    if (!Check.Scenario) ScriptError("Check without scenario!");
+    return *Check.Scenario;
 }
 
-int32_t TCheck::Run() {
-    Result = 0;
-    RunBlock(Script);
-    return Result;
+int32_t TCheckScript::Run() {
+    Check.Result = 0;
+    RunBlock(Check.Script);
+    return Check.Result;
 }
 
-void TCheck::RunBlock(const std::string& source) {
+void TCheckScript::RunBlock(const std::string& source) {
     std::string none;  // checks write nothing
     WalkBlock(source, none);
 }
 
-std::string TCheck::MissingEndIf(const std::string&) const { return "Could not find <EndIf>!"; }
+std::string TCheckScript::MissingEndIf(const std::string&) const { return "Could not find <EndIf>!"; }
 
 // Unit IDs until the first 0 or the end of the list; the first is always taken.
-std::vector<int32_t> TCheck::UnitList(std::string& parameters) {
+std::vector<int32_t> TCheckScript::UnitList(std::string& parameters) {
     std::vector<int32_t> ids{NextValue(parameters)};
     for (int32_t id : UnitIDList(parameters)) ids.push_back(id);
     return ids;
 }
 
-int32_t TCheck::ExecuteCommand(const std::string& tag, std::string& output) {
+int32_t TCheckScript::ExecuteCommand(const std::string& tag, std::string& output) {
     CurrentCommand = CommandOfTag(tag);
     std::string name, p;
     SplitCommand(CurrentCommand, name, p);
@@ -65,7 +60,7 @@ int32_t TCheck::ExecuteCommand(const std::string& tag, std::string& output) {
         return 1;
     }
     if (name == "SETRESULT") {
-        Result = NextValue(p);
+        Check.Result = NextValue(p);
         CheckNoMoreParameters(p);
         return 1;
     }
@@ -73,7 +68,7 @@ int32_t TCheck::ExecuteCommand(const std::string& tag, std::string& output) {
         int32_t id = NextValue(p);
         CheckNoMoreParameters(p);
         const TUnit* unit = RequireScenario().Units.FindByID(id);
-        Locals[0] = unit && !unit->IsDead();
+        Check.Locals[0] = unit && !unit->IsDead();
         return 1;
     }
     if (name == "LIVEUNITSAND" || name == "LIVEUNITSOR") {
@@ -85,7 +80,7 @@ int32_t TCheck::ExecuteCommand(const std::string& tag, std::string& output) {
             if (all && !present) result = 0;
             if (!all && present) result = 1;
         }
-        Locals[0] = result;
+        Check.Locals[0] = result;
         return 1;
     }
     if (name == "GETPROTOTYPECOUNT") {
@@ -98,11 +93,11 @@ int32_t TCheck::ExecuteCommand(const std::string& tag, std::string& output) {
             if (!group || !unit->Prototype || unit->Prototype->ID != prototype) continue;
             if (player == -1 || group->PlayerIndex == player) ++count;
         }
-        Locals[0] = count;
+        Check.Locals[0] = count;
         return 1;
     }
     if (name == "GETTURN") {
-        Locals[0] = RequireScenario().Day;
+        Check.Locals[0] = RequireScenario().Day;
         return 1;
     }
     if (name == "GETUNITS") {
@@ -115,35 +110,42 @@ int32_t TCheck::ExecuteCommand(const std::string& tag, std::string& output) {
             else if (const TCity* city = unit->GetCity())
                 count += city->Owner == player;
         }
-        Locals[0] = count;
+        Check.Locals[0] = count;
         return 1;
     }
     if (name == "GETHEROID") {
         CheckNoMoreParameters(p);
-        Locals[0] = Owner && Owner->Type == kQuestType ? Owner->HeroID : 0;
+        Check.Locals[0] = Check.Owner && Check.Owner->Type == kQuestType ? Check.Owner->HeroID : 0;
         return 1;
     }
     ScriptError("Unknown command: " + name + ".");
 }
 
-std::vector<std::string> TCheck::GetLines() const {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    const size_t separator = std::string(kLineSeparator).size();
-    while (start < Script.size()) {
-        size_t at = Script.find(kLineSeparator, start);
-        if (at == std::string::npos) at = Script.size();
-        lines.push_back(Script.substr(start, at - start));
-        start = at + separator;
+int32_t Run(TCheck& check) { return TCheckScript(check).Run(); }
+
+void Evaluate(TQuestObjective& quest) {
+    if (quest.State != kQuestActive) return;
+    if (quest.Type == 1 && (!quest.Scenario || !quest.Scenario->Units.FindByID(quest.HeroID))) {
+        quest.State = kQuestFailed;
+        return;
     }
-    return lines;
+    int32_t result = Run(quest.Check);
+    if (result > 0)
+        quest.State = kQuestDone;
+    else if (result < 0)
+        quest.State = kQuestFailed;
 }
 
-void TCheck::SetLines(const std::vector<std::string>& lines) {
-    Script.clear();
-    for (const std::string& line : lines) AddLine(line);
+void UpdateQuests(TScenario& scenario) {
+    for (TQuestObjective* quest : scenario.Quests) {
+        if (quest->State > kQuestNotGiven) quest->UpdatePlayer(false);
+        if (quest->Player != scenario.CurrentPlayerIndex) continue;
+        int32_t before = quest->State;
+        Evaluate(*quest);
+        if (quest->State != before)
+            if (TConversation* final = scenario.Conversations.FindByID(quest->FinalConversation))
+                scenario.QueueConversation(final);
+    }
 }
-
-void TCheck::AddLine(const std::string& line) { Script += Script.empty() ? line : kLineSeparator + line; }
 
 }  // namespace GameData

@@ -4,7 +4,13 @@
 
 namespace GameData {
 
-TCheck::TCheck(TQuestObjective* owner) : Owner(owner) { TrimListFirst = true; }
+namespace {
+
+constexpr const char* kLineSeparator = "<CRLF>";
+
+}  // namespace
+
+TCheck::TCheck(TQuestObjective* owner) : Owner(owner) {}
 TCheck::~TCheck() = default;
 
 void TCheck::LoadFromStream(Platform::Stream& stream) {
@@ -82,19 +88,6 @@ void TQuestObjective::UpdatePlayer(bool raise) {
     }
 }
 
-void TQuestObjective::Evaluate() {
-    if (State != kQuestActive) return;
-    if (Type == 1 && (!Scenario || !Scenario->Units.FindByID(HeroID))) {
-        State = kQuestFailed;
-        return;
-    }
-    int32_t result = Check.Run();
-    if (result > 0)
-        State = kQuestDone;
-    else if (result < 0)
-        State = kQuestFailed;
-}
-
 void TQuestObjective::GiveToHero(int32_t heroID) {
     HeroID = heroID;
     State = kQuestActive;
@@ -123,5 +116,25 @@ void TQuestObjective::SetScenario(TScenario* scenario) {
     Scenario = scenario;
     Check.SetScenario(scenario);
 }
+
+std::vector<std::string> TCheck::GetLines() const {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    const size_t separator = std::string(kLineSeparator).size();
+    while (start < Script.size()) {
+        size_t at = Script.find(kLineSeparator, start);
+        if (at == std::string::npos) at = Script.size();
+        lines.push_back(Script.substr(start, at - start));
+        start = at + separator;
+    }
+    return lines;
+}
+
+void TCheck::SetLines(const std::vector<std::string>& lines) {
+    Script.clear();
+    for (const std::string& line : lines) AddLine(line);
+}
+
+void TCheck::AddLine(const std::string& line) { Script += Script.empty() ? line : kLineSeparator + line; }
 
 }  // namespace GameData

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "foundation/data_object.h"
-#include "script/script_language.h"
 
 namespace GameData {
 
@@ -26,8 +25,9 @@ constexpr int32_t kQuestFailed = 3;
 constexpr int32_t kQuestType = 1;      // given to a hero
 constexpr int32_t kObjectiveType = 2;  // given to a player
 
-// The condition script of a quest or objective, in a reduced form of the conversation language.
-class TCheck : public Data::TDataObject, public TScriptLanguage {
+// The condition script of a quest or objective, in a reduced form of the conversation language;
+// the script's interpreter (script/quest_check.h) runs it.
+class TCheck : public Data::TDataObject {
 public:
     explicit TCheck(TQuestObjective* owner);
     ~TCheck() override;
@@ -43,26 +43,11 @@ public:
     void SaveToStream(Platform::Stream& stream) const override;
     void Clear() override;
     void SetScenario(TScenario* scenario) { Scenario = scenario; }
-    // Runs the script and gives its verdict: > 0 done, < 0 failed, 0 undecided.
-    int32_t Run();
-    void RunBlock(const std::string& text);
-    int32_t ExecuteCommand(const std::string& tag, std::string& output) override;
 
     // The script cut at every "<CRLF>" (no empty piece after a final one), and put back together.
     std::vector<std::string> GetLines() const;
     void SetLines(const std::vector<std::string>& lines);
     void AddLine(const std::string& line);
-
-    int32_t& GetVariable(const std::string& name) override;
-
-protected:
-    std::string FrameError(const std::string& message) const override;
-    std::string MissingEndIf(const std::string& text) const override;
-    int32_t& Answer() override { return Locals[0]; }
-
-private:
-    TScenario& RequireScenario() override;
-    std::vector<int32_t> UnitList(std::string& parameters);
 };
 
 class TQuestObjective : public Data::TDataObject {
@@ -99,7 +84,6 @@ public:
     // A quest follows its hero's owner; without the hero in the scenario, raise says whether to
     // raise "Hero not in scenario! ID=%d".
     void UpdatePlayer(bool raise = false);
-    void Evaluate();
 };
 
 }  // namespace GameData

@@ -218,7 +218,6 @@ public:
     bool TriggerConversations(int32_t playerIndex, int32_t triggerType, int32_t key);
     void QueueConversation(TConversation* conversation);
     TConversation* PopConversation();
-    void UpdateQuests();
     int32_t FindGlobalAlias(const std::string& name) const;
     TUnit* FindUnitByID(int32_t id) const;
     void SaveConversations(Platform::Stream& stream) const;

@@ -46,17 +46,6 @@ TConversation* TScenario::PopConversation() {
     return first;
 }
 
-void TScenario::UpdateQuests() {
-    for (TQuestObjective* quest : Quests) {
-        if (quest->State > kQuestNotGiven) quest->UpdatePlayer(false);
-        if (quest->Player != CurrentPlayerIndex) continue;
-        int32_t before = quest->State;
-        quest->Evaluate();
-        if (quest->State != before)
-            if (TConversation* final = Conversations.FindByID(quest->FinalConversation)) QueueConversation(final);
-    }
-}
-
 int32_t TScenario::FindGlobalAlias(const std::string& name) const {
     int i = GlobalAliases.IndexOf(name);
     return i < 0 ? -1 : GlobalAliases.Items[size_t(i)].Index;

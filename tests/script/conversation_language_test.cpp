@@ -29,7 +29,7 @@ TEST_F(Language, ExpressionsRunLeftToRightAndWrap) {
         talk->Locals[1] = INT32_MIN;
         talk->Locals[2] = -1;  // the one quotient beyond the range wraps
         // Tags reach the language upper-cased; a direct call takes names as written.
-        EXPECT_EQ(talk->EvaluateExpression(UpperCaseText(c.text)), c.value) << c.text;
+        EXPECT_EQ(Script().EvaluateExpression(UpperCaseText(c.text)), c.value) << c.text;
     }
 }
 
@@ -46,12 +46,12 @@ TEST_F(Language, BadNamesAndNumbersRaiseTheirMessages) {
         {"NOBODY", "Unknown variable:NOBODY!"},
         {"5/0", Framed("Division by zero!", "")},
     };
-    for (const Case& c : cases) EXPECT_EQ(MessageOf([&] { talk->EvaluateExpression(c.text); }), c.message) << c.text;
-    talk->EvaluateExpression("LOCAL31+GLOBAL1023");
+    for (const Case& c : cases) EXPECT_EQ(MessageOf([&] { Script().EvaluateExpression(c.text); }), c.message) << c.text;
+    Script().EvaluateExpression("LOCAL31+GLOBAL1023");
 }
 
 TEST_F(Language, AliasesNameLocalsBeforeGlobals) {
-    AddConversation(11, {"<SETALIAS(X,GLOBAL7)><SETALIAS(gold,GLOBAL8)>"})->GetText(0);
+    GetText(*AddConversation(11, {"<SETALIAS(X,GLOBAL7)><SETALIAS(gold,GLOBAL8)>"}), 0);
     EXPECT_EQ(Page("<SET(X,3)><SET(GOLD,4)><SHOWEXPRESSION(X*2)>"), "6") << "a global alias set elsewhere";
     EXPECT_EQ(scenario->GlobalVariables[7], 3);
     EXPECT_EQ(scenario->GlobalVariables[8], 4);
@@ -69,18 +69,18 @@ TEST_F(Language, AliasesNameLocalsBeforeGlobals) {
 
 TEST_F(Language, ParameterListsAreReadFromTheFront) {
     std::string list = "1,2,";
-    EXPECT_EQ(talk->NextValue(list), 1);
-    EXPECT_EQ(talk->NextValue(list), 2);
+    EXPECT_EQ(Script().NextValue(list), 1);
+    EXPECT_EQ(Script().NextValue(list), 2);
     EXPECT_EQ(list, "") << "a trailing comma is harmless";
     list = " ";
-    EXPECT_EQ(talk->NextValue(list), 0) << "blanks are one empty parameter";
+    EXPECT_EQ(Script().NextValue(list), 0) << "blanks are one empty parameter";
     list = "";
-    EXPECT_EQ(talk->OptionalValue(list, -1), -1);
+    EXPECT_EQ(Script().OptionalValue(list, -1), -1);
     list = "5";
-    EXPECT_EQ(talk->OptionalValue(list, -1), 5);
-    EXPECT_EQ(talk->OptionalValue(list, -1), -1);
+    EXPECT_EQ(Script().OptionalValue(list, -1), 5);
+    EXPECT_EQ(Script().OptionalValue(list, -1), -1);
     list = " ";
-    EXPECT_EQ(talk->OptionalValue(list, -1), 0) << "blanks are tested before trimming";
+    EXPECT_EQ(Script().OptionalValue(list, -1), 0) << "blanks are tested before trimming";
     EXPECT_EQ(ErrorOf("<SET(LOCAL0)>"), Framed("Parameter expected!", "SET(LOCAL0)"));
     EXPECT_EQ(ErrorOf("<SET(LOCAL0,1,2)>"), Framed("Parameter(s) 2 NOT expected!", "SET(LOCAL0,1,2)"));
     EXPECT_EQ(ErrorOf("<IFTRUE(1,2)><ENDIF>"), Framed("Parameter(s) 2 NOT expected!", "IFTRUE(1,2)"));
@@ -121,7 +121,7 @@ TEST_F(Language, PagesGiveTheTextOfTheirBlocks) {
 TEST_F(Language, NotesGoToAPlayersNotes) {
     scenario->CurrentPlayerIndex = 2;
     scenario->GlobalVariables[7] = 4;
-    AddConversation(11, {"<SETALIAS(ZLATO,GLOBAL7)>"})->GetText(0);
+    GetText(*AddConversation(11, {"<SETALIAS(ZLATO,GLOBAL7)>"}), 0);
     EXPECT_EQ(Page("<NOTE(1)>Me\xe8 je v <SHOWEXPRESSION(ZLATO*0+3)>. jaskyni.<ENDNOTE><0><TEXT>ok<ENDTEXT>"), "<0>ok");
     EXPECT_EQ(P(1).Notes, std::vector<std::string>{"Me\xe8 je v 3. jaskyni."});
     EXPECT_EQ(Page("<NOTE>x<ENDNOTE>"), "");
@@ -189,10 +189,10 @@ TEST_F(Language, CommandsBeforeAFaultKeepTheirEffect) {
 TEST_F(Language, PagesOutsideTheListAreEmpty) {
     talk->Pages = {"<0><TEXT>a<ENDTEXT>"};
     talk->UnitsChanged = 1;
-    EXPECT_EQ(talk->GetText(1), "");
-    EXPECT_EQ(talk->GetText(-1), "");
+    EXPECT_EQ(GetText(*talk, 1), "");
+    EXPECT_EQ(GetText(*talk, -1), "");
     EXPECT_EQ(talk->UnitsChanged, 0) << "cleared before every page";
-    EXPECT_EQ(talk->GetText(0), "<0>a");
+    EXPECT_EQ(GetText(*talk, 0), "<0>a");
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ protected:
     }
     int32_t Run(const std::string& script) {
         quest->Check.Script = script;
-        return quest->Check.Run();
+        return GameData::Run(quest->Check);
     }
     std::string ErrorOf(const std::string& script) {
         return MessageOf([&] { Run(script); });
@@ -111,7 +111,7 @@ TEST_F(Checks, CommandsReadTheWorld) {
 }
 
 TEST_F(Checks, FaultsAreFramedByTheCheck) {
-    AddConversation(11, {"<SETALIAS(HIDDEN,LOCAL4)><SETALIAS(SHARED,GLOBAL4)>"})->GetText(0);
+    GetText(*AddConversation(11, {"<SETALIAS(HIDDEN,LOCAL4)><SETALIAS(SHARED,GLOBAL4)>"}), 0);
     struct Case {
         const char* script;
         std::string message;
@@ -160,9 +160,9 @@ TEST_F(Checks, WhatChecksShareWithPagesAnswersAlikeAndFaultsInTheirOwnFrame) {
     TConversation page;
     for (const char* query : {"UNITINAREA(30,5)", "GETUNITSINAREA(30)", "GETCONTROLLER(1100)", "UNITSINCITY(1100)"}) {
         check.Script = page.Pages.emplace_back(std::string("<") + query + ">");
-        EXPECT_EQ(MessageOf([&] { check.Run(); }),
+        EXPECT_EQ(MessageOf([&] { GameData::Run(check); }),
                   std::string("[TCheck]\nCheck without scenario!\nCommand:") + query + " CheckID=0");
-        EXPECT_EQ(MessageOf([&] { page.GetText(int32_t(page.Pages.size()) - 1); }),
+        EXPECT_EQ(MessageOf([&] { GetText(page, int32_t(page.Pages.size()) - 1); }),
                   std::string("[TConversation]\nConversation without scenario!\nCommand:") + query +
                       " ConversationID=0");
     }
@@ -191,7 +191,7 @@ TEST_F(Checks, ScriptsAreKeptAsLines) {
     quest->Check.SetLines({"", "a", "b"});
     EXPECT_EQ(quest->Check.Script, "a<CRLF>b") << "a leading empty line is lost";
     quest->Check.SetLines({"<SETRESULT(1)>", "<SETRESULT(LOCAL0+2)>"});
-    EXPECT_EQ(quest->Check.Run(), 2) << "lines run as one script";
+    EXPECT_EQ(GameData::Run(quest->Check), 2) << "lines run as one script";
 }
 
 TEST_F(Checks, RecordsKeepEverythingButTheVerdict) {
@@ -238,36 +238,36 @@ TEST_F(QuestPass, OnlyActiveRecordsOfTheCurrentPlayerAreEvaluated) {
     quest->Check.Script = "<SET(GLOBAL9,GLOBAL9+1)>";
     for (int32_t state : {kQuestNotGiven, kQuestDone, kQuestFailed}) {
         quest->State = state;
-        scenario->UpdateQuests();
+        UpdateQuests(*scenario);
     }
     EXPECT_EQ(scenario->GlobalVariables[9], 0);
     quest->GiveToHero(5);
-    scenario->UpdateQuests();
-    scenario->UpdateQuests();
+    UpdateQuests(*scenario);
+    UpdateQuests(*scenario);
     EXPECT_EQ(scenario->GlobalVariables[9], 2) << "no verdict: active for ever";
     EXPECT_EQ(quest->State, kQuestActive);
     EXPECT_TRUE(Queued().empty());
 
     TQuestObjective* objective = AddQuest(600, kObjectiveType, "<SETRESULT(1)>");
     objective->GiveToPlayer(2);
-    scenario->UpdateQuests();
+    UpdateQuests(*scenario);
     EXPECT_EQ(objective->State, kQuestActive) << "player 2's objective waits for its turn";
     scenario->CurrentPlayerIndex = 2;
-    scenario->UpdateQuests();
+    UpdateQuests(*scenario);
     EXPECT_EQ(objective->State, kQuestDone);
 }
 
 TEST_F(QuestPass, AChangeOfStateQueuesTheFinalConversationOnce) {
     quest->Check.Script = "<UNITINAREA(30,5)><IFTRUE(LOCAL0)><SETRESULT(1)><ENDIF>";
     quest->GiveToHero(5);
-    scenario->UpdateQuests();
+    UpdateQuests(*scenario);
     EXPECT_EQ(quest->State, kQuestDone);
     EXPECT_EQ(Queued(), std::vector<int32_t>{40});
-    scenario->UpdateQuests();
+    UpdateQuests(*scenario);
     EXPECT_TRUE(Queued().empty());
     quest->FinalConversation = 41;  // names no conversation
     quest->GiveToHero(5);
-    scenario->UpdateQuests();
+    UpdateQuests(*scenario);
     EXPECT_EQ(quest->State, kQuestDone);
     EXPECT_TRUE(Queued().empty());
 }
@@ -276,7 +276,7 @@ TEST_F(QuestPass, AQuestWhoseHeroIsGoneFails) {
     quest->Check.Script = "<SET(GLOBAL9,1)>";
     quest->GiveToHero(5);
     scenario->RemoveUnit(hero, true, false);
-    scenario->UpdateQuests();
+    UpdateQuests(*scenario);
     EXPECT_EQ(quest->State, kQuestFailed);
     EXPECT_EQ(scenario->GlobalVariables[9], 0) << "the check does not run";
     EXPECT_EQ(Queued(), std::vector<int32_t>{40});
@@ -286,11 +286,11 @@ TEST_F(QuestPass, AQuestFollowsItsHerosOwner) {
     quest->Check.Script = "<SETRESULT(1)>";
     quest->GiveToHero(5);
     hero->GetGroup()->SetOwner(2);
-    scenario->UpdateQuests();
+    UpdateQuests(*scenario);
     EXPECT_EQ(quest->Player, 2);
     EXPECT_EQ(quest->State, kQuestActive) << "evaluated in the new owner's passes";
     scenario->CurrentPlayerIndex = 2;
-    scenario->UpdateQuests();
+    UpdateQuests(*scenario);
     EXPECT_EQ(quest->State, kQuestDone);
 }
 
@@ -313,7 +313,7 @@ TEST_F(QuestPass, GivingAndResetting) {
 TEST_F(QuestPass, AFailingCheckLeavesItsRecordActive) {
     quest->Check.Script = "<FOO>";
     quest->GiveToHero(5);
-    EXPECT_EQ(MessageOf([&] { scenario->UpdateQuests(); }), Framed("Unknown command: FOO.", "FOO"));
+    EXPECT_EQ(MessageOf([&] { UpdateQuests(*scenario); }), Framed("Unknown command: FOO.", "FOO"));
     EXPECT_EQ(quest->State, kQuestActive);
 }
 

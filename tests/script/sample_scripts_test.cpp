@@ -13,7 +13,7 @@
 #include "definitions/global_data.h"
 #include "foundation/archive.h"
 #include "script/conversation_runner.h"
-#include "world/quest_objective.h"
+#include "script/quest_check.h"
 #include "world/area.h"
 #include "world/city.h"
 #include "world/group.h"
@@ -110,7 +110,7 @@ TEST_F(SampleScripts, EveryConversationRunsWithoutAFault) {
             EXPECT_NE(q->FinalConversation, 0) << name << " " << q->ID;
             EXPECT_NE(s->Conversations.FindByID(q->FinalConversation), nullptr) << name << " " << q->ID;
             if (q->Type == kQuestType) q->HeroID = q->HeroID ? q->HeroID : kBoris;
-            EXPECT_NO_THROW(q->Check.Run()) << name << " " << q->ID;
+            EXPECT_NO_THROW(GameData::Run(q->Check)) << name << " " << q->ID;
         }
         EXPECT_NE(Winner(*s), 0) << name << ": the start sets every player's flag";
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/ai_handler_maker.h"
+#include "script/quest_check.h"
 #include "support/scenario_fixture.h"
 
 using namespace GameData;
@@ -90,7 +91,7 @@ TEST_F(Registries, QuestsOfTheCurrentPlayerAreEvaluated) {
         s->Quests.Add(q);
     }
     s->CurrentPlayerIndex = 1;
-    s->UpdateQuests();
+    UpdateQuests(*s);
     EXPECT_EQ(s->Quests[0]->State, kQuestFailed);
     EXPECT_EQ(s->Quests[1]->State, kQuestActive) << "another player's quest waits for its turn";
     EXPECT_EQ(Queue(), (std::vector<int32_t>{50}));

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/error_message.h"
-#include "world/conversation.h"
-#include "world/quest_objective.h"
+#include "script/conversation_script.h"
+#include "script/quest_check.h"
 #include "world/support/city_fixture.h"
 
 namespace ScriptTest {
@@ -44,10 +44,12 @@ protected:
         return q;
     }
 
+    // The language as the conversation's pages speak it.
+    GameData::TConversationScript Script() { return GameData::TConversationScript(*talk); }
     // What the talk dialog would get for the page.
     std::string Page(const std::string& page) {
         talk->Pages = {page};
-        return talk->GetText(0);
+        return GameData::GetText(*talk, 0);
     }
     // The message the page raises.
     std::string ErrorOf(const std::string& page) {
