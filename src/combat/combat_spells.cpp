@@ -675,10 +675,9 @@ void TFightState::ApplyCombatSpell(int slot, const TSpellPrototype* spell) {
     if (!spell || spell->Category != scCombat) return;
 
     TUnit* victims[kFightSlots];
-    for (int s = 0; s < kFightSlots; ++s) {
-        TUnit* unit = GetUnit(s);
-        victims[s] = unit && !unit->IsDead() ? unit : nullptr;
-    }
+    GetUnits(victims);
+    for (TUnit*& unit : victims)
+        if (unit && unit->IsDead()) unit = nullptr;
 
     TUnit& c = *casterUnit;
     TUnit& t = *GetUnit(target);
@@ -688,9 +687,11 @@ void TFightState::ApplyCombatSpell(int slot, const TSpellPrototype* spell) {
 
     c.GainExperience(spell->CastExperience, spell->Level);
     c.GainExperience(cast.DamageDone * RuleConstant(Data2::rcDamageExperience), spell->Level);
+    TUnit* now[kFightSlots];
+    GetUnits(now);
     for (int s = 0; s < kFightSlots; ++s) {
         TUnit* victim = victims[s];
-        if (!victim || GetUnit(s) != victim || !victim->IsDead()) continue;
+        if (!victim || now[s] != victim || !victim->IsDead()) continue;
         const TUnitStats& v = victim->Stats;
         // The kill experience that the victim's own block names (the reserved pair).
         c.GainExperience(v.Reserved1 + (v.Level - 1) * v.Reserved2, v.Level);

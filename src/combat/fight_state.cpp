@@ -134,6 +134,18 @@ TUnit* TFightState::GetUnit(int slot) const {
     return group && index < group->GetUnitCount() ? group->Units[index] : nullptr;
 }
 
+void TFightState::GetUnits(TUnit* units[kFightSlots]) const {
+    static_assert(kGroupSlots == kFightSideSlots);
+    for (int side = 0; side < 2; ++side) {
+        const TGroup* group = side == 0 ? Attacker : Defender;
+        TUnit** to = units + side * kFightSideSlots;
+        // The units fill the first slots: a slot past the first empty one holds nothing.
+        to[0] = group ? group->Units[0] : nullptr;
+        to[1] = to[0] ? group->Units[1] : nullptr;
+        to[2] = to[1] ? group->Units[2] : nullptr;
+    }
+}
+
 bool TFightState::HasUnit(int slot) const { return GetUnit(slot) != nullptr; }
 
 bool TFightState::IsUnitAlive(int slot) const {

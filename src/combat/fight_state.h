@@ -112,6 +112,8 @@ struct TFightState {
 
     // Queries.
     TUnit* GetUnit(int slot) const;
+    // GetUnit of every slot at once.
+    void GetUnits(TUnit* units[kFightSlots]) const;
     bool HasUnit(int slot) const;
     bool IsUnitAlive(int slot) const;
     int IndexOfUnit(const TUnit* unit) const;

@@ -43,14 +43,18 @@ inline void CorrectExcess(const TUnitStats& effective, TUnitStat& base, const TU
 }  // namespace
 
 void TUnit::RecalcStats(bool clamp) {
-    Stats = BaseStats;
-    // Only the newest effect of a spell id counts; every other effect counts each time.
+    // Only the newest effect of a spell id counts; every other effect counts each time. The
+    // sums wrap and the sets are ORed, so the order of adding changes nothing: the first delta
+    // is added as the base is copied.
     static_assert(kFirstSpellEffect == 1 && kLastSpellEffect == 128);
     const int count = Effects.Count();
-    if (count == 1) {
-        Stats.Add(Effects[0]->Delta);
-    } else if (count > 1) {
+    if (count == 0) {
+        Stats = BaseStats;
+    } else if (count == 1) {
+        Stats.SetSum(BaseStats, Effects[0]->Delta);
+    } else {
         uint64_t seen[2] = {};
+        bool first = true;
         for (int i = count - 1; i >= 0; --i) {
             const TAfterEffect& e = *Effects[i];
             if (IsSpellEffect(e.EffectID)) {
@@ -59,7 +63,11 @@ void TUnit::RecalcStats(bool clamp) {
                 if (seen[bit >> 6] & mask) continue;
                 seen[bit >> 6] |= mask;
             }
-            Stats.Add(e.Delta);
+            if (first)
+                Stats.SetSum(BaseStats, e.Delta);
+            else
+                Stats.Add(e.Delta);
+            first = false;
         }
     }
     if (!clamp) return;

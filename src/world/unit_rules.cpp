@@ -135,18 +135,20 @@ int32_t TUnit::TakeDamage(int32_t damage) {
 }
 
 void TUnit::GainExperience(int32_t amount, int32_t level) {
-    int32_t cap = 0;
-    bool capped = false;
-    if (TPlayer* player = GetPlayer()) {
-        int32_t capLevel = UnitWorld().GetLevelCap(*player);
-        if (capLevel != 0) {
-            capped = true;
-            cap = std::max<int32_t>(BaseStats.GetExperienceForLevel(capLevel), BaseStats.Experiences);
-        }
-    }
     // Experience is an int16; a gain beyond its range stops at the top instead of wrapping to a
     // negative value that would take the unit's levels away.
     int64_t gain = int64_t(amount) * level / Divisor(Stats.Level);
+    // The cap is never below the experience already had: only a gain can reach it.
+    int32_t cap = 0;
+    bool capped = false;
+    if (gain > 0)
+        if (TPlayer* player = GetPlayer()) {
+            int32_t capLevel = UnitWorld().GetLevelCap(*player);
+            if (capLevel != 0) {
+                capped = true;
+                cap = std::max<int32_t>(BaseStats.GetExperienceForLevel(capLevel), BaseStats.Experiences);
+            }
+        }
     BaseStats.Experiences = Saturate16(int64_t(BaseStats.Experiences) + gain);
     if (capped) BaseStats.Experiences = int16_t(std::min<int32_t>(BaseStats.Experiences, cap));
     RecalcStats(true);
