@@ -174,11 +174,13 @@ TEST_F(Campaign, TheLastMissionsAreWonByPlayToTheCredits) {
                               EXPECT_EQ(Human().Gold, gold - price);
                           }});
     }
-    script.push_back({"out of the tavern", [] { return true; }, [&] { ClickOn(Game->CityScreen->LeaveButton); }});
+    script.push_back({"out of the tavern", [&] { return Game->CityScreen->HireGrid->IsVisible(); },
+                      [&] { ClickOn(Game->CityScreen->LeaveButton); }});
     script.push_back({"the hired units join Vanda",
                       [&] {
                           TCityWindow& city = *Game->CityScreen.get();
-                          if (!city.InsideGrid->IsVisible() || city.Drag.Active()) return false;
+                          if (city.Building != kBuildingOverview || !city.InsideGrid->IsVisible() || city.Drag.Active())
+                              return false;
                           const int count = city.City->StandingGroup->GetUnitCount();
                           if (city.City->UnitsInside.Count() == 0 || count == kGroupSlots) return true;
                           DragFace(city.InsideGrid, 0, city.GroupGrid, count);
