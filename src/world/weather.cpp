@@ -27,6 +27,18 @@ void PutPixel(const Platform::SurfaceDesc& tile, int32_t x, int32_t y, uint32_t 
     reinterpret_cast<uint16_t*>(row)[x & 255] = uint16_t(color);
 }
 
+// A splash's scatter, from the drop and its splash step. Frames come as fast as the machine
+// draws them, so drawing takes nothing from the cosmetic generator: the weather's next steps,
+// which a save holds, would otherwise depend on how many frames were drawn.
+uint32_t Scatter(int32_t x, int32_t y, int32_t height, int32_t n) {
+    uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u;
+    h ^= uint32_t(height) * 0xC2B2AE3Du ^ uint32_t(n) * 0x27D4EB2Fu;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return h;
+}
+
 uint32_t DisplayRGB(int32_t r, int32_t g, int32_t b) {
     return Gfx::RGBToDisplayColor(uint32_t((r & 255) << 16 | (g & 255) << 8 | (b & 255)));
 }
@@ -119,8 +131,8 @@ void TRainDrop::Draw(const Platform::SurfaceDesc& tile) const {
     } else if (State == kRainSplashing) {
         int32_t k = Height / 6;
         for (int i = 0; i < 3; ++i) {
-            int32_t dx = GameData::Roll() % (k + 1) - k / 2;
-            int32_t dy = GameData::Roll() % (k + 1) - k / 2;
+            int32_t dx = int32_t(Scatter(X, Y, Height, 2 * i) % uint32_t(k + 1)) - k / 2;
+            int32_t dy = int32_t(Scatter(X, Y, Height, 2 * i + 1) % uint32_t(k + 1)) - k / 2;
             PutPixel(tile, X + dx, Y + dy, Color);
         }
     }

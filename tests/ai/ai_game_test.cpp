@@ -416,15 +416,7 @@ TEST_F(AIGame, SeededGamesSaveTheSameBytes) {
     };
     // The border map: fights with spells, recruiting and a capture; the single map: a quieter game.
     const Case cases[] = {{kBorderMap, 6, "happened 1111", 0xa7a0158c73a6110bull},
-                          {"standalone.scn", 3, "happened 0010", 0xf6a77862a6bf34aeull}};
-#if defined(__SANITIZE_ADDRESS__)
-    // Under the address sanitizer the single map's save differs from run to run in its cosmetic
-    // state (the rain, the facings): some wait there still takes its ticks from real time. That
-    // map is compared in normal builds; the border map in every build.
-    constexpr size_t kCompared = 1;
-#else
-    constexpr size_t kCompared = std::size(cases);
-#endif
+                          {"standalone.scn", 3, "happened 0010", 0x1041cdd11077fb15ull}};
     // Settled: the current player's worker waits for the main thread (an action posted, a result
     // owed, or the dead to go) and no spell's animation is being made ready on a thread.
     auto settled = [&] {
@@ -456,8 +448,7 @@ TEST_F(AIGame, SeededGamesSaveTheSameBytes) {
     struct Unset {
         ~Unset() { SetFightWait(nullptr); }
     } unset;
-    for (size_t i = 0; i < kCompared; ++i) {
-        const Case& c = cases[i];
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.map);
         StartAllComputer(c.map, kSeed);
         // The start ran the application's clock and drew frames for a while of real time: the

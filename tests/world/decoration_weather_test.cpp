@@ -3,8 +3,10 @@
 // pools with their ramps, lifetimes, records and drawing into the weather tile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "common/error_message.h"
 #include "engine/graphics_state.h"
@@ -461,6 +463,31 @@ TEST(Particles, DrawIntoTheTileWrappingNegativePositions) {
     EXPECT_EQ(at(254, 255), 0xFFFF);
     EXPECT_EQ(at(255, 254), 0xFFFF);
     EXPECT_EQ(at(44, 255), 0x1234);
+}
+
+// Frames come as fast as the machine draws them: a splash drawn twice in one tick looks the same
+// and leaves the cosmetic generator, which the saved weather follows, where it was.
+TEST(Particles, ASplashDrawsAlikeEveryFrameAndDrawsNothingFromTheGenerator) {
+    TRainDrop drop;
+    drop.Start(100, 100, 0, 4, 0xFFFF);
+    drop.Step();
+    for (int i = 0; i < 12 && drop.State == kRainSplashing; ++i) drop.Step();
+    ASSERT_EQ(drop.State, kRainSplashing);
+    auto frame = [&] {
+        auto tile = Platform::Surface::Create(256, 256, Platform::FormatRGB565);
+        Platform::SurfaceDesc desc;
+        EXPECT_EQ(tile->Lock(nullptr, desc, 0), Platform::DD_OK);
+        drop.Draw(desc);
+        tile->Unlock();
+        return std::vector<uint8_t>(tile->PixelAt(0, 0), tile->PixelAt(0, 0) + 256 * 256 * 2);
+    };
+    Platform::RandomSeed(11);
+    const int32_t next = Platform::RandomNext();
+    Platform::RandomSeed(11);
+    const std::vector<uint8_t> first = frame();
+    EXPECT_EQ(frame(), first);
+    EXPECT_EQ(Platform::RandomNext(), next);
+    EXPECT_NE(std::count(first.begin(), first.end(), uint8_t(0xFF)), 0);
 }
 
 }  // namespace
