@@ -76,7 +76,7 @@ struct TUnitStats {
     void Randomize();
     // Adds the 48 int16 fields of the other block and ORs its four sets.
     void Add(const TUnitStats& other);
-    // *this := a, then Add(b), in one pass.
+    // *this := a, then Add(b), in one pass; a or b may be *this.
     void SetSum(const TUnitStats& a, const TUnitStats& b);
     void RegenerateHitPoints(int32_t divisor);
     void RegenerateMana(int32_t divisor);
