@@ -3,6 +3,7 @@
 // stalls ends the program, and the test says at which step.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -32,7 +33,21 @@ protected:
         size_t next = 0;
         int passes = 0;
         int held = 0;
+        // A loop that waits without idle passes (a modal one that never gives the handler a turn)
+        // would hold the script for ever: after a bound of real time with no pass the game is
+        // asked to quit, and the test says at which step it stood.
+        using Clock = std::chrono::steady_clock;
+        std::atomic<int64_t> lastPass{Clock::now().time_since_epoch().count()};
+        std::atomic<bool> over{false}, unanswered{false};
+        std::thread watchdog([&] {
+            while (!over) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                const Clock::duration quiet = Clock::now().time_since_epoch() - Clock::duration(lastPass.load());
+                if (quiet > kMaxQuiet && !unanswered.exchange(true)) backend_->PostMessage(Platform::WM_QUIT, 1, 0);
+            }
+        });
         backend_->SetIdleHandler([&] {
+            lastPass = Clock::now().time_since_epoch().count();
             // Game time waits for a worker that is thinking, so that what it does lands on the
             // same tick however fast the machine is; a worker that never answers is not waited
             // for beyond a second.
@@ -55,9 +70,18 @@ protected:
                 script[next++].act();
             }
         });
-        EXPECT_EQ(Main::RunGame(nullptr, Platform::ShowCommand::Normal), 0);
+        const int exitCode = Main::RunGame(nullptr, Platform::ShowCommand::Normal);
+        over = true;
+        watchdog.join();
         backend_->SetIdleHandler(nullptr);
+        if (unanswered)
+            ADD_FAILURE() << "no idle pass for " << std::chrono::duration_cast<std::chrono::seconds>(kMaxQuiet).count()
+                          << " s before: " << (next < script.size() ? script[next].name : "the end");
+        else
+            EXPECT_EQ(exitCode, 0);
     }
+    // Real time without an idle pass after which the game counts as stuck.
+    static constexpr std::chrono::seconds kMaxQuiet{60};
     // Whether a worker thread of the game is thinking (the clock then stands still).
     virtual bool ClockHeld() { return false; }
     static constexpr int kMaxHeldPasses = 5000;
