@@ -127,7 +127,8 @@ bool TFightState::ResistTest(int slot, const TSpellPrototype* spell, bool determ
         default:
             break;
     }
-    if (t.ResistsSpell(spell->ID)) fails();
+    // Every caller's spell is the definitions' own for its ID, so it needs no looking up again.
+    if (t.ResistsSpell(*spell)) fails();
     if (power == 0 && resistance == 1) return false;
     if (power == 1 && resistance == 0) return true;
     power = ScaleByDifficulty(caster->GetPlayer(), power);

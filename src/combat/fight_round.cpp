@@ -41,6 +41,13 @@ void TFightState::ResolveDefendOrders() {
 }
 
 TSpellCastingOrder TFightState::SpellCastingOrder() const {
+    const TSpellPrototype* spells[kFightSlots] = {};
+    for (int slot = 0; slot < kFightSlots; ++slot)
+        if (Orders[slot].Present && Orders[slot].Kind == foSpell) spells[slot] = FindSpellPrototype(Orders[slot].SpellID);
+    return SpellCastingOrder(spells);
+}
+
+TSpellCastingOrder TFightState::SpellCastingOrder(const TSpellPrototype* const spells[kFightSlots]) const {
     // Each listed spell goes in by its place: type, then side, then level; slots of one level
     // keep their order.
     TSpellCastingOrder order;
@@ -49,7 +56,7 @@ TSpellCastingOrder TFightState::SpellCastingOrder() const {
     for (int side = 0; side < 2; ++side)
         for (int slot = side * kFightSideSlots; slot < side * kFightSideSlots + counts[side]; ++slot) {
             if (!Orders[slot].Present || Orders[slot].Kind != foSpell) continue;
-            const TSpellPrototype* spell = FindSpellPrototype(Orders[slot].SpellID);
+            const TSpellPrototype* spell = spells[slot];
             if (!spell || spell->Level < 1 || spell->Level > 8) continue;
             const int16_t* type = std::find(std::begin(SpellTypeOrder), std::end(SpellTypeOrder), spell->Type);
             if (type == std::end(SpellTypeOrder)) continue;

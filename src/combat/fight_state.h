@@ -141,6 +141,9 @@ struct TFightState {
     // lowest level first, before any of the defending side. The quick fight and the fight screen
     // both cast in this order. A slot is listed whether or not its unit can pay now.
     TSpellCastingOrder SpellCastingOrder() const;
+    // The same with the spell of each slot's spell order already looked up (null for a slot
+    // without one), as the planner does once a search for each spell ID.
+    TSpellCastingOrder SpellCastingOrder(const TSpellPrototype* const spells[kFightSlots]) const;
     // Whether a listed slot casts, decided when its turn comes: an earlier spell of the phase may
     // have made its unit able or unable to pay, or cleared or turned its order.
     bool CanCastNow(int slot, const TSpellPrototype* spell) const;

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "world/after_effect.h"
 #include "world/group.h"
 #include "world/player.h"
 #include "world/unit.h"
+#include "world/unit_globals.h"
 
 namespace GameData {
 
@@ -258,9 +260,16 @@ bool TPlanTrials::Save(TPoint& point, int depth, const TCast* casts, const TSpel
         point.Added[slot] = added;
         const TUnit* unit = units_[slot];
         if (!unit) continue;
-        TPoint::TUnitState& u = point.Units[slot];
-        u.Base = unit->BaseStats;
-        u.Stats = unit->Stats;
+        const TPoint::TUnitState* origin = &point == origin_.get() ? nullptr : &origin_->Units[slot];
+        if (origin && std::memcmp(&origin->Base, &unit->BaseStats, sizeof(TUnitStats)) == 0 &&
+            std::memcmp(&origin->Stats, &unit->Stats, sizeof(TUnitStats)) == 0) {
+            point.Kept &= ~(1u << slot);
+        } else {
+            TPoint::TUnitState& u = point.Units[slot];
+            u.Base = unit->BaseStats;
+            u.Stats = unit->Stats;
+            point.Kept |= 1u << slot;
+        }
         int count = unit->Effects.Count();
         if (count < ownEffects_[slot] || count - ownEffects_[slot] > kFightSlots - added) return false;
         for (int i = ownEffects_[slot]; i < count; ++i) point.Effects[added++] = *unit->Effects[i];
@@ -279,6 +288,11 @@ void TPlanTrials::RemoveTrialUnits() {
     for (int side = 1; side >= 0; --side) {
         TGroup* group = SideGroup(fight_, side);
         if (!group) continue;
+        // Mostly the trial made no unit: the group holds its own units in their slots.
+        if (std::equal(std::begin(groups_[side]), std::end(groups_[side]), group->Units)) {
+            std::copy(std::begin(root_->SplitMarks[side]), std::end(root_->SplitMarks[side]), group->SplitMarks);
+            continue;
+        }
         for (int i = group->GetUnitCount() - 1; i >= 0; --i) {
             TUnit* unit = group->Units[i];
             if (std::find(std::begin(units_), std::end(units_), unit) != std::end(units_)) continue;
@@ -294,7 +308,7 @@ void TPlanTrials::Restore(const TPoint& point) {
     for (int slot = 0; slot < kFightSlots; ++slot) {
         TUnit* unit = units_[slot];
         if (!unit) continue;
-        const TPoint::TUnitState& u = point.Units[slot];
+        const TPoint::TUnitState& u = point.Kept >> slot & 1 ? point.Units[slot] : origin_->Units[slot];
         unit->BaseStats = u.Base;
         unit->Stats = u.Stats;
         // The unit's own after-effects stay; of those the spells added, the ones the point holds
@@ -315,6 +329,15 @@ void TPlanTrials::Restore(const TPoint& point) {
             unit->Name = who.Name;
         }
     }
+}
+
+const TSpellPrototype* TPlanTrials::SpellOf(int32_t spellID) {
+    if (spellID < 0 || spellID >= kSpellIDs) return FindSpellPrototype(spellID);
+    if (!spellKnown_[spellID]) {
+        spells_[spellID] = FindSpellPrototype(spellID);
+        spellKnown_[spellID] = true;
+    }
+    return spells_[spellID];
 }
 
 TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
@@ -341,7 +364,12 @@ TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
         return score;
     }
 
-    const TSpellCastingOrder order = fight_.SpellCastingOrder();
+    const TSpellPrototype* spells[kFightSlots] = {};
+    for (int slot = 0; slot < kFightSlots; ++slot) {
+        const TFightOrder& o = fight_.Orders[slot];
+        if (o.Present && o.Kind == foSpell) spells[slot] = SpellOf(o.SpellID);
+    }
+    const TSpellCastingOrder order = fight_.SpellCastingOrder(spells);
     TCast casts[kFightSlots];
     for (int i = 0; i < order.Count; ++i)
         casts[i] = TCast{order.Slots[i], order.Spells[i], fight_.Orders[order.Slots[i]].Target};

@@ -73,7 +73,10 @@ private:
         struct TUnitState {
             TUnitStats Base, Stats;
         };
+        // Only the units that differ from the origin's are kept (bit s of Kept for slot s); the
+        // others are the origin's. The origin keeps every unit.
         TUnitState Units[kFightSlots];
+        unsigned Kept = 0;
         TSpellPhase Phase;
         // The after-effects those spells added (one at most a spell), by unit: slot s holds
         // Effects[Added[s]] up to Effects[Added[s + 1]], oldest first, after its own ones.
@@ -113,6 +116,9 @@ private:
     void RemoveTrialUnits();
     void Restore(const TPoint& point);
 
+    // FindSpellPrototype by ID, asked once a search for each ID that an order holds.
+    const TSpellPrototype* SpellOf(int32_t spellID);
+
     TPlayer& player_;
     TFightState& fight_;
     bool attacker_;
@@ -130,6 +136,9 @@ private:
     std::unique_ptr<TPoint> origin_;
     std::vector<TPoint> points_;
     TKnownScores known_;
+    static constexpr int kSpellIDs = 256;
+    const TSpellPrototype* spells_[kSpellIDs] = {};
+    bool spellKnown_[kSpellIDs] = {};
 };
 
 }  // namespace GameData

@@ -178,6 +178,8 @@ public:
     bool CanCastSpell(const TSpellPrototype& spell) const;
     void ForgetSpellsAboveLevel();
     bool ResistsSpell(int32_t spellID) const;
+    // The same for a spell of the definitions (what FindSpellPrototype gives for its ID).
+    bool ResistsSpell(const TSpellPrototype& spell) const;
 
     bool HasSkill(int32_t skillID) const;
     bool IsSkillLearnable(int32_t skillID) const;

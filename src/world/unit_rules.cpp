@@ -137,7 +137,11 @@ int32_t TUnit::TakeDamage(int32_t damage) {
 void TUnit::GainExperience(int32_t amount, int32_t level) {
     // Experience is an int16; a gain beyond its range stops at the top instead of wrapping to a
     // negative value that would take the unit's levels away.
-    int64_t gain = int64_t(amount) * level / Divisor(Stats.Level);
+    // In 32 bits when the product fits (the quotient is the same, the division much cheaper).
+    const int64_t product = int64_t(amount) * level;
+    const int32_t divisor = Divisor(Stats.Level);
+    const int64_t gain = product >= INT32_MIN && product <= INT32_MAX ? int64_t(int32_t(product) / divisor)
+                                                                        : product / divisor;
     // The cap is never below the experience already had: only a gain can reach it.
     int32_t cap = 0;
     bool capped = false;
@@ -284,8 +288,11 @@ void TUnit::ForgetSpellsAboveLevel() {
 
 bool TUnit::ResistsSpell(int32_t spellID) const {
     const TSpellPrototype* spell = FindSpellPrototype(spellID);
-    if (!spell) return false;
-    int32_t level = spell->Level;
+    return spell && ResistsSpell(*spell);
+}
+
+bool TUnit::ResistsSpell(const TSpellPrototype& spell) const {
+    int32_t level = spell.Level;
     if ((HasSkill(kSkillSpellImmunity2) && level <= 2) || (HasSkill(kSkillSpellImmunity4) && level <= 4) ||
         (HasSkill(kSkillSpellImmunity6) && level <= 6) || HasSkill(kSkillSpellImmunity))
         return true;
@@ -296,7 +303,7 @@ bool TUnit::ResistsSpell(int32_t spellID) const {
         if (id == kEffectInaccessibility || id == kEffectSpellWard || id == kEffectLastBastion) return true;
         if (id == kEffectScatteringShield || id == kEffectOffensiveWard) offensiveOnly = true;
     }
-    return offensiveOnly && spell->Type == stOffensive;
+    return offensiveOnly && spell.Type == stOffensive;
 }
 
 bool TUnit::HasSkill(int32_t skillID) const { return InSet(Stats.Skills, skillID); }
