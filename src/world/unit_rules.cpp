@@ -137,10 +137,12 @@ int32_t TUnit::TakeDamage(int32_t damage) {
 void TUnit::GainExperience(int32_t amount, int32_t level) {
     // Experience is an int16; a gain beyond its range stops at the top instead of wrapping to a
     // negative value that would take the unit's levels away.
-    // In 32 bits when the product fits (the quotient is the same, the division much cheaper).
+    // In 32 bits when the product fits (the quotient is the same, the division much cheaper),
+    // and none for nothing to gain, which is most of the planner's calls.
     const int64_t product = int64_t(amount) * level;
     const int32_t divisor = Divisor(Stats.Level);
-    const int64_t gain = product >= INT32_MIN && product <= INT32_MAX ? int64_t(int32_t(product) / divisor)
+    const int64_t gain = product == 0                                        ? 0
+                         : product >= INT32_MIN && product <= INT32_MAX ? int64_t(int32_t(product) / divisor)
                                                                         : product / divisor;
     // The cap is never below the experience already had: only a gain can reach it.
     int32_t cap = 0;
@@ -153,7 +155,9 @@ void TUnit::GainExperience(int32_t amount, int32_t level) {
                 cap = std::max<int32_t>(BaseStats.GetExperienceForLevel(capLevel), BaseStats.Experiences);
             }
         }
-    BaseStats.Experiences = Saturate16(int64_t(BaseStats.Experiences) + gain);
+    // Nothing gained leaves the block unwritten: the recalculation then reads it without waiting
+    // for a store of the same value.
+    if (gain != 0) BaseStats.Experiences = Saturate16(int64_t(BaseStats.Experiences) + gain);
     if (capped) BaseStats.Experiences = int16_t(std::min<int32_t>(BaseStats.Experiences, cap));
     RecalcStats(true);
     LevelUp();
