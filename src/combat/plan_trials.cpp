@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
+#include "definitions/rule_ids.h"
 #include "world/after_effect.h"
 #include "world/group.h"
 #include "world/player.h"
@@ -117,8 +119,11 @@ uint64_t NextPointKey(uint64_t key, int slot, int32_t spellID, int32_t target) {
     return x ^ (x >> 31);
 }
 
+// A block of integers without padding: equal bytes are equal fields.
+static_assert(sizeof(TUnitStats) == 128 && std::has_unique_object_representations_v<TUnitStats>);
+
 bool SameEffect(const TAfterEffect& a, const TAfterEffect& b) {
-    return a.Delta == b.Delta && a.TurnsLeft == b.TurnsLeft && a.Reserved == b.Reserved && a.EffectID == b.EffectID &&
+    return std::memcmp(&a.Delta, &b.Delta, sizeof(TUnitStats)) == 0 && a.TurnsLeft == b.TurnsLeft && a.Reserved == b.Reserved && a.EffectID == b.EffectID &&
            a.Kept == b.Kept && a.Icon == b.Icon;
 }
 
@@ -323,12 +328,14 @@ void TPlanTrials::Restore(const TPoint& point) {
         for (int i = same; i < wanted; ++i) unit->Effects.Add(new TAfterEffect(want[i]));
         // A change of form in the trial before.
         const TUnitsState::TUnitState& who = root_->Units[slot];
-        if (unit->Prototype != who.Prototype || unit->SavedPrototype != who.SavedPrototype || unit->Name != who.Name) {
+        if (formChanged_ && (unit->Prototype != who.Prototype || unit->SavedPrototype != who.SavedPrototype ||
+                             unit->Name != who.Name)) {
             unit->Prototype = who.Prototype;
             unit->SavedPrototype = who.SavedPrototype;
             unit->Name = who.Name;
         }
     }
+    formChanged_ = false;
 }
 
 const TSpellPrototype* TPlanTrials::SpellOf(int32_t spellID) {
@@ -396,6 +403,7 @@ TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
     bool shared = true;
     for (int i = from; i < order.Count; ++i) {
         int32_t spellID = fight_.Orders[casts[i].Slot].SpellID;
+        if (spellID == csTransformation) formChanged_ = true;
         fight_.CastListedSpell(casts[i].Slot, casts[i].Spell, true, phase);
         // A later trial may start after this spell only when it came out alike whatever the
         // generator and the other slots' orders held.

@@ -123,6 +123,9 @@ private:
     TFightState& fight_;
     bool attacker_;
     bool settled_ = false;
+    // A trial since the last Restore may have changed a unit's form (definition and name); the
+    // units are settled on their own form.
+    bool formChanged_ = true;
     std::unique_ptr<TUnitsState> last_;
     // Once settled: the units every trial starts from, and the orders before the plan's.
     std::unique_ptr<TUnitsState> root_;
