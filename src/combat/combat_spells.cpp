@@ -687,7 +687,10 @@ void TFightState::ApplyCombatSpell(int slot, const TSpellPrototype* spell) {
         if (TCombatEffect effect = kEffectByID[size_t(id - kFirstCombatSpell)]; effect && !effect(cast)) return;
 
     c.GainExperience(spell->CastExperience, spell->Level);
-    c.GainExperience(cast.DamageDone * RuleConstant(Data2::rcDamageExperience), spell->Level);
+    // A gain of nothing writes nothing and recalculates: right after a recalculation that took
+    // no excess off, that recalculation and the level check find what the first gain left.
+    const int32_t damageExperience = cast.DamageDone * RuleConstant(Data2::rcDamageExperience);
+    if (damageExperience != 0 || !c.RecalcSettled) c.GainExperience(damageExperience, spell->Level);
     TUnit* now[kFightSlots];
     GetUnits(now);
     for (int s = 0; s < kFightSlots; ++s) {

@@ -36,9 +36,12 @@ bool IsCombatEffect(int32_t id) { return id >= kFirstCombatEffect && id <= kLast
 // next recalculation brings it down.
 // A maximum below 0 (damaged data) counts as 0, and the lowered base stays within 16 bits, so that
 // correcting twice changes nothing more than correcting once.
-inline void CorrectExcess(const TUnitStats& effective, TUnitStat& base, const TUnitStat& current) {
+// False when there was an excess to take off.
+inline bool CorrectExcess(const TUnitStats& effective, TUnitStat& base, const TUnitStat& current) {
     int32_t max = std::max<int32_t>(0, effective.GetMax(current));
-    if (current.Value > max) base.Value = int16_t(std::max<int32_t>(INT16_MIN, base.Value - (current.Value - max)));
+    if (current.Value <= max) return true;
+    base.Value = int16_t(std::max<int32_t>(INT16_MIN, base.Value - (current.Value - max)));
+    return false;
 }
 }  // namespace
 
@@ -70,6 +73,7 @@ void TUnit::RecalcStats(bool clamp) {
             first = false;
         }
     }
+    RecalcSettled = 0;
     if (!clamp) return;
 
     auto notBelowZero = [](TUnitStat& s) {
@@ -84,9 +88,10 @@ void TUnit::RecalcStats(bool clamp) {
     notBelowZero(Stats.Sight);
     Stats.Morale = std::clamp<int16_t>(Stats.Morale, 0, 100);
 
-    CorrectExcess(Stats, BaseStats.HitPoints, Stats.HitPoints);
-    CorrectExcess(Stats, BaseStats.Mana, Stats.Mana);
-    CorrectExcess(Stats, BaseStats.ActionPoints, Stats.ActionPoints);
+    bool settled = CorrectExcess(Stats, BaseStats.HitPoints, Stats.HitPoints);
+    settled &= CorrectExcess(Stats, BaseStats.Mana, Stats.Mana);
+    settled &= CorrectExcess(Stats, BaseStats.ActionPoints, Stats.ActionPoints);
+    RecalcSettled = settled;
 
     if (Prototype && Prototype->UnitType == utUndead) Stats.Morale = int16_t(RuleConstant(Data2::rcDefaultMorale));
 }

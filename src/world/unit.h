@@ -68,6 +68,10 @@ public:
     TUnitStats Stats;  // effective: base plus after-effects; every rule reads this block
     uint8_t LevelledUp = 0;
     uint8_t KilledByScript = 0;
+    // Scratch: the last recalculation was clamped and took no excess off the base, so another
+    // one on the same blocks and after-effects would give the same. Valid only until either block
+    // or the after-effects are next written.
+    uint8_t RecalcSettled = 0;
 
     TUnit() = default;
     TUnit(const TUnit&) = delete;
