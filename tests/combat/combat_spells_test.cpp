@@ -308,6 +308,37 @@ TEST_F(CombatSpells, RewardsForTheCastDamageAndKills) {
     EXPECT_EQ(U(0)->BaseStats.Experiences, experience + 6 * 2 / 2) << "damage x factor at the spell's level";
 }
 
+TEST_F(CombatSpells, ACastWithoutDamageStillSettlesTheLevelUpsExcess) {
+    // The cast's experience lifts the caster to level 3: its base hit points grow by 10, but an
+    // after-effect holds the effective maximum at 40, so the level-up leaves an excess that only
+    // the next recalculation (the damage's gain of nothing) brings down; a caster without the
+    // after-effect levels up without one.
+    for (bool held : {true, false}) {
+        SCOPED_TRACE(held);
+        spells.Clear();
+        Duel();
+        TUnit& c = *U(0);
+        c.BaseStats.HitPoints = {50, 40, 10, 1};
+        if (held) {
+            auto* cap = new TAfterEffect;
+            cap->EffectID = kEffectSkillBase + 1;
+            cap->Delta.HitPoints.Delta = -10;
+            c.Effects.Add(cap);
+        }
+        c.RecalcStats(true);
+        c.RecalcStats(true);
+        AddSpell(csShield, 2, stDefensive, stgEnemies).CastExperience =
+            int16_t(c.BaseStats.GetExperienceForLevel(3) - c.BaseStats.GetExperienceForLevel(2));
+        Teach(&c, csShield);
+        fight.SetSpellOrder(0, 3, csShield);
+        fight.ApplyCombatSpell(0);
+        ASSERT_EQ(c.Stats.Level, 3);
+        EXPECT_EQ(c.Stats.HitPoints.Value, held ? 40 : 60);
+        EXPECT_EQ(c.BaseStats.HitPoints.Value, held ? 40 : 60);
+        EXPECT_TRUE(U(3)->HasEffect(csShield));
+    }
+}
+
 TEST_F(CombatSpells, ASelfHittingCasterTakesItsOwnDamage) {
     for (int16_t id : {124, 84}) {
         SCOPED_TRACE(id);
