@@ -1,7 +1,8 @@
 // The sample campaign's last missions played: mission 2 won from its mission-start save, its army
 // carried over on the transfer screen, and mission 3 won (the army gathered by the heroes and
-// Zimovisko's tavern, fights with combat spells from the book, the dragon brought down and its
-// keep taken), to the credits and back to the menu.
+// Zimovisko's tavern, fights with combat spells from the book, the dragon brought down, a fight of
+// the computer players watched as it runs on the map by itself, and the keep taken), to the
+// credits and back to the menu.
 #include <algorithm>
 
 #include "definitions/global_data.h"
@@ -14,7 +15,7 @@ using namespace FrontendTest;
 namespace {
 
 constexpr int32_t kMission3Gold = 200;  // player 1's own gold in mission 3
-constexpr int32_t kKnight = 1, kDragon = 6;  // unit kinds
+constexpr int32_t kKnight = 1, kWolf = 4, kDragon = 6;  // unit kinds
 
 TUnit* InList(Data::TDataList<TUnit>& list, int32_t id) {
     for (TUnit* unit : list)
@@ -22,19 +23,27 @@ TUnit* InList(Data::TDataList<TUnit>& list, int32_t id) {
     return nullptr;
 }
 
+// A fight resolved on the map, its marker shown over it.
+bool QuickFightShown() {
+    return Game->FightScreen && Game->FightScreen.Window()->IsVisible() && Game->FightScreen->MarkerMode;
+}
+
 // Mission 2 from its start: Vanda leads the way through the pass, Boris breaks the camp below it
 // and takes the castle; its survivors go on to mission 3 through the transfer screen. There the
 // knights join the heroes, Vanda fights the forest's wolves with a spell and hires a knight and a
 // mage at Zimovisko; both heroes' groups march on the dragon, Boris's first each round, so that
-// the dragon has spent its strength on him when Vanda's spells come; the keep taken wins the
-// campaign, and the credits roll.
+// the dragon has spent its strength on him when Vanda's spells come; after a night in which its
+// scattered skeletons fall on a wolf in the army's sight, the keep taken wins the campaign, and
+// the credits roll.
 TEST_F(Campaign, TheLastMissionsAreWonByPlayToTheCredits) {
     maxPasses = 60000;
     msPerPass = 40;
     readPages = true;
     int32_t camp = 0, wolves = 0;
-    int32_t dragon = 0, secondWonOn = 0, price = 0;
+    int32_t dragon = 0, secondWonOn = 0, price = 0, skeletons = 0, wolf = 0;
     int inside = 0, rounds = 0, scroll = 0;
+    uint64_t markerFrame = 0;
+    bool markerShot = false;
     std::vector<Step> script = FromMissionStart(2, [] {
         Game->LoadScenario(Data2::GlobalData->Campaign.Names[1], 2);
         Game->SaveMissionStart();
@@ -218,6 +227,50 @@ TEST_F(Campaign, TheLastMissionsAreWonByPlayToTheCredits) {
                               EXPECT_EQ(keep->Owner, 1);
                               EXPECT_NE(GroupWith(kBoris), nullptr) << "Boris lives";
                           };
+                      }});
+    // The dragon's fall scatters its skeletons into a wolf by the keep: the army waits a night
+    // and, in the computer players' turn, watches the two fight it out by themselves: a quick
+    // fight, its marker over the map while it runs, no fight screen; by morning one is gone.
+    script.push_back({"the night after the dragon's fall", [&] { return Idle(); },
+                      [&] {
+                          ASSERT_NE(GroupOf(2, kSkeleton), nullptr);
+                          rounds = fightRounds;
+                          ClickOn(Game->CommandPad->Buttons[pbEndTurn]);
+                      }});
+    script.push_back({"the night's question", [&] { return Shown<THorizYesNoDialog>() != nullptr; },
+                      [&] { ClickOn(Shown<THorizYesNoDialog>()->YesButton); }});
+    script.push_back({"a quick fight begins on the map", [&] { return QuickFightShown(); },
+                      [&] {
+                          const TFightState& fight = Game->FightScreen->Fight;
+                          ASSERT_TRUE(fight.Attacker && fight.Defender);
+                          EXPECT_EQ(fight.Attacker->PlayerIndex, 2);
+                          EXPECT_EQ(fight.Attacker->GetLeader()->Prototype->ID, kSkeleton);
+                          EXPECT_EQ(fight.Defender->PlayerIndex, 0);
+                          EXPECT_EQ(fight.Defender->GetLeader()->Prototype->ID, kWolf);
+                          EXPECT_TRUE(Human().CanSee(fight.Attacker) && Human().CanSee(fight.Defender)) << "in the army's sight";
+                          skeletons = fight.Attacker->GetLeader()->ID;
+                          wolf = fight.Defender->GetLeader()->ID;
+                      }});
+    // How long the marker stays follows how long the planners took: the first frame drawn with
+    // it is looked at, and the step ends when it is gone.
+    script.push_back({"the quick fight runs under its marker",
+                      [&] {
+                          if (!QuickFightShown()) return true;
+                          const uint64_t frames = backend_->GetWindow().PresentedFrames();
+                          if (!markerFrame) markerFrame = frames;
+                          if (!markerShot && frames > markerFrame) {
+                              markerShot = true;
+                              EXPECT_NE(Game->FightScreen->MarkerSprite, nullptr);
+                              Shot("campaign/quick-fight");
+                          }
+                          return false;
+                      },
+                      [&] { EXPECT_TRUE(markerShot) << "the marker was drawn on the map"; }});
+    script.push_back({"the morning after the quick fight", [&] { return S().Day == 12 && Idle(); },
+                      [&] {
+                          EXPECT_EQ(fightRounds, rounds) << "nothing fought on the fight screen";
+                          EXPECT_EQ(GroupWith(wolf), nullptr) << "the wolf fell to the skeletons";
+                          EXPECT_NE(GroupWith(skeletons), nullptr);
                       }});
     script.push_back(PursueTogether("the keep taken",
                                     {{[] { return GroupWith(kBoris); }, [] { return DXWin::TPoint{34, 20}; }},

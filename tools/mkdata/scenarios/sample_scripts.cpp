@@ -25,6 +25,7 @@ namespace {
 
 constexpr int32_t kNeverFired = 99;  // reached only by CALL and as a final conversation
 constexpr uint16_t kHuman = 0x0002;  // player 1
+constexpr uint16_t kDragonSide = 0x0004;  // player 2
 
 // Unit sprite IDs of the speakers' faces: kind x 1000 + 1, the 80-pixel picture that the talk
 // page frames (the 96-pixel portrait, + 2, runs out of its frame).
@@ -229,6 +230,15 @@ void MissionThreeScripts(TScenario& s) {
               "<SETPROPERTY(0,DEFENCE,2)><ADDAFTEREFFECT(" + N(kVandaID) + ",5,5001)><1><TEXT>Prežila som "
               "zimu a naučila sa nové kúzlo.<ENDTEXT><ENDIF>"},
              kHuman, 0, kVandaFace, "Vanda z Brezovej"});
+    // With the dragon dead, its skeletons flee off the ridge into the wolves' path, where the
+    // army by the keep sees them fight it out without it.
+    const int32_t skeleton = LeaderAt(s, 24, 18).ID;
+    Talk(s, {7, "Rozpŕchnutí sluhovia", kTriggerEveryTurn, 0,
+             {"<LIVESUNIT(" + N(dragon) + ")><IFFALSE(LOCAL0)><LIVESUNIT(" + N(skeleton) + ")><IFTRUE(LOCAL0)>"
+              "<SQUAREEMPTY(29,17)><IFTRUE(LOCAL0)><MOVEGROUP(29,17," + N(skeleton) + ")>"
+              "<PLACEUNITOFPROTOTYPE(0," + N(ukWolf) + ",1,28,17)><CHANGERELATION(0,2,1)>"
+              "<ENDIF><ENDIF><DELETE><ENDIF>"},
+             kDragonSide});
     Talk(s, {6, "Koniec", kNeverFired, 0,
              {MissionEnd(602, "Víťazstvo! Drak je porazený a Dračí hrad je tvoj.",
                          "Porážka. Zima a drak boli silnejší.")}});
