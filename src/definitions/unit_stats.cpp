@@ -126,27 +126,6 @@ void TUnitStats::Randomize() {
 static_assert(offsetof(TUnitStats, Reserved2) == sizeof(int16_t) * (TUnitStats::kFieldCount - 1));
 static_assert(offsetof(TUnitStats, LearnableSkills) == sizeof(int16_t) * TUnitStats::kFieldCount);
 
-void TUnitStats::Add(const TUnitStats& other) { SetSum(*this, other); }
-
-void TUnitStats::SetSum(const TUnitStats& a, const TUnitStats& b) {
-    // Eight fields at a time: each group of eight is one vector addition. Each group is read
-    // before it is written, so that a or b may be this block.
-    unsigned char* to = reinterpret_cast<unsigned char*>(this);
-    const unsigned char* x = reinterpret_cast<const unsigned char*>(&a);
-    const unsigned char* y = reinterpret_cast<const unsigned char*>(&b);
-    for (int at = 0; at < kFieldCount * 2; at += 16) {
-        int16_t sum[8], add[8];
-        std::memcpy(sum, x + at, sizeof sum);
-        std::memcpy(add, y + at, sizeof add);
-        for (int i = 0; i < 8; ++i) sum[i] = int16_t(sum[i] + add[i]);
-        std::memcpy(to + at, sum, sizeof sum);
-    }
-    LearnableSkills = a.LearnableSkills | b.LearnableSkills;
-    Skills = a.Skills | b.Skills;
-    LearnableSpells = a.LearnableSpells | b.LearnableSpells;
-    KnownSpells = a.KnownSpells | b.KnownSpells;
-}
-
 namespace {
 void Regenerate(const TUnitStats& stats, TUnitStat& current, const TUnitStat& regen,
                 int32_t divisor) {

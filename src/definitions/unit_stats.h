@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/stream.h"
@@ -75,9 +76,27 @@ struct TUnitStats {
     void SetExperienceForLevel();
     void Randomize();
     // Adds the 48 int16 fields of the other block and ORs its four sets.
-    void Add(const TUnitStats& other);
-    // *this := a, then Add(b), in one pass; a or b may be *this.
-    void SetSum(const TUnitStats& a, const TUnitStats& b);
+    void Add(const TUnitStats& other) { SetSum(*this, other); }
+    // *this := a, then Add(b), in one pass; a or b may be *this. Inline: the recalculation of a
+    // unit sums into a block of its own, which then stays in registers.
+    void SetSum(const TUnitStats& a, const TUnitStats& b) {
+        // Eight fields at a time: each group of eight is one vector addition. Each group is read
+        // before it is written, so that a or b may be this block.
+        unsigned char* to = reinterpret_cast<unsigned char*>(this);
+        const unsigned char* x = reinterpret_cast<const unsigned char*>(&a);
+        const unsigned char* y = reinterpret_cast<const unsigned char*>(&b);
+        for (int at = 0; at < kFieldCount * 2; at += 16) {
+            int16_t sum[8], add[8];
+            std::memcpy(sum, x + at, sizeof sum);
+            std::memcpy(add, y + at, sizeof add);
+            for (int i = 0; i < 8; ++i) sum[i] = int16_t(sum[i] + add[i]);
+            std::memcpy(to + at, sum, sizeof sum);
+        }
+        LearnableSkills = a.LearnableSkills | b.LearnableSkills;
+        Skills = a.Skills | b.Skills;
+        LearnableSpells = a.LearnableSpells | b.LearnableSpells;
+        KnownSpells = a.KnownSpells | b.KnownSpells;
+    }
     void RegenerateHitPoints(int32_t divisor);
     void RegenerateMana(int32_t divisor);
 

@@ -96,6 +96,20 @@ void TUnit::RecalcStats(bool clamp) {
     if (Prototype && Prototype->UnitType == utUndead) Stats.Morale = int16_t(RuleConstant(Data2::rcDefaultMorale));
 }
 
+void TUnit::RecalcAfterHitPointChange(int32_t delta) {
+    // The base's hit points alone changed since a clamped recalculation that took no excess off:
+    // every other field, and the mana's and action points' excess, are what that one left. A
+    // current value above 0 was not clamped, so it is the sum itself (sums wrap, so adding the
+    // change to it gives the sum of the changed base); at 0 the sum is not known.
+    if (!RecalcSettled || Stats.HitPoints.Value <= 0) {
+        RecalcStats(true);
+        return;
+    }
+    int16_t hp = int16_t(Stats.HitPoints.Value + delta);
+    Stats.HitPoints.Value = hp < 0 ? int16_t(0) : hp;
+    RecalcSettled = CorrectExcess(Stats, BaseStats.HitPoints, Stats.HitPoints);
+}
+
 void TUnit::AddEffect(TAfterEffect* effect) {
     Effects.Add(effect);
     RecalcStats(true);

@@ -134,8 +134,9 @@ void TUnit::InitAtLevel(const TUnitPrototype& prototype, int32_t level) {
 }
 
 TGroup* TUnit::GetGroup() const {
-    if (!Owner || UnitWorld().GetKind(*Owner) != kMapObjectGroup) return nullptr;
-    return UnitWorld().AsGroup(*Owner);
+    if (!Owner) return nullptr;
+    TUnitWorld& w = UnitWorld();
+    return w.GetKind(*Owner) == kMapObjectGroup ? w.AsGroup(*Owner) : nullptr;
 }
 
 TCity* TUnit::GetCity() const {

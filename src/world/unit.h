@@ -195,6 +195,9 @@ private:
     void Blow(TUnit& target, bool counter);
     void SimulateBlow(TUnit& target, bool counter);
     void ChangeCurrent(TUnitStat TUnitStats::*stat, int32_t delta);
+    // RecalcStats(true) after the base's hit points alone changed by delta since the last
+    // recalculation, which the caller made or knows to be the last write of the statistics.
+    void RecalcAfterHitPointChange(int32_t delta);
 };
 
 // Percent scaling of a value of a computer player hostile to player 1, by the Difficulty

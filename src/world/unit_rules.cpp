@@ -129,8 +129,9 @@ int32_t TUnit::TakeDamage(int32_t damage) {
     int32_t m = Stats.Level - (taken * Rule(rcWoundMoraleFactor)) / Divisor(Stats.GetMax(Stats.HitPoints)) - 1;
     if (m < 0) ChangeMorale(m);
     // The full blow comes off the base, so a killing blow leaves it below zero by the excess.
+    // The experience gain (or the morale change) recalculated last and nothing wrote since.
     BaseStats.HitPoints.Value = int16_t(BaseStats.HitPoints.Value - damage);
-    RecalcStats(true);
+    RecalcAfterHitPointChange(-damage);
     return taken;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/unit_fixture.h"
+#include "world/after_effect.h"
 #include "world/rule_helpers.h"
 #include "world/unit.h"
 
@@ -114,6 +115,43 @@ TEST_F(UnitRules, TakeDamageLowersTheBaseByTheFullBlow) {
     copy->RecordWounds = 0;  // the fight planner's copies leave no wounds
     copy->TakeDamage(4);
     EXPECT_EQ(copy->Wounds.Count(), 0);
+}
+
+// After the blow the statistics are what a full recalculation of the damaged base gives, whether
+// the recalculations before it left the sums as they are (a blow takes them further), clamped a
+// sum below 0, or took an excess off the base.
+TEST_F(UnitRules, TakeDamageLeavesTheStatisticsOfAFullRecalculation) {
+    struct Case {
+        const char* what;
+        int16_t effectHP;  // an after-effect's hit points; 0: none, and no recalculation before the blow
+        int16_t baseHP, baseMana;
+        int32_t damage;
+        int16_t wantBaseHP, wantHP, wantMana;
+    } cases[] = {
+        {"plain blow", 0, 40, 10, 15, 25, 25, 10},
+        {"blow on a bonus", 8, 30, 10, 10, 20, 28, 10},
+        {"killing blow", 8, 30, 10, 50, -20, 0, 10},
+        {"negative blow over the maximum", 8, 30, 10, -6, 32, 44, 10},
+        {"negative blow on a clamped sum", 0, -5, 10, -10, 5, 5, 10},
+        {"base above the maximum", 0, 45, 10, 5, 35, 35, 10},
+        {"mana above the maximum", 0, 40, 15, 5, 35, 35, 10},
+    };
+    for (const Case& c : cases) {
+        TUnit* u = NewUnit(1);
+        u->BaseStats = Block(5, 40, 10, 10);
+        u->BaseStats.HitPoints.Value = c.baseHP;
+        u->BaseStats.Mana.Value = c.baseMana;
+        if (c.effectHP != 0) {
+            auto* e = new TAfterEffect;
+            e->EffectID = kEffectSkillBase + 1;
+            e->Delta.HitPoints.Value = c.effectHP;
+            u->AddEffect(e);
+        }
+        u->TakeDamage(c.damage);
+        EXPECT_EQ(u->BaseStats.HitPoints.Value, c.wantBaseHP) << c.what;
+        EXPECT_EQ(u->Stats.HitPoints.Value, c.wantHP) << c.what;
+        EXPECT_EQ(u->Stats.Mana.Value, c.wantMana) << c.what;
+    }
 }
 
 TEST_F(UnitRules, WoundMoraleSparesHighLevels) {
