@@ -22,9 +22,6 @@ namespace {
 
 bool IsLiving(const TUnit& unit) { return unit.UnitType == utHuman || unit.UnitType == utAnimal; }
 
-// rand(r): the next game number modulo r, 0 for r below 1.
-int32_t Rand(int32_t r) { return r >= 1 ? Base::NextRandom(Base::GameRandom) % r : 0; }
-
 // A division by a number from the spell data: nothing to divide by gives 0.
 int32_t Quotient(int32_t a, int32_t b) { return b == 0 ? 0 : a / b; }
 
@@ -32,6 +29,12 @@ int32_t Quotient(int32_t a, int32_t b) { return b == 0 ? 0 : a / b; }
 void AddDelta(int16_t& field, int32_t v) { field = int16_t(field + v); }
 
 }  // namespace
+
+int32_t DrawForCast(Base::TRandomState& state, TCastDrawKind kind, int32_t param) {
+    // rand(r): the next number modulo r, 0 for r below 1.
+    if (kind == cdBelow) return param >= 1 ? Base::NextRandom(state) % param : 0;
+    return RandomGauss(state, param);
+}
 
 int32_t TFightState::PaySpellCost(int slot, const TSpellPrototype* spell) {
     spell = OrderedSpell(slot, spell);
@@ -207,6 +210,13 @@ struct TCombatCast {
     int32_t DamageDone = 0;
     std::unique_ptr<TAfterEffect> Effect;
 
+    // A draw of the game generator, told to whoever watches the fight's casts.
+    int32_t Draw(TCastDrawKind kind, int32_t param) {
+        const int32_t value = DrawForCast(Base::GameRandom, kind, param);
+        if (Fight.CastDraws) Fight.CastDraws->push_back(TCastDraw{kind, param, value});
+        return value;
+    }
+    int32_t Rand(int32_t r) { return Draw(cdBelow, r); }
     // Damage: a caster under the self-hit after-effect takes it itself, and then it counts for nothing.
     void Damage(int32_t d) {
         if (C.HasEffect(kEffectSelfHit))
@@ -230,9 +240,9 @@ struct TCombatCast {
     }
     static int32_t MaxOf(const TUnit& u, const TUnitStat& s) { return int32_t(u.Stats.GetMax(s)); }
     // The spell strike of the spell-strike kinds: a blow of the spell's share of the caster's attack.
-    int16_t Strike() const {
+    int16_t Strike() {
         int32_t a = ScaleByDifficulty(C.GetPlayer(), (P[0] / 100) * C.Stats.Attack.Value + (C.Stats.Morale + 5) / 10 - 5);
-        int32_t g = RandomGauss(Base::GameRandom, a);
+        int32_t g = Draw(cdGauss, a);
         int32_t r = ScaleByDifficulty(T.GetPlayer(), (P[1] / 100) * T.Stats.Defence.Value * (T.DefenceBonus + 100) / 100);
         return int16_t(g - r);
     }
@@ -252,7 +262,7 @@ bool Marker(TCombatCast& k) {
 }
 
 bool BoltDamage(TCombatCast& k) {
-    k.Damage(Rand(k.L * k.P[1] / 100) + k.L * k.P[1] / 100 + k.P[0]);
+    k.Damage(k.Rand(k.L * k.P[1] / 100) + k.L * k.P[1] / 100 + k.P[0]);
     return true;
 }
 
@@ -355,9 +365,11 @@ constexpr TCombatEffectEntry kCombatEffects[] = {
          return true;
      }},
     {csBanishUndead, [](TCombatCast& k) {
-         if (k.T.UnitType == utUndead &&
-             RandomContest(ScaleByDifficulty(k.C.GetPlayer(), k.L * k.P[0] / 100),
-                           ScaleByDifficulty(k.T.GetPlayer(), k.U.Level * k.P[1] / 100))) {
+         if (k.T.UnitType != utUndead) return true;
+         // The contest of the power and the resistance, as RandomContest draws it.
+         const int32_t power = k.Draw(cdGauss, ScaleByDifficulty(k.C.GetPlayer(), k.L * k.P[0] / 100));
+         const int32_t resistance = k.Draw(cdGauss, ScaleByDifficulty(k.T.GetPlayer(), k.U.Level * k.P[1] / 100));
+         if (power > resistance) {
              k.Damage(k.U.HitPoints.Value + k.P[2]);
              k.C.ChangeMana(k.P[3] - k.C.Stats.Mana.Value);
          }
@@ -371,9 +383,9 @@ constexpr TCombatEffectEntry kCombatEffects[] = {
      }},
     {csSmite, [](TCombatCast& k) {
          if (k.T.UnitType == utUndead)
-             k.Damage(Rand(k.L * k.P[3] / 100) + k.P[2]);
+             k.Damage(k.Rand(k.L * k.P[3] / 100) + k.P[2]);
          else
-             k.Damage(Rand(k.L * k.P[5] / 100) + k.P[4]);
+             k.Damage(k.Rand(k.L * k.P[5] / 100) + k.P[4]);
          return true;
      }},
     {csLightningArrow, BoltDamage},
@@ -389,7 +401,7 @@ constexpr TCombatEffectEntry kCombatEffects[] = {
          return true;
      }},
     {csAcidBolt, [](TCombatCast& k) {
-         k.Damage(Rand(k.L * k.P[4] / 100) + k.L * k.P[3] / 100 + k.P[2]);
+         k.Damage(k.Rand(k.L * k.P[4] / 100) + k.L * k.P[3] / 100 + k.P[2]);
          AddDelta(k.Delta().Defence.Value, -(k.L * k.P[5] / 100));
          k.AddEffect();
          return true;
@@ -403,7 +415,7 @@ constexpr TCombatEffectEntry kCombatEffects[] = {
          return true;
      }},
     {csIceSpike, [](TCombatCast& k) {
-         k.Damage(Rand(k.L * k.P[2] / 100) + k.L * k.P[1] / 100 + k.P[0]);
+         k.Damage(k.Rand(k.L * k.P[2] / 100) + k.L * k.P[1] / 100 + k.P[0]);
          AddDelta(k.Delta().CounterAttack.Value, -(k.L * k.P[3] / 100));
          k.AddEffect();
          return true;
@@ -634,7 +646,7 @@ constexpr TCombatEffectEntry kCombatEffects[] = {
          return true;
      }},
     {csWindStrike, [](TCombatCast& k) {
-         k.Damage(Rand(k.L * k.P[4] / 100) + k.L * k.P[3] / 100 + k.P[2]);
+         k.Damage(k.Rand(k.L * k.P[4] / 100) + k.L * k.P[3] / 100 + k.P[2]);
          AddDelta(k.Delta().Attack.Value, -(k.L * k.P[5] / 100));
          AddDelta(k.Delta().CounterAttack.Value, -(k.L * k.P[6] / 100));
          k.AddEffect();

@@ -8,8 +8,10 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "definitions/unit_stats.h"
+#include "foundation/random.h"
 
 namespace DXApp {
 class TActionThread;
@@ -63,6 +65,16 @@ struct TSpellPhase {
     bool TookEffect[2] = {true, true};
 };
 
+// A draw of the game generator that a combat spell's effect makes: rand(Param) (0, drawing
+// nothing, for a Param below 1) or a Gauss around Param, and what it gave.
+enum TCastDrawKind : uint8_t { cdBelow = 0, cdGauss = 1 };
+struct TCastDraw {
+    TCastDrawKind Kind = cdBelow;
+    int32_t Param = 0, Value = 0;
+};
+// Makes that draw on the given generator.
+int32_t DrawForCast(Base::TRandomState& state, TCastDrawKind kind, int32_t param);
+
 struct TFightState {
     TGroup* Attacker = nullptr;
     TGroup* Defender = nullptr;
@@ -76,6 +88,8 @@ struct TFightState {
     // The planner's own copy of a fight: its groups and units are copies that it deletes, and
     // units that a spell adds in a trial stay out of the scenario.
     bool Scratch = false;
+    // When set (by the plan search), every draw that a combat spell's effect makes is added to it.
+    std::vector<TCastDraw>* CastDraws = nullptr;
     // On a scratch fight: the planner thread whose stop request cuts the trials short.
     DXApp::TActionThread* StopSource = nullptr;
     // Who a unit was at SaveStats: a transformation in a trial must not outlive the trial.

@@ -46,6 +46,11 @@ bool SpellTouchesOnlyUnits(int32_t spellID) {
     }
 }
 
+bool SpellReadsOnlyCasterAndTarget(int32_t spellID) {
+    // The stop of time reads every other unit's action points.
+    return SpellTouchesOnlyUnits(spellID) && spellID != csTimeStop;
+}
+
 bool SpellMayDraw(int32_t spellID) {
     switch (spellID) {
         case 74: case 77: case 78: case 81: case 83: case 104: case 105: case 106: case 121: case 122: case 124:
@@ -109,16 +114,6 @@ void TPlanTrials::TKnownScores::Grow() {
 
 namespace {
 
-constexpr size_t kPointEntries = 1024;
-
-// The key of the first spells of a trial, one spell more.
-uint64_t NextPointKey(uint64_t key, int slot, int32_t spellID, int32_t target) {
-    uint64_t x = key ^ (uint64_t(uint32_t(slot)) | uint64_t(uint32_t(target)) << 8 | uint64_t(uint32_t(spellID)) << 32);
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
 // A block of integers without padding: equal bytes are equal fields.
 static_assert(sizeof(TUnitStats) == 128 && std::has_unique_object_representations_v<TUnitStats>);
 
@@ -126,6 +121,28 @@ bool SameEffect(const TAfterEffect& a, const TAfterEffect& b) {
     return std::memcmp(&a.Delta, &b.Delta, sizeof(TUnitStats)) == 0 && a.TurnsLeft == b.TurnsLeft && a.Reserved == b.Reserved && a.EffectID == b.EffectID &&
            a.Kept == b.Kept && a.Icon == b.Icon;
 }
+
+uint64_t Mix(uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// A hash of whole 64-bit words: their products are independent of each other, so they are
+// made side by side.
+uint64_t HashWords(uint64_t h, const void* data, size_t words) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    uint64_t sum = h * 0xD6E8FEB86659FD93ull;
+    for (size_t i = 0; i < words; ++i) {
+        uint64_t w;
+        std::memcpy(&w, p + 8 * i, 8);
+        sum += (w ^ ((i + 1) * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    }
+    return Mix(sum);
+}
+
+// A map's keys never have every bit set: that marks an empty entry.
+uint64_t HashKey(uint64_t h) { return h == ~0ull ? 0 : h; }
 
 }  // namespace
 
@@ -252,39 +269,298 @@ bool TPlanTrials::Settled() {
     std::copy(std::begin(fight_.Orders), std::end(fight_.Orders), std::begin(orders_));
     for (int slot = 0; slot < kFightSlots; ++slot) ownEffects_[slot] = units_[slot] ? units_[slot]->Effects.Count() : 0;
     start_ = std::make_unique<TTrialStart>(fight_);
-    origin_ = std::make_unique<TPoint>();
-    Save(*origin_, 0, nullptr, TSpellPhase{}, 0);
-    points_.assign(kPointEntries, TPoint{});
+    std::fill(std::begin(live_), std::end(live_), kNoUnit);
+    TState origin;
+    StateOfUnits(TSpellPhase{}, origin);
+    origin_ = AddState(origin);
     return true;
 }
 
-bool TPlanTrials::Save(TPoint& point, int depth, const TCast* casts, const TSpellPhase& phase, uint64_t key) const {
-    point.Depth = -1;
-    int added = 0;
-    for (int slot = 0; slot < kFightSlots; ++slot) {
-        point.Added[slot] = added;
-        const TUnit* unit = units_[slot];
-        if (!unit) continue;
-        const TPoint::TUnitState* origin = &point == origin_.get() ? nullptr : &origin_->Units[slot];
-        if (origin && std::memcmp(&origin->Base, &unit->BaseStats, sizeof(TUnitStats)) == 0 &&
-            std::memcmp(&origin->Stats, &unit->Stats, sizeof(TUnitStats)) == 0) {
-            point.Kept &= ~(1u << slot);
-        } else {
-            TPoint::TUnitState& u = point.Units[slot];
-            u.Base = unit->BaseStats;
-            u.Stats = unit->Stats;
-            point.Kept |= 1u << slot;
-        }
-        int count = unit->Effects.Count();
-        if (count < ownEffects_[slot] || count - ownEffects_[slot] > kFightSlots - added) return false;
-        for (int i = ownEffects_[slot]; i < count; ++i) point.Effects[added++] = *unit->Effects[i];
+size_t TPlanTrials::TKeyMap::Index(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_)); }
+
+uint32_t TPlanTrials::TKeyMap::Find(uint64_t key) const {
+    if (count_ == 0) return kNone;
+    const size_t mask = entries_.size() - 1;
+    for (size_t i = Index(key);; i = (i + 1) & mask) {
+        const TEntry& e = entries_[i];
+        if (e.Key == key) return e.Value;
+        if (e.Key == ~0ull) return kNone;
     }
-    point.Added[kFightSlots] = added;
-    point.Phase = phase;
-    std::copy(casts, casts + depth, point.Casts);
-    point.Key = key;
-    point.Depth = depth;
+}
+
+void TPlanTrials::TKeyMap::Set(uint64_t key, uint32_t value) {
+    if (2 * (count_ + 1) > entries_.size()) Grow();
+    const size_t mask = entries_.size() - 1;
+    for (size_t i = Index(key);; i = (i + 1) & mask) {
+        TEntry& e = entries_[i];
+        if (e.Key == key) {
+            e.Value = value;
+            return;
+        }
+        if (e.Key != ~0ull) continue;
+        e = TEntry{key, value};
+        ++count_;
+        return;
+    }
+}
+
+void TPlanTrials::TKeyMap::Grow() {
+    // Four times as large each time: few rehashes for the hundred thousand keys of a large search.
+    std::vector<TEntry> old = std::move(entries_);
+    bits_ = bits_ ? bits_ + 2 : 12;
+    entries_.assign(size_t(1) << bits_, TEntry{});
+    count_ = 0;
+    for (const TEntry& e : old)
+        if (e.Key != ~0ull) Set(e.Key, e.Value);
+}
+
+namespace {
+
+// Two blocks of 128 bytes alike, compared word by word without a call.
+bool SameBlock(const TUnitStats& a, const TUnitStats& b) {
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(&a);
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(&b);
+    uint64_t differ = 0;
+    for (size_t i = 0; i < sizeof(TUnitStats); i += 8) {
+        uint64_t u, v;
+        std::memcpy(&u, x + i, 8);
+        std::memcpy(&v, y + i, 8);
+        differ |= u ^ v;
+    }
+    return differ == 0;
+}
+
+}  // namespace
+
+bool TPlanTrials::UnitIsSnap(const TUnit& unit, int slot, uint32_t snap) const {
+    const TUnitSnap& u = snaps_[snap];
+    const int own = ownEffects_[slot];
+    if (unit.Effects.Count() - own != int(u.EffectCount)) return false;
+    if (!SameBlock(u.Base, unit.BaseStats) || !SameBlock(u.Stats, unit.Stats)) return false;
+    for (uint32_t i = 0; i < u.EffectCount; ++i)
+        if (!SameEffect(*unit.Effects[own + int(i)], snapEffects_[u.FirstEffect + i])) return false;
     return true;
+}
+
+uint32_t TPlanTrials::SnapOf(const TUnit& unit, int slot) {
+    const int own = ownEffects_[slot], count = unit.Effects.Count();
+    // A spell that took one of the unit's own after-effects away: nothing to keep it by.
+    if (count < own) return kNoUnit;
+    // The base block and which after-effects were added tell snaps apart well enough; the
+    // comparison decides.
+    uint64_t h = HashWords(uint64_t(slot) << 32 | uint32_t(count - own), &unit.BaseStats, sizeof(TUnitStats) / 8);
+    h = HashWords(h, &unit.Stats, sizeof(TUnitStats) / 8);
+    for (int i = own; i < count; ++i) {
+        const TAfterEffect& e = *unit.Effects[i];
+        h = Mix(h ^ (uint64_t(uint32_t(e.EffectID)) | uint64_t(uint32_t(e.TurnsLeft)) << 32));
+    }
+    h = HashKey(h);
+    const uint32_t first = snapIndex_.Find(h);
+    for (uint32_t at = first; at != TKeyMap::kNone; at = snapNext_[at])
+        if (UnitIsSnap(unit, slot, at)) return at;
+    TUnitSnap snap;
+    snap.Base = unit.BaseStats;
+    snap.Stats = unit.Stats;
+    snap.FirstEffect = uint32_t(snapEffects_.size());
+    snap.EffectCount = uint32_t(count - own);
+    for (int i = own; i < count; ++i) snapEffects_.push_back(*unit.Effects[i]);
+    const uint32_t id = uint32_t(snaps_.size());
+    snaps_.push_back(snap);
+    snapNext_.push_back(first);
+    snapIndex_.Set(h, id);
+    return id;
+}
+
+uint32_t TPlanTrials::AddState(const TState& state) {
+    uint64_t h = HashWords(0, state.Units, sizeof state.Units / 8);
+    h = Mix(h ^ (uint64_t(uint32_t(state.Phase.Mana[0])) | uint64_t(uint32_t(state.Phase.Mana[1])) << 32));
+    h = HashKey(Mix(h ^ (uint64_t(state.Phase.TookEffect[0]) | uint64_t(state.Phase.TookEffect[1]) << 1)));
+    auto same = [&](const TState& other) {
+        return std::equal(std::begin(state.Units), std::end(state.Units), std::begin(other.Units)) &&
+               state.Phase.Mana[0] == other.Phase.Mana[0] && state.Phase.Mana[1] == other.Phase.Mana[1] &&
+               state.Phase.TookEffect[0] == other.Phase.TookEffect[0] && state.Phase.TookEffect[1] == other.Phase.TookEffect[1];
+    };
+    const uint32_t first = stateIndex_.Find(h);
+    for (uint32_t at = first; at != TKeyMap::kNone; at = stateNext_[at])
+        if (same(states_[at])) return at;
+    const uint32_t id = uint32_t(states_.size());
+    states_.push_back(state);
+    stateNext_.push_back(first);
+    stateIndex_.Set(h, id);
+    return id;
+}
+
+bool TPlanTrials::StateOfUnits(const TSpellPhase& phase, TState& state) {
+    static_assert(sizeof(TState::Units) % 8 == 0);
+    state.Phase = phase;
+    for (int slot = 0; slot < kFightSlots; ++slot) {
+        const TUnit* unit = units_[slot];
+        if (!unit) {
+            state.Units[slot] = kNoUnit;
+            continue;
+        }
+        // Mostly a spell changes one or two units: the others are still the snaps they were.
+        if (live_[slot] == kNoUnit || !UnitIsSnap(*unit, slot, live_[slot])) live_[slot] = SnapOf(*unit, slot);
+        if (live_[slot] == kNoUnit) return false;
+        state.Units[slot] = live_[slot];
+    }
+    return true;
+}
+
+uint64_t TPlanTrials::CastKey(uint32_t state, const TCast& cast) const {
+    return uint64_t(state) << 32 | uint64_t(uint32_t(cast.Slot) & 0xF) << 28 |
+           uint64_t(uint32_t(cast.Target + 1) & 0xF) << 24 | uint64_t(uint32_t(cast.SpellID) & 0xFFFFFF);
+}
+
+bool TPlanTrials::CastKeyFits(const TCast& cast) {
+    return cast.Slot >= 0 && cast.Slot < kFightSlots && cast.Target >= -1 && cast.Target < 15 && cast.SpellID >= 0 &&
+           cast.SpellID < (1 << 24);
+}
+
+uint32_t TPlanTrials::NewNode() {
+    nodes_.emplace_back();
+    return uint32_t(nodes_.size() - 1);
+}
+
+uint32_t TPlanTrials::WalkDraws(uint32_t n) {
+    const Base::TRandomState before = Base::GameRandom;
+    while (nodes_[n].Kind == TNode::kDraw) {
+        const TNode& node = nodes_[n];
+        const int32_t value = DrawForCast(Base::GameRandom, node.Draw, node.Param);
+        n = draws_.Find(uint64_t(n) << 32 | uint32_t(value));
+        if (n == TKeyMap::kNone) break;
+    }
+    if (n != TKeyMap::kNone && (nodes_[n].Kind == TNode::kResult || nodes_[n].Kind == TNode::kPart)) return n;
+    // Drawn so for the first time: the cast makes these draws again.
+    Base::GameRandom = before;
+    return TKeyMap::kNone;
+}
+
+uint32_t TPlanTrials::AddDraws(uint32_t n) {
+    for (const TCastDraw& d : drawn_) {
+        TNode& node = nodes_[n];
+        if (node.Kind == TNode::kNew) {
+            node.Kind = TNode::kDraw;
+            node.Draw = d.Kind;
+            node.Param = d.Param;
+        } else if (node.Kind != TNode::kDraw || node.Draw != d.Kind || node.Param != d.Param) {
+            return TKeyMap::kNone;
+        }
+        const uint64_t drawKey = uint64_t(n) << 32 | uint32_t(d.Value);
+        uint32_t child = draws_.Find(drawKey);
+        if (child == TKeyMap::kNone) {
+            child = NewNode();
+            draws_.Set(drawKey, child);
+        }
+        n = child;
+    }
+    return n;
+}
+
+bool TPlanTrials::PartKey(const TState& state, const TCast& cast, uint64_t& key) const {
+    if (!SpellReadsOnlyCasterAndTarget(cast.SpellID) || cast.SpellID < 0 || cast.SpellID >= kSpellIDs) return false;
+    if (cast.Target < 0 || cast.Target >= kFightSlots) return false;
+    const uint32_t caster = state.Units[cast.Slot], target = state.Units[cast.Target];
+    if (caster >= kPartSnaps || target >= kPartSnaps) return false;
+    const bool took = state.Phase.TookEffect[IsAttackerSlot(cast.Slot) ? 0 : 1];
+    key = uint64_t(caster) | uint64_t(target) << 24 | uint64_t(cast.Slot) << 48 | uint64_t(cast.Target) << 51 |
+          uint64_t(took) << 54 | uint64_t(cast.SpellID) << 55;
+    return true;
+}
+
+TPlanTrials::TFollow TPlanTrials::Follow(TState& state, const TCast& cast) {
+    // By the caster and the target alone first: most casts are kept so.
+    partRoot_ = TKeyMap::kNone;
+    partKeyed_ = PartKey(state, cast, partKey_);
+    if (partKeyed_) {
+        partRoot_ = parts_.Find(partKey_);
+        if (partRoot_ != TKeyMap::kNone && nodes_[partRoot_].Kind != TNode::kOpaque)
+            if (const uint32_t n = WalkDraws(partRoot_); n != TKeyMap::kNone) {
+                const TPartResult& part = partResults_[nodes_[n].Result];
+                const int side = IsAttackerSlot(cast.Slot) ? 0 : 1;
+                state.Units[cast.Slot] = part.Caster;
+                state.Units[cast.Target] = part.Target;
+                state.Phase.Mana[side] += part.Mana;
+                state.Phase.TookEffect[side] = part.TookEffect;
+                return TFollow::kKnown;
+            }
+    }
+    stateID_ = AddState(state);
+    followed_ = casts_.Find(CastKey(stateID_, cast));
+    if (followed_ != TKeyMap::kNone) {
+        if (nodes_[followed_].Kind == TNode::kOpaque) return TFollow::kOpaque;
+        if (const uint32_t n = WalkDraws(followed_); n != TKeyMap::kNone) {
+            state = states_[nodes_[n].Result];
+            return TFollow::kKnown;
+        }
+    }
+    return TFollow::kUnknown;
+}
+
+void TPlanTrials::CastAndKeep(TState& state, const TCast& cast, TSpellPhase& phase, bool& live) {
+    bool alive[kFightSlots] = {};
+    for (int slot = 0; slot < kFightSlots; ++slot) alive[slot] = units_[slot] && !units_[slot]->IsDead();
+    const Base::TRandomState before = Base::GameRandom;
+    drawn_.clear();
+    fight_.CastDraws = &drawn_;
+    fight_.CastListedSpell(cast.Slot, cast.Spell, true, phase);
+    fight_.CastDraws = nullptr;
+    // Kept only when the draws told are every step the generator took.
+    Base::TRandomState again = before;
+    bool told = true;
+    for (const TCastDraw& d : drawn_) told = told && DrawForCast(again, d.Kind, d.Param) == d.Value;
+    TState to;
+    const bool kept = told && again == Base::GameRandom && StateOfUnits(phase, to);
+
+    // Follow found the cast's first node, if it had one.
+    uint32_t root = followed_;
+    if (root == TKeyMap::kNone) {
+        root = NewNode();
+        casts_.Set(CastKey(stateID_, cast), root);
+    }
+    if (!kept) {
+        nodes_[root].Kind = TNode::kOpaque;
+        live = true;
+        std::fill(std::begin(live_), std::end(live_), kNoUnit);
+        return;
+    }
+    const uint32_t next = AddState(to);
+    const uint32_t last = AddDraws(root);
+    if (last == TKeyMap::kNone) {
+        nodes_[root].Kind = TNode::kOpaque;  // not the draws of the cast before: not a cast to keep
+    } else if (nodes_[last].Kind == TNode::kNew) {
+        nodes_[last].Kind = TNode::kResult;
+        nodes_[last].Result = next;
+    } else if (nodes_[last].Kind != TNode::kResult || nodes_[last].Result != next) {
+        nodes_[root].Kind = TNode::kOpaque;
+    }
+
+    // Kept by caster and target alone when it changed no other unit and killed none.
+    bool part = partKeyed_;
+    for (int slot = 0; slot < kFightSlots && part; ++slot)
+        part = (slot == cast.Slot || slot == cast.Target || state.Units[slot] == to.Units[slot]) &&
+               !(alive[slot] && units_[slot]->IsDead());
+    if (part) {
+        const int side = IsAttackerSlot(cast.Slot) ? 0 : 1;
+        const TPartResult result{to.Units[cast.Slot], to.Units[cast.Target], to.Phase.Mana[side] - state.Phase.Mana[side],
+                                 to.Phase.TookEffect[side]};
+        uint32_t partRoot = partRoot_;
+        if (partRoot == TKeyMap::kNone) {
+            partRoot = NewNode();
+            parts_.Set(partKey_, partRoot);
+        }
+        const uint32_t at = nodes_[partRoot].Kind == TNode::kOpaque ? TKeyMap::kNone : AddDraws(partRoot);
+        if (at != TKeyMap::kNone && nodes_[at].Kind == TNode::kNew) {
+            nodes_[at].Kind = TNode::kPart;
+            nodes_[at].Result = uint32_t(partResults_.size());
+            partResults_.push_back(result);
+        } else if (at == TKeyMap::kNone || nodes_[at].Kind != TNode::kPart ||
+                   !(partResults_[nodes_[at].Result] == result)) {
+            // Another outcome from the same caster and target: this cast is not kept by them.
+            nodes_[partRoot].Kind = TNode::kOpaque;
+        }
+    }
+    state = to;
 }
 
 void TPlanTrials::RemoveTrialUnits() {
@@ -309,17 +585,17 @@ void TPlanTrials::RemoveTrialUnits() {
     }
 }
 
-void TPlanTrials::Restore(const TPoint& point) {
+void TPlanTrials::Restore(const TState& to) {
     for (int slot = 0; slot < kFightSlots; ++slot) {
         TUnit* unit = units_[slot];
-        if (!unit) continue;
-        const TPoint::TUnitState& u = point.Kept >> slot & 1 ? point.Units[slot] : origin_->Units[slot];
+        if (!unit || (live_[slot] == to.Units[slot] && !formChanged_)) continue;
+        const TUnitSnap& u = snaps_[to.Units[slot]];
         unit->BaseStats = u.Base;
         unit->Stats = u.Stats;
-        // The unit's own after-effects stay; of those the spells added, the ones the point holds
-        // too stay, the others go and the point's missing ones come as copies.
-        const TAfterEffect* want = point.Effects + point.Added[slot];
-        const int wanted = point.Added[slot + 1] - point.Added[slot];
+        // The unit's own after-effects stay; of those the spells added, the ones the snap holds
+        // too stay, the others go and the snap's missing ones come as copies.
+        const TAfterEffect* want = snapEffects_.data() + u.FirstEffect;
+        const int wanted = int(u.EffectCount);
         const int own = ownEffects_[slot], held = unit->Effects.Count();
         int same = 0;
         while (same < wanted && own + same < held && SameEffect(*unit->Effects[own + same], want[same])) ++same;
@@ -334,6 +610,7 @@ void TPlanTrials::Restore(const TPoint& point) {
             unit->SavedPrototype = who.SavedPrototype;
             unit->Name = who.Name;
         }
+        live_[slot] = to.Units[slot];
     }
     formChanged_ = false;
 }
@@ -347,10 +624,31 @@ const TSpellPrototype* TPlanTrials::SpellOf(int32_t spellID) {
     return spells_[spellID];
 }
 
+namespace {
+
+// The orders the blows read (each attack order's target), four bits a slot; false when a target
+// does not pack.
+bool PackAttackOrders(const TFightOrder orders[kFightSlots], uint32_t& packed) {
+    packed = 0;
+    for (int slot = 0; slot < kFightSlots; ++slot) {
+        const TFightOrder& o = orders[slot];
+        if (o.Kind != foAttack) continue;
+        if (o.Target < -1 || o.Target > 6) return false;
+        packed |= uint32_t(8 | (o.Target + 1)) << (4 * slot);
+    }
+    return true;
+}
+
+}  // namespace
+
 TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
     // The plan's orders are decided on the units as every trial starts.
+    const TState origin = states_[origin_];
     for (int slot = 0; slot < kFightSlots; ++slot)
-        if (TUnit* unit = units_[slot]) unit->Stats = origin_->Units[slot].Stats;
+        if (TUnit* unit = units_[slot]; unit && live_[slot] != origin.Units[slot]) {
+            unit->Stats = snaps_[origin.Units[slot]].Stats;
+            live_[slot] = kNoUnit;
+        }
     std::copy(std::begin(orders_), std::end(orders_), std::begin(fight_.Orders));
     if (attacker_) {
         ApplyAttackerPlan(player_, fight_, plan);
@@ -379,46 +677,60 @@ TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
     const TSpellCastingOrder order = fight_.SpellCastingOrder(spells);
     TCast casts[kFightSlots];
     for (int i = 0; i < order.Count; ++i)
-        casts[i] = TCast{order.Slots[i], order.Spells[i], fight_.Orders[order.Slots[i]].Target};
+        casts[i] = TCast{order.Slots[i], order.Spells[i], fight_.Orders[order.Slots[i]].SpellID,
+                         fight_.Orders[order.Slots[i]].Target};
     // Whether a spell from the i-th on may still draw from the generator.
     bool drawsFrom[kFightSlots + 1] = {};
     for (int i = order.Count - 1; i >= 0; --i) drawsFrom[i] = drawsFrom[i + 1] || SpellMayDraw(casts[i].Spell->ID);
 
-    // The deepest point of this trial's first spells that an earlier trial left.
-    uint64_t keys[kFightSlots + 1] = {};
-    for (int i = 0; i < order.Count; ++i)
-        keys[i + 1] = NextPointKey(keys[i], casts[i].Slot, casts[i].Spell->ID, casts[i].Target);
-    auto entry = [&](int depth) -> TPoint& { return points_[keys[depth] & (kPointEntries - 1)]; };
-    auto holds = [&](const TPoint& p, int depth) {
-        return p.Depth == depth && p.Key == keys[depth] && std::equal(casts, casts + depth, p.Casts);
-    };
-    int from = order.Count;
-    while (from > 0 && !holds(entry(from), from)) --from;
-    const TPoint& point = from > 0 ? entry(from) : *origin_;
-    Restore(point);
-    TSpellPhase phase = point.Phase;
-
     const Base::TRandomState random = Base::GameRandom;
     const int side = attacker_ ? 0 : 1;
-    bool shared = true;
-    for (int i = from; i < order.Count; ++i) {
-        int32_t spellID = fight_.Orders[casts[i].Slot].SpellID;
+    // The state the spells have come to, while it is kept; live once the units alone hold it.
+    TState state = origin;
+    bool live = false;
+    TSpellPhase phase = origin.Phase;
+    for (int i = 0; i < order.Count; ++i) {
+        const TCast& cast = casts[i];
+        const int32_t spellID = cast.SpellID;
+        if (!live) {
+            const TFollow follow = SpellTouchesOnlyUnits(spellID) && CastKeyFits(cast) ? Follow(state, cast) : TFollow::kOpaque;
+            if (follow != TFollow::kKnown) Restore(state);
+            phase = state.Phase;
+            if (follow == TFollow::kUnknown) CastAndKeep(state, cast, phase, live);
+            if (follow != TFollow::kOpaque) {
+                // A spell of the side failed: the plan scores as failed whatever follows, and
+                // what follows can change nothing but the generator.
+                if (!phase.TookEffect[side] && !drawsFrom[i + 1]) break;
+                continue;
+            }
+            live = true;
+            std::fill(std::begin(live_), std::end(live_), kNoUnit);
+        }
         if (spellID == csTransformation) formChanged_ = true;
-        fight_.CastListedSpell(casts[i].Slot, casts[i].Spell, true, phase);
-        // A later trial may start after this spell only when it came out alike whatever the
-        // generator and the other slots' orders held.
-        shared = shared && SpellTouchesOnlyUnits(spellID) && Base::GameRandom == random;
-        if (shared && !holds(entry(i + 1), i + 1)) Save(entry(i + 1), i + 1, casts, phase, keys[i + 1]);
-        // A spell of the side failed: the plan scores as failed whatever follows, and what
-        // follows can change nothing but the generator.
+        fight_.CastListedSpell(cast.Slot, cast.Spell, true, phase);
         if (!phase.TookEffect[side] && !drawsFrom[i + 1]) break;
     }
 
     TFightPlanScore score = FailedPlanScore();
     if (phase.TookEffect[side]) {
-        fight_.SimulateAttackersStrike();
-        fight_.SimulateDefendersStrike();
-        score = ScoreTrialRound(*start_, fight_, attacker_, phase.Mana[side]);
+        // The blows and the score come out of the units and the attack orders alone.
+        uint32_t attacks = 0;
+        const bool keep = !live && PackAttackOrders(fight_.Orders, attacks);
+        const uint64_t key = keep ? uint64_t(AddState(state)) << 32 | attacks : 0;
+        if (const uint32_t known = keep ? scores_.Find(key) : TKeyMap::kNone; known != TKeyMap::kNone) {
+            score = scoreValues_[known];
+        } else {
+            if (!live) Restore(state);
+            const Base::TRandomState before = Base::GameRandom;
+            fight_.SimulateAttackersStrike();
+            fight_.SimulateDefendersStrike();
+            score = ScoreTrialRound(*start_, fight_, attacker_, phase.Mana[side]);
+            std::fill(std::begin(live_), std::end(live_), kNoUnit);
+            if (keep && Base::GameRandom == before) {
+                scores_.Set(key, uint32_t(scoreValues_.size()));
+                scoreValues_.push_back(score);
+            }
+        }
     }
     RemoveTrialUnits();
     if (packed && Base::GameRandom == random) known_.Add(orders, score.Cost, score.Gain);

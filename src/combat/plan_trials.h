@@ -37,6 +37,9 @@ void KeepBetterPlan(const TFightPlanScore& score, const TFightPlanScore& plan, T
 // Combat spells whose effect reads and changes nothing but the units' numbers and after-effects:
 // no orders, no groups, no change of form.
 bool SpellTouchesOnlyUnits(int32_t spellID);
+// Of those, the spells whose effect reads no unit but the caster and the target (and whether the
+// others live); a cast that kills may still reach the victim's group mates.
+bool SpellReadsOnlyCasterAndTarget(int32_t spellID);
 // Combat spells whose effect may draw from the game generator, even in a trial; no other spell
 // draws.
 bool SpellMayDraw(int32_t spellID);
@@ -46,10 +49,14 @@ bool SpellMayDraw(int32_t spellID);
 //
 // Every trial starts from the same units: once a trial's undoing leaves them as the one before
 // left them, the next ones begin there without doing and undoing it again. A trial's spells are
-// cast in the round's order, and a trial that casts the same first spells as an earlier one
-// starts after them, from where that one stood, as long as those spells drew nothing from the
-// generator and touched only the units (no orders, no groups, no change of form): then they
-// came out alike whatever the generator and the other orders held.
+// cast in the round's order. A spell that touches only the units (no orders, no groups, no change
+// of form) comes out of what the units and the spell phase hold before it and of what it draws
+// from the generator, nothing else; so the runner keeps, for every such state and spell, the
+// state it came to for each run of draws, and a later trial that comes to the same state casts
+// that spell by making the same draws only. A spell that reads no unit but its caster and target
+// and that changed no other unit and killed none is kept by what those two held, whatever the
+// others hold. Likewise the blows and the score come out of the state after the spells and of
+// the attack orders alone.
 class TPlanTrials {
 public:
     TPlanTrials(TPlayer& player, TFightState& fight, bool attacker);
@@ -64,30 +71,55 @@ private:
     struct TCast {
         int Slot;
         const TSpellPrototype* Spell;
-        int32_t Target;
-        bool operator==(const TCast&) const = default;
-    };
-    // The units and the spell phase after a trial's first Depth spells, when those drew nothing
-    // and touched only the units: where a later trial that casts the same first spells starts.
-    struct TPoint {
-        struct TUnitState {
-            TUnitStats Base, Stats;
-        };
-        // Only the units that differ from the origin's are kept (bit s of Kept for slot s); the
-        // others are the origin's. The origin keeps every unit.
-        TUnitState Units[kFightSlots];
-        unsigned Kept = 0;
-        TSpellPhase Phase;
-        // The after-effects those spells added (one at most a spell), by unit: slot s holds
-        // Effects[Added[s]] up to Effects[Added[s + 1]], oldest first, after its own ones.
-        int Added[kFightSlots + 1] = {};
-        TAfterEffect Effects[kFightSlots];
-        int Depth = -1;  // -1: an empty entry
-        uint64_t Key = 0;
-        TCast Casts[kFightSlots] = {};
+        int32_t SpellID, Target;
     };
     // Everything of the units that a trial may change and that an undoing puts back.
     struct TUnitsState;
+    // Maps of 64-bit keys to 32-bit values, for the known states and casts.
+    class TKeyMap {
+    public:
+        static constexpr uint32_t kNone = ~0u;
+        uint32_t Find(uint64_t key) const;
+        void Set(uint64_t key, uint32_t value);
+
+    private:
+        struct TEntry {
+            uint64_t Key = ~0ull;
+            uint32_t Value = kNone;
+        };
+        size_t Index(uint64_t key) const;
+        void Grow();
+        std::vector<TEntry> entries_;
+        size_t count_ = 0;
+        int bits_ = 0;
+    };
+    // One unit as a trial's spells left it: its blocks and the after-effects the spells added,
+    // after its own ones.
+    struct TUnitSnap {
+        TUnitStats Base, Stats;
+        uint32_t FirstEffect = 0, EffectCount = 0;
+    };
+    // The units (their snaps, kNoUnit for an empty slot) and the spell phase.
+    struct TState {
+        uint32_t Units[kFightSlots];
+        TSpellPhase Phase;
+    };
+    // What casting a spell from a state comes to: a draw whose value leads on, the state it
+    // comes to, or nothing kept (the spell drew in a way the runner cannot make again).
+    struct TNode {
+        enum : uint8_t { kNew, kDraw, kResult, kPart, kOpaque } Kind = kNew;
+        TCastDrawKind Draw = cdBelow;
+        int32_t Param = 0;
+        uint32_t Result = 0;
+    };
+    // What a cast that changed only its caster and target came to: their snaps, the mana it
+    // paid and whether the side's spells still all took effect.
+    struct TPartResult {
+        uint32_t Caster, Target;
+        int32_t Mana;
+        bool TookEffect;
+        bool operator==(const TPartResult&) const = default;
+    };
     // The scores of the trials that drew nothing, by their orders packed into two words.
     class TKnownScores {
     public:
@@ -107,14 +139,38 @@ private:
         size_t count_ = 0;
         int bits_ = 0;
     };
+    enum class TFollow { kKnown, kUnknown, kOpaque };
+    static constexpr uint32_t kNoUnit = ~0u;
 
     TFightPlanScore Evaluate(const TFightPlanScore& plan);
     bool Settled();
-    // False, leaving the entry empty, when the units hold after-effects that it has no room for.
-    bool Save(TPoint& point, int depth, const TCast* casts, const TSpellPhase& phase, uint64_t key) const;
     // Takes out and deletes the units that the trial made (copies of a caster).
     void RemoveTrialUnits();
-    void Restore(const TPoint& point);
+
+    // The state that the cast comes to from the state, making its draws; kUnknown (the
+    // generator as it was) when it was never cast so, kOpaque when it is cast on the units alone.
+    TFollow Follow(TState& state, const TCast& cast);
+    // Makes the draws of a cast from its first node on: the result node they lead to, or kNone
+    // (the generator as it was) when they were never made so.
+    uint32_t WalkDraws(uint32_t node);
+    // Adds the draws just made below the node: the node they lead to, or kNone when other
+    // draws were made there before.
+    uint32_t AddDraws(uint32_t node);
+    // The key of the cast by its caster's and target's snaps; false when it has none.
+    bool PartKey(const TState& state, const TCast& cast, uint64_t& key) const;
+    static bool CastKeyFits(const TCast& cast);
+    // Casts on the units, which hold the state, and keeps where the cast came to.
+    void CastAndKeep(TState& state, const TCast& cast, TSpellPhase& phase, bool& live);
+    // Puts the units in the state.
+    void Restore(const TState& state);
+    // The state the units and the phase hold, once the units held the state before.
+    // False when a unit cannot be kept as a snap.
+    bool StateOfUnits(const TSpellPhase& phase, TState& state);
+    uint32_t SnapOf(const TUnit& unit, int slot);
+    bool UnitIsSnap(const TUnit& unit, int slot, uint32_t snap) const;
+    uint32_t AddState(const TState& state);
+    uint64_t CastKey(uint32_t state, const TCast& cast) const;
+    uint32_t NewNode();
 
     // FindSpellPrototype by ID, asked once a search for each ID that an order holds.
     const TSpellPrototype* SpellOf(int32_t spellID);
@@ -134,10 +190,32 @@ private:
     int ownEffects_[kFightSlots] = {};
     TFightOrder orders_[kFightSlots];
     std::unique_ptr<TTrialStart> start_;
-    // The point before any spell, and those after the first spells of earlier trials, found
-    // by a key of the spells that lead there (one entry a key: a newer point takes its place).
-    std::unique_ptr<TPoint> origin_;
-    std::vector<TPoint> points_;
+
+    std::vector<TUnitSnap> snaps_;
+    std::vector<TAfterEffect> snapEffects_;
+    TKeyMap snapIndex_;  // by the hash of a snap's contents: its first snap of that hash
+    std::vector<uint32_t> snapNext_;  // the next snap of the same hash
+    std::vector<TState> states_;
+    TKeyMap stateIndex_;
+    std::vector<uint32_t> stateNext_;
+    uint32_t origin_ = 0;
+    // The snap every unit holds now, kNoUnit when not known.
+    uint32_t live_[kFightSlots] = {};
+    std::vector<TNode> nodes_;
+    TKeyMap casts_;  // by state and cast: the cast's first node
+    uint32_t followed_ = ~0u;  // the first node of the cast Follow last looked up
+    uint32_t stateID_ = 0;  // and the state it looked it up from
+    TKeyMap parts_;  // by caster's and target's snaps and the cast: the cast's first node
+    std::vector<TPartResult> partResults_;
+    // The part key of the cast Follow last looked up, and its first node.
+    bool partKeyed_ = false;
+    uint64_t partKey_ = 0;
+    uint32_t partRoot_ = ~0u;
+    static constexpr uint32_t kPartSnaps = 1u << 24;
+    TKeyMap draws_;  // by node and drawn value: the next node
+    TKeyMap scores_;  // by state and attack orders: the score's index in scoreValues_
+    std::vector<TFightPlanScore> scoreValues_;
+    std::vector<TCastDraw> drawn_;
     TKnownScores known_;
     static constexpr int kSpellIDs = 256;
     const TSpellPrototype* spells_[kSpellIDs] = {};

@@ -474,5 +474,79 @@ TEST_F(PlanSearch, EverySpellDoesWhatTheTrialsTakeForGranted) {
                 }
 }
 
+// A spell counted among those that read no unit but the caster and the target comes out alike for
+// those two whatever the other units hold, and leaves the others as they were unless it kills:
+// the runner keeps such casts by caster and target alone.
+TEST_F(PlanSearch, ASpellOfTheCasterAndTargetIgnoresTheOtherUnits) {
+    auto bytesOf = [](const TUnit& u) {
+        Platform::MemoryStream out;
+        u.BaseStats.SaveToStream(out);
+        u.Stats.SaveToStream(out);
+        out.WriteValue<int32_t>(u.Effects.Count());
+        for (const TAfterEffect* e : u.Effects) e->SaveToStream(out);
+        return out.Bytes();
+    };
+    int kept = 0;
+    for (int16_t id = kFirstCombatSpell; id <= kLastCombatSpell; ++id) {
+        if (!SpellReadsOnlyCasterAndTarget(id)) continue;
+        ++kept;
+        for (int32_t kind : {kSoldier, kBeast, kUndead})
+            for (int target : {3, 1, 0}) {
+                SCOPED_TRACE(testing::Message() << "spell " << id << " kind " << kind << " on " << target);
+                std::vector<uint8_t> caster[2], victim[2];
+                bool killed = false;
+                for (int variant = 0; variant < 2; ++variant) {
+                    spells.Clear();
+                    TSpellPrototype& p = AddSpell(id, 2, stOffensive, stgEnemies | stgFriends | stgCaster);
+                    const int16_t params[] = {150, 50, 3, 100, 2, 120, 60};
+                    std::copy(std::begin(params), std::end(params), p.Params);
+                    std::vector<TUnit*> a, d;
+                    a.push_back(NewUnit({.level = 3, .mana = 40, .attack = 30}, kind));
+                    a.push_back(NewUnit({.level = 2}, kind));
+                    d.push_back(NewUnit({.level = 2}, kind));
+                    d.push_back(NewUnit({}, kind));
+                    d.push_back(NewUnit({.level = 4}, kind));
+                    fight.Reset();
+                    fight.SetGroups(NewGroup(kHuman, a), NewGroup(kEnemy, d));
+                    Teach(U(0), id);
+                    // The second time every other unit is worn out: no action points, mana or
+                    // morale, few hit points, a curse on it.
+                    for (int slot = 1; slot < kFightSlots && variant == 1; ++slot)
+                        if (TUnit* other = U(slot); other && slot != target) {
+                            TUnitStats& b = other->BaseStats;
+                            b.ActionPoints.Value = 0, b.Mana.Value = 0, b.Morale = 0, b.HitPoints.Value = 5;
+                            auto* curse = new TAfterEffect;
+                            curse->EffectID = 91;
+                            curse->Delta.Attack.Value = -3;
+                            other->AddEffect(curse);
+                        }
+                    fight.SetSpellOrder(0, target, id);
+                    std::vector<uint8_t> others[kFightSlots];
+                    bool alive[kFightSlots] = {};
+                    for (int slot = 0; slot < kFightSlots; ++slot)
+                        if (TUnit* u = U(slot)) others[slot] = bytesOf(*u), alive[slot] = !u->IsDead();
+                    Base::SeedRandom(Base::GameRandom, 5);
+
+                    TSpellPhase phase;
+                    fight.CastListedSpell(0, &Spell(id), true, phase);
+
+                    bool died = false;
+                    for (int slot = 0; slot < kFightSlots; ++slot) died = died || (alive[slot] && U(slot)->IsDead());
+                    killed = killed || died;
+                    for (int slot = 1; slot < kFightSlots && !died; ++slot)
+                        if (U(slot) && slot != target) {
+                            EXPECT_EQ(bytesOf(*U(slot)), others[slot]) << "changed unit " << slot;
+                        }
+                    caster[variant] = bytesOf(*U(0));
+                    victim[variant] = bytesOf(*U(target));
+                }
+                if (killed) continue;
+                EXPECT_EQ(caster[0], caster[1]) << "the other units changed what the caster came to";
+                EXPECT_EQ(victim[0], victim[1]) << "the other units changed what the target came to";
+            }
+    }
+    EXPECT_GT(kept, 40);
+}
+
 }  // namespace
 }  // namespace FightTest
