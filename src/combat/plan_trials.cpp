@@ -305,9 +305,8 @@ void TPlanTrials::TKeyMap::Set(uint64_t key, uint32_t value) {
 }
 
 void TPlanTrials::TKeyMap::Grow() {
-    // Four times as large each time: few rehashes for the hundred thousand keys of a large search.
     std::vector<TEntry> old = std::move(entries_);
-    bits_ = bits_ ? bits_ + 2 : 12;
+    bits_ = bits_ ? bits_ + 1 : 10;
     entries_.assign(size_t(1) << bits_, TEntry{});
     count_ = 0;
     for (const TEntry& e : old)
