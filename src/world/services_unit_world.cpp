@@ -11,9 +11,26 @@
 
 namespace GameData {
 
+TPlayer* TUnitWorld::GetUnitPlayer(const TUnit& unit) {
+    TMapObject* owner = unit.Owner;
+    if (!owner) return nullptr;
+    const int16_t kind = GetKind(*owner);
+    if (kind == kMapObjectGroup)
+        if (TGroup* group = AsGroup(*owner)) return GetGroupPlayer(*group);
+    if (kind == kMapObjectCity)
+        if (TCity* city = AsCity(*owner)) return GetCityUnitOwner(*city, unit);
+    return nullptr;
+}
+
+// Asked in the order that lets most players go without the later questions.
+bool TUnitWorld::IsScaledByDifficulty(TPlayer& player) {
+    return !IsStandAlone(player) && GetControllerType(player) == kControllerComputer &&
+           GetRelation(player, 1) == kRelationEnemy;
+}
+
 namespace {
 
-class TScenarioWorld : public TUnitWorld {
+class TScenarioWorld final : public TUnitWorld {
 public:
     int16_t GetKind(const TMapObject& object) override { return object.Kind; }
     TGroup* AsGroup(TMapObject& object) override {
@@ -41,6 +58,17 @@ public:
     bool IsStandAlone(TPlayer& player) override { return !player.Scenario || player.Scenario->StandAlone != 0; }
     int32_t GetLevelCap(TPlayer& player) override { return player.Scenario ? player.Scenario->MissionLimits & 0xFF : 0; }
     int32_t GetDifficulty() override { return Main::GameSettings.Difficulty; }
+    TPlayer* GetUnitPlayer(const TUnit& unit) override {
+        TMapObject* owner = unit.Owner;
+        if (!owner) return nullptr;
+        if (owner->Kind == kMapObjectGroup) return static_cast<TGroup*>(owner)->GetPlayer();
+        if (owner->Kind == kMapObjectCity) return static_cast<TCity*>(owner)->GetUnitOwner(&unit);
+        return nullptr;
+    }
+    bool IsScaledByDifficulty(TPlayer& player) override {
+        return !IsStandAlone(player) && GetControllerType(player) == kControllerComputer &&
+               GetRelation(player, 1) == kRelationEnemy;
+    }
     void RemoveFromScenario(TUnit& unit) override {
         TScenario* scenario = unit.Owner ? unit.Owner->Scenario : nullptr;
         // Only a unit of the scenario's own list leaves it; a copy (the fight planner's) is not ours.

@@ -45,6 +45,14 @@ public:
     // The Difficulty setting, 0 .. 2.
     virtual int32_t GetDifficulty() = 0;
 
+    // Questions the rules ask many times a cast, each answered from the ones above; the built-in
+    // world answers them in one call.
+    // The unit's player: its group's, or the one it follows in its city; null for neither.
+    virtual TPlayer* GetUnitPlayer(const TUnit& unit);
+    // A computer player hostile to player 1 in a scenario that is not stand-alone, whose values
+    // the Difficulty setting scales.
+    virtual bool IsScaledByDifficulty(TPlayer& player);
+
     // A unit that existed for one fight only leaves its group and the scenario, which deletes it.
     virtual void RemoveFromScenario(TUnit& unit) = 0;
 };

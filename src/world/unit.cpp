@@ -144,11 +144,7 @@ TCity* TUnit::GetCity() const {
     return UnitWorld().AsCity(*Owner);
 }
 
-TPlayer* TUnit::GetPlayer() const {
-    if (TGroup* group = GetGroup()) return UnitWorld().GetGroupPlayer(*group);
-    if (TCity* city = GetCity()) return UnitWorld().GetCityUnitOwner(*city, *this);
-    return nullptr;
-}
+TPlayer* TUnit::GetPlayer() const { return UnitWorld().GetUnitPlayer(*this); }
 
 bool TUnit::IsForHire() const {
     TCity* city = GetCity();

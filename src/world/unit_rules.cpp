@@ -55,15 +55,9 @@ int32_t ScaleByDifficultyValue(bool standAlone, int32_t controllerType, int32_t 
 int32_t ScaleByDifficulty(TPlayer* player, int32_t value) {
     if (!player) return value;
     TUnitWorld& w = UnitWorld();
-    // Asked in the order that lets most players go without the later questions.
-    bool standAlone = w.IsStandAlone(*player);
-    if (standAlone) return value;
-    int32_t controller = w.GetControllerType(*player);
-    if (controller != kControllerComputer) return value;
-    int32_t relation = w.GetRelation(*player, 1);
-    if (relation != kRelationEnemy) return value;
+    if (!w.IsScaledByDifficulty(*player)) return value;
     int32_t difficulty = std::clamp<int32_t>(w.GetDifficulty(), 0, 2);
-    return ScaleByDifficultyValue(standAlone, controller, relation, Rule(rcDifficultyPercent + difficulty), value);
+    return ScaleByDifficultyValue(false, kControllerComputer, kRelationEnemy, Rule(rcDifficultyPercent + difficulty), value);
 }
 
 bool TUnit::CanAttack() const { return !IsDead() && Stats.ActionPoints.Value >= Rule(rcAttackCost); }

@@ -10,9 +10,13 @@
 #include "ai/ai_handler.h"
 #include "common/error_message.h"
 #include "world/network_link.h"
+#include "world/city.h"
+#include "world/group.h"
 #include "world/player.h"
 #include "world/scenario.h"
+#include "world/services_unit_world.h"
 #include "world/support/map_fixture.h"
+#include "world/unit.h"
 #include "world/support/thread_waits.h"
 
 using namespace GameData;
@@ -266,6 +270,52 @@ TEST_F(Players, Relations) {
     EXPECT_EQ(p.GetRelation(other->Players[0]), kRelationNone);  // another scenario's player 0
 
     EXPECT_EQ(p.GetRelationToGroup(nullptr), kRelationNone);
+}
+
+// The built-in world answers a unit's player and the difficulty question in one call each; it
+// must give what its own single questions, asked in turn, give.
+TEST_F(Players, TheWorldsCombinedAnswersAgreeWithItsSingleQuestions) {
+    TUnitWorld& w = UnitWorld();
+    auto* group = new TGroup(scenario.get());
+    group->PlayerIndex = 2;
+    scenario->Objects.Add(group);
+    auto* strayGroup = new TGroup(scenario.get());
+    strayGroup->PlayerIndex = 9;  // no such player
+    scenario->Objects.Add(strayGroup);
+    auto* city = new TCity(scenario.get());
+    city->Owner = 1;
+    scenario->Objects.Add(city);
+    struct Case {
+        TMapObject* owner;
+        uint8_t ownerIndex;
+        TPlayer* want;
+    } units[] = {
+        {nullptr, 0, nullptr},    {group, 0, &P(2)},      {strayGroup, 0, nullptr},
+        {city, kNoPlayer, &P(1)}, {city, 2, &P(2)},       {city, 7, nullptr},
+    };
+    for (const Case& c : units) {
+        TUnit u;
+        u.Owner = c.owner;
+        u.OwnerIndex = c.ownerIndex;
+        EXPECT_EQ(w.GetUnitPlayer(u), c.want) << int(c.ownerIndex);
+        EXPECT_EQ(w.GetUnitPlayer(u), w.TUnitWorld::GetUnitPlayer(u)) << int(c.ownerIndex);
+    }
+
+    for (int standAlone = 0; standAlone < 2; ++standAlone)
+        for (int32_t controller : {kControllerHuman, kControllerComputer})
+            for (uint8_t relation : {kRelationEnemy, kRelationFriend}) {
+                scenario->StandAlone = uint32_t(standAlone);
+                TPlayer& p = P(2);
+                p.Controller = controller;
+                p.Relations[1] = relation;
+                const bool want = !standAlone && controller == kControllerComputer && relation == kRelationEnemy;
+                EXPECT_EQ(w.IsScaledByDifficulty(p), want) << standAlone << controller << int(relation);
+                EXPECT_EQ(w.TUnitWorld::IsScaledByDifficulty(p), want) << standAlone << controller << int(relation);
+            }
+    // A player toward itself is no enemy.
+    P(1).Controller = kControllerComputer;
+    P(1).Relations[1] = kRelationEnemy;
+    EXPECT_FALSE(w.IsScaledByDifficulty(P(1)));
 }
 
 TEST_F(Players, TheRecordRoundTripsAndNamesItsRevealedAreasByID) {
