@@ -61,57 +61,6 @@ bool SpellMayDraw(int32_t spellID) {
     }
 }
 
-bool TPlanTrials::TKnownScores::Pack(const TFightOrder orders[kFightSlots], uint64_t key[2]) {
-    key[0] = key[1] = 0;
-    for (int slot = 0; slot < kFightSlots; ++slot) {
-        const TFightOrder& o = orders[slot];
-        // Fifteen bits an order: present, kind (2), spell + 1 (8), target + 1 (4).
-        uint32_t kind = uint32_t(o.Kind), spell = uint32_t(o.SpellID + 1), target = uint32_t(o.Target + 1);
-        if (kind > 3 || spell > 255 || target > 15) return false;
-        uint64_t bits = uint64_t(o.Present) | kind << 1 | spell << 3 | target << 11;
-        key[slot / 3] |= bits << (15 * (slot % 3));
-    }
-    return true;
-}
-
-size_t TPlanTrials::TKnownScores::Index(const uint64_t key[2]) const {
-    uint64_t h = (key[0] ^ (key[1] * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
-    return size_t(h >> (64 - bits_));
-}
-
-const TPlanTrials::TKnownScores::TEntry* TPlanTrials::TKnownScores::Find(const uint64_t key[2]) const {
-    if (count_ == 0) return nullptr;
-    const size_t mask = entries_.size() - 1;
-    for (size_t i = Index(key);; i = (i + 1) & mask) {
-        const TEntry& e = entries_[i];
-        if (e.Key[0] == key[0] && e.Key[1] == key[1]) return &e;
-        if (e.Key[0] == ~0ull) return nullptr;
-    }
-}
-
-void TPlanTrials::TKnownScores::Add(const uint64_t key[2], double cost, double gain) {
-    if (2 * (count_ + 1) > entries_.size()) Grow();
-    const size_t mask = entries_.size() - 1;
-    for (size_t i = Index(key);; i = (i + 1) & mask) {
-        TEntry& e = entries_[i];
-        if (e.Key[0] == key[0] && e.Key[1] == key[1]) return;
-        if (e.Key[0] != ~0ull) continue;
-        e = TEntry{{key[0], key[1]}, cost, gain};
-        ++count_;
-        return;
-    }
-}
-
-void TPlanTrials::TKnownScores::Grow() {
-    // A packed key never has every bit set: that marks an empty entry.
-    std::vector<TEntry> old = std::move(entries_);
-    bits_ = bits_ ? bits_ + 1 : 12;
-    entries_.assign(size_t(1) << bits_, TEntry{{~0ull, ~0ull}, 0.0, 0.0});
-    count_ = 0;
-    for (const TEntry& e : old)
-        if (e.Key[0] != ~0ull) Add(e.Key, e.Cost, e.Gain);
-}
-
 namespace {
 
 // A block of integers without padding: equal bytes are equal fields.
@@ -456,33 +405,52 @@ uint32_t TPlanTrials::AddDraws(uint32_t n) {
     return n;
 }
 
-bool TPlanTrials::PartKey(const TState& state, const TCast& cast, uint64_t& key) const {
+bool TPlanTrials::PartKey(const TState& state, const TCast& cast, int wide, bool create, uint64_t& key) {
     if (!SpellReadsOnlyCasterAndTarget(cast.SpellID) || cast.SpellID < 0 || cast.SpellID >= kSpellIDs) return false;
     if (cast.Target < 0 || cast.Target >= kFightSlots) return false;
-    const uint32_t caster = state.Units[cast.Slot], target = state.Units[cast.Target];
-    if (caster >= kPartSnaps || target >= kPartSnaps) return false;
+    const uint32_t caster = state.Units[cast.Slot];
+    uint32_t other = state.Units[cast.Target];
+    if (wide) {
+        // The target's side by its three snaps, 21 bits each.
+        const int first = IsAttackerSlot(cast.Target) ? 0 : kFightSideSlots;
+        uint64_t sideKey = 0;
+        for (int i = 0; i < kFightSideSlots; ++i) {
+            const uint32_t snap = state.Units[first + i];
+            if (snap != kNoUnit && snap >= kSideSnaps) return false;
+            sideKey |= uint64_t(snap == kNoUnit ? kSideSnaps : snap) << (21 * i);
+        }
+        other = sideIndex_.Find(sideKey);
+        if (other == TKeyMap::kNone) {
+            if (!create || sideCount_ >= kPartSnaps) return false;
+            other = sideCount_++;
+            sideIndex_.Set(sideKey, other);
+        }
+    }
+    if (caster >= kPartSnaps || other >= kPartSnaps) return false;
     const bool took = state.Phase.TookEffect[IsAttackerSlot(cast.Slot) ? 0 : 1];
-    key = uint64_t(caster) | uint64_t(target) << 24 | uint64_t(cast.Slot) << 48 | uint64_t(cast.Target) << 51 |
+    key = uint64_t(caster) | uint64_t(other) << 24 | uint64_t(cast.Slot) << 48 | uint64_t(cast.Target) << 51 |
           uint64_t(took) << 54 | uint64_t(cast.SpellID) << 55;
     return true;
 }
 
 TPlanTrials::TFollow TPlanTrials::Follow(TState& state, const TCast& cast) {
-    // By the caster and the target alone first: most casts are kept so.
-    partRoot_ = TKeyMap::kNone;
-    partKeyed_ = PartKey(state, cast, partKey_);
-    if (partKeyed_) {
-        partRoot_ = parts_.Find(partKey_);
-        if (partRoot_ != TKeyMap::kNone && nodes_[partRoot_].Kind != TNode::kOpaque)
-            if (const uint32_t n = WalkDraws(partRoot_); n != TKeyMap::kNone) {
-                const TPartResult& part = partResults_[nodes_[n].Result];
-                const int side = IsAttackerSlot(cast.Slot) ? 0 : 1;
-                state.Units[cast.Slot] = part.Caster;
-                state.Units[cast.Target] = part.Target;
-                state.Phase.Mana[side] += part.Mana;
-                state.Phase.TookEffect[side] = part.TookEffect;
-                return TFollow::kKnown;
-            }
+    // By the caster and the target alone first: most casts are kept so; then by the caster and
+    // the target's side, as a cast that kills is.
+    for (int wide = 0; wide < 2; ++wide) {
+        partRoot_[wide] = TKeyMap::kNone;
+        partKeyed_[wide] = PartKey(state, cast, wide, false, partKey_[wide]);
+        if (!partKeyed_[wide]) continue;
+        const uint32_t root = partRoot_[wide] = parts_[wide].Find(partKey_[wide]);
+        if (root == TKeyMap::kNone || nodes_[root].Kind == TNode::kOpaque) continue;
+        if (const uint32_t n = WalkDraws(root); n != TKeyMap::kNone) {
+            const TPartResult& part = partResults_[nodes_[n].Result];
+            for (int slot = 0; slot < kFightSlots; ++slot)
+                if (part.Units[slot] != kNoUnit) state.Units[slot] = part.Units[slot];
+            const int side = IsAttackerSlot(cast.Slot) ? 0 : 1;
+            state.Phase.Mana[side] += part.Mana;
+            state.Phase.TookEffect[side] = part.TookEffect;
+            return TFollow::kKnown;
+        }
     }
     stateID_ = AddState(state);
     followed_ = casts_.Find(CastKey(stateID_, cast));
@@ -494,6 +462,30 @@ TPlanTrials::TFollow TPlanTrials::Follow(TState& state, const TCast& cast) {
         }
     }
     return TFollow::kUnknown;
+}
+
+void TPlanTrials::KeepPart(int wide, const TState& from, const TCast& cast, TPartResult result) {
+    if (!partKeyed_[wide]) {
+        // A side met for the first time.
+        if (!PartKey(from, cast, wide, true, partKey_[wide])) return;
+        partRoot_[wide] = TKeyMap::kNone;
+    }
+    const int side = IsAttackerSlot(cast.Slot) ? 0 : 1;
+    result.Mana = result.Mana - from.Phase.Mana[side];
+    uint32_t root = partRoot_[wide];
+    if (root == TKeyMap::kNone) {
+        root = NewNode();
+        parts_[wide].Set(partKey_[wide], root);
+    }
+    const uint32_t at = nodes_[root].Kind == TNode::kOpaque ? TKeyMap::kNone : AddDraws(root);
+    if (at != TKeyMap::kNone && nodes_[at].Kind == TNode::kNew) {
+        nodes_[at].Kind = TNode::kPart;
+        nodes_[at].Result = uint32_t(partResults_.size());
+        partResults_.push_back(result);
+    } else if (at == TKeyMap::kNone || nodes_[at].Kind != TNode::kPart || !(partResults_[nodes_[at].Result] == result)) {
+        // Another outcome from the same units: this cast is not kept by them.
+        nodes_[root].Kind = TNode::kOpaque;
+    }
 }
 
 void TPlanTrials::CastAndKeep(TState& state, const TCast& cast, TSpellPhase& phase, bool& live) {
@@ -534,29 +526,30 @@ void TPlanTrials::CastAndKeep(TState& state, const TCast& cast, TSpellPhase& pha
         nodes_[root].Kind = TNode::kOpaque;
     }
 
-    // Kept by caster and target alone when it changed no other unit and killed none.
-    bool part = partKeyed_;
-    for (int slot = 0; slot < kFightSlots && part; ++slot)
-        part = (slot == cast.Slot || slot == cast.Target || state.Units[slot] == to.Units[slot]) &&
-               !(alive[slot] && units_[slot]->IsDead());
-    if (part) {
-        const int side = IsAttackerSlot(cast.Slot) ? 0 : 1;
-        const TPartResult result{to.Units[cast.Slot], to.Units[cast.Target], to.Phase.Mana[side] - state.Phase.Mana[side],
-                                 to.Phase.TookEffect[side]};
-        uint32_t partRoot = partRoot_;
-        if (partRoot == TKeyMap::kNone) {
-            partRoot = NewNode();
-            parts_.Set(partKey_, partRoot);
+    // Kept by caster and target alone when it changed no other unit and killed none; by the
+    // caster and the target's side when it changed and killed none but those.
+    if (SpellReadsOnlyCasterAndTarget(cast.SpellID)) {
+        const int first = IsAttackerSlot(cast.Target) ? 0 : kFightSideSlots;
+        bool narrow = true, wide = true;
+        for (int slot = 0; slot < kFightSlots; ++slot) {
+            const bool ours = slot == cast.Slot || slot == cast.Target;
+            const bool onSide = slot >= first && slot < first + kFightSideSlots;
+            const bool changed = state.Units[slot] != to.Units[slot];
+            const bool died = alive[slot] && units_[slot]->IsDead();
+            narrow = narrow && !died && (ours || !changed);
+            wide = wide && (onSide || (!died && (slot == cast.Slot || !changed)));
         }
-        const uint32_t at = nodes_[partRoot].Kind == TNode::kOpaque ? TKeyMap::kNone : AddDraws(partRoot);
-        if (at != TKeyMap::kNone && nodes_[at].Kind == TNode::kNew) {
-            nodes_[at].Kind = TNode::kPart;
-            nodes_[at].Result = uint32_t(partResults_.size());
-            partResults_.push_back(result);
-        } else if (at == TKeyMap::kNone || nodes_[at].Kind != TNode::kPart ||
-                   !(partResults_[nodes_[at].Result] == result)) {
-            // Another outcome from the same caster and target: this cast is not kept by them.
-            nodes_[partRoot].Kind = TNode::kOpaque;
+        TPartResult result;
+        std::fill(std::begin(result.Units), std::end(result.Units), kNoUnit);
+        result.Mana = to.Phase.Mana[IsAttackerSlot(cast.Slot) ? 0 : 1];
+        result.TookEffect = to.Phase.TookEffect[IsAttackerSlot(cast.Slot) ? 0 : 1];
+        result.Units[cast.Slot] = to.Units[cast.Slot];
+        if (narrow) {
+            result.Units[cast.Target] = to.Units[cast.Target];
+            KeepPart(0, state, cast, result);
+        } else if (wide) {
+            for (int slot = first; slot < first + kFightSideSlots; ++slot) result.Units[slot] = to.Units[slot];
+            KeepPart(1, state, cast, result);
         }
     }
     state = to;
@@ -655,19 +648,6 @@ TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
         ApplyDefenderPlan(player_, fight_, plan);
         fight_.ResolveDefendOrders();
     }
-    // A trial that drew nothing is decided by its orders alone: another plan that comes to the
-    // same orders (a guard where no blow comes is no order) scores alike.
-    // The attacking side's plans all come to orders of their own: only the defending side's
-    // guards make two plans alike.
-    uint64_t orders[2];
-    const bool packed = !attacker_ && TKnownScores::Pack(fight_.Orders, orders);
-    if (const TKnownScores::TEntry* known = packed ? known_.Find(orders) : nullptr) {
-        TFightPlanScore score;
-        score.Cost = known->Cost;
-        score.Gain = known->Gain;
-        return score;
-    }
-
     const TSpellPrototype* spells[kFightSlots] = {};
     for (int slot = 0; slot < kFightSlots; ++slot) {
         const TFightOrder& o = fight_.Orders[slot];
@@ -682,7 +662,6 @@ TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
     bool drawsFrom[kFightSlots + 1] = {};
     for (int i = order.Count - 1; i >= 0; --i) drawsFrom[i] = drawsFrom[i + 1] || SpellMayDraw(casts[i].Spell->ID);
 
-    const Base::TRandomState random = Base::GameRandom;
     const int side = attacker_ ? 0 : 1;
     // The state the spells have come to, while it is kept; live once the units alone hold it.
     TState state = origin;
@@ -732,7 +711,6 @@ TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
         }
     }
     RemoveTrialUnits();
-    if (packed && Base::GameRandom == random) known_.Add(orders, score.Cost, score.Gain);
     return score;
 }
 

@@ -112,32 +112,13 @@ private:
         int32_t Param = 0;
         uint32_t Result = 0;
     };
-    // What a cast that changed only its caster and target came to: their snaps, the mana it
-    // paid and whether the side's spells still all took effect.
+    // What a cast kept by some of the units came to: their snaps (kNoUnit for the others), the
+    // mana it paid and whether the side's spells still all took effect.
     struct TPartResult {
-        uint32_t Caster, Target;
+        uint32_t Units[kFightSlots];
         int32_t Mana;
         bool TookEffect;
         bool operator==(const TPartResult&) const = default;
-    };
-    // The scores of the trials that drew nothing, by their orders packed into two words.
-    class TKnownScores {
-    public:
-        struct TEntry {
-            uint64_t Key[2];
-            double Cost, Gain;
-        };
-        // False when an order holds a value that does not pack: such a trial is not looked up.
-        static bool Pack(const TFightOrder orders[kFightSlots], uint64_t key[2]);
-        const TEntry* Find(const uint64_t key[2]) const;
-        void Add(const uint64_t key[2], double cost, double gain);
-
-    private:
-        size_t Index(const uint64_t key[2]) const;
-        void Grow();
-        std::vector<TEntry> entries_;
-        size_t count_ = 0;
-        int bits_ = 0;
     };
     enum class TFollow { kKnown, kUnknown, kOpaque };
     static constexpr uint32_t kNoUnit = ~0u;
@@ -156,8 +137,13 @@ private:
     // Adds the draws just made below the node: the node they lead to, or kNone when other
     // draws were made there before.
     uint32_t AddDraws(uint32_t node);
-    // The key of the cast by its caster's and target's snaps; false when it has none.
-    bool PartKey(const TState& state, const TCast& cast, uint64_t& key) const;
+    // The key of the cast by its caster's and target's snaps, or (wide) by its caster's and the
+    // snaps of the target's side; false when it has none. A side met for the first time gets its
+    // number only when create is set.
+    bool PartKey(const TState& state, const TCast& cast, int wide, bool create, uint64_t& key);
+    // Keeps what the cast from the state came to by some of the units (result.Mana: the side's
+    // mana after it).
+    void KeepPart(int wide, const TState& from, const TCast& cast, TPartResult result);
     static bool CastKeyFits(const TCast& cast);
     // Casts on the units, which hold the state, and keeps where the cast came to.
     void CastAndKeep(TState& state, const TCast& cast, TSpellPhase& phase, bool& live);
@@ -205,18 +191,21 @@ private:
     TKeyMap casts_;  // by state and cast: the cast's first node
     uint32_t followed_ = ~0u;  // the first node of the cast Follow last looked up
     uint32_t stateID_ = 0;  // and the state it looked it up from
-    TKeyMap parts_;  // by caster's and target's snaps and the cast: the cast's first node
+    // By the caster's and target's snaps (or the target side's) and the cast: the cast's first node.
+    TKeyMap parts_[2];
     std::vector<TPartResult> partResults_;
-    // The part key of the cast Follow last looked up, and its first node.
-    bool partKeyed_ = false;
-    uint64_t partKey_ = 0;
-    uint32_t partRoot_ = ~0u;
+    // The part keys of the cast Follow last looked up, and their first nodes.
+    bool partKeyed_[2] = {};
+    uint64_t partKey_[2] = {};
+    uint32_t partRoot_[2] = {~0u, ~0u};
+    TKeyMap sideIndex_;  // a side's three snaps: its number
+    uint32_t sideCount_ = 0;
     static constexpr uint32_t kPartSnaps = 1u << 24;
+    static constexpr uint32_t kSideSnaps = (1u << 21) - 1;
     TKeyMap draws_;  // by node and drawn value: the next node
     TKeyMap scores_;  // by state and attack orders: the score's index in scoreValues_
     std::vector<TFightPlanScore> scoreValues_;
     std::vector<TCastDraw> drawn_;
-    TKnownScores known_;
     static constexpr int kSpellIDs = 256;
     const TSpellPrototype* spells_[kSpellIDs] = {};
     bool spellKnown_[kSpellIDs] = {};

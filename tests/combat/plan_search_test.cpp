@@ -372,9 +372,9 @@ TEST_F(PlanSearch, ChoosesWhatItChoseBefore) {
 }
 
 // The runner gives every trial of every fight of the table, not only the best, the score and
-// the draws that the plans tried one by one give it: what it takes from earlier trials (where
-// their first spells left the units, the score of a plan known by its orders) comes out as the
-// trial played in full.
+// the draws that the plans tried one by one give it: what it takes from earlier trials (what a
+// spell came to from the same units or between the same caster and target, the blows and score
+// after the same spells) comes out as the trial played in full.
 TEST_F(PlanSearch, TheRunnerScoresEveryTrialAsTheTryDoes) {
     for (const PlanCase& f : kFights) {
         SCOPED_TRACE(f.name);
