@@ -475,8 +475,9 @@ TEST_F(PlanSearch, EverySpellDoesWhatTheTrialsTakeForGranted) {
 }
 
 // A spell counted among those that read no unit but the caster and the target comes out alike for
-// those two whatever the other units hold, and leaves the others as they were unless it kills:
-// the runner keeps such casts by caster and target alone.
+// those two whatever the other units hold, and leaves the others as they were unless it kills;
+// one that kills only on the target's side comes out alike for the caster and that side whatever
+// the units beyond them hold. The runner keeps such casts by those units alone.
 TEST_F(PlanSearch, ASpellOfTheCasterAndTargetIgnoresTheOtherUnits) {
     auto bytesOf = [](const TUnit& u) {
         Platform::MemoryStream out;
@@ -486,66 +487,89 @@ TEST_F(PlanSearch, ASpellOfTheCasterAndTargetIgnoresTheOtherUnits) {
         for (const TAfterEffect* e : u.Effects) e->SaveToStream(out);
         return out.Bytes();
     };
-    int kept = 0;
+    int kept = 0, kills = 0;
     for (int16_t id = kFirstCombatSpell; id <= kLastCombatSpell; ++id) {
         if (!SpellReadsOnlyCasterAndTarget(id)) continue;
         ++kept;
         for (int32_t kind : {kSoldier, kBeast, kUndead})
-            for (int target : {3, 1, 0}) {
-                SCOPED_TRACE(testing::Message() << "spell " << id << " kind " << kind << " on " << target);
-                std::vector<uint8_t> caster[2], victim[2];
-                bool killed = false;
-                for (int variant = 0; variant < 2; ++variant) {
-                    spells.Clear();
-                    TSpellPrototype& p = AddSpell(id, 2, stOffensive, stgEnemies | stgFriends | stgCaster);
-                    const int16_t params[] = {150, 50, 3, 100, 2, 120, 60};
-                    std::copy(std::begin(params), std::end(params), p.Params);
-                    std::vector<TUnit*> a, d;
-                    a.push_back(NewUnit({.level = 3, .mana = 40, .attack = 30}, kind));
-                    a.push_back(NewUnit({.level = 2}, kind));
-                    d.push_back(NewUnit({.level = 2}, kind));
-                    d.push_back(NewUnit({}, kind));
-                    d.push_back(NewUnit({.level = 4}, kind));
-                    fight.Reset();
-                    fight.SetGroups(NewGroup(kHuman, a), NewGroup(kEnemy, d));
-                    Teach(U(0), id);
-                    // The second time every other unit is worn out: no action points, mana or
-                    // morale, few hit points, a curse on it.
-                    for (int slot = 1; slot < kFightSlots && variant == 1; ++slot)
-                        if (TUnit* other = U(slot); other && slot != target) {
-                            TUnitStats& b = other->BaseStats;
-                            b.ActionPoints.Value = 0, b.Mana.Value = 0, b.Morale = 0, b.HitPoints.Value = 5;
-                            auto* curse = new TAfterEffect;
-                            curse->EffectID = 91;
-                            curse->Delta.Attack.Value = -3;
-                            other->AddEffect(curse);
+            for (int target : {3, 1, 0})
+                for (bool wide : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "spell " << id << " kind " << kind << " on " << target
+                                                    << (wide ? " beyond the target's side" : ""));
+                    const int first = IsAttackerSlot(target) ? 0 : kFightSideSlots;
+                    // The units that the other units must not change: the caster and the target, or
+                    // the caster and the target's side.
+                    auto ours = [&](int slot) {
+                        return slot == 0 || slot == target || (wide && slot >= first && slot < first + kFightSideSlots);
+                    };
+                    std::vector<uint8_t> after[2][kFightSlots];
+                    bool compare = true;
+                    for (int variant = 0; variant < 2; ++variant) {
+                        spells.Clear();
+                        TSpellPrototype& p = AddSpell(id, 2, stOffensive, stgEnemies | stgFriends | stgCaster);
+                        const int16_t params[] = {150, 50, 3, 100, 2, 120, 60};
+                        std::copy(std::begin(params), std::end(params), p.Params);
+                        std::vector<TUnit*> a, d;
+                        a.push_back(NewUnit({.level = 3, .mana = 40, .attack = 30}, kind));
+                        a.push_back(NewUnit({.level = 2}, kind));
+                        d.push_back(NewUnit({.level = 2}, kind));
+                        d.push_back(NewUnit({}, kind));
+                        d.push_back(NewUnit({.level = 4}, kind));
+                        fight.Reset();
+                        fight.SetGroups(NewGroup(kHuman, a), NewGroup(kEnemy, d));
+                        Teach(U(0), id);
+                        // Beyond the caster's reach the second time the units are worn out: no
+                        // action points, mana or morale, few hit points, a curse on them; and a
+                        // target that may be killed is, to reach its side's group mates.
+                        if (wide) {
+                            U(target)->BaseStats.HitPoints.Value = 3;
+                            U(target)->RecalcStats(true);
                         }
-                    fight.SetSpellOrder(0, target, id);
-                    std::vector<uint8_t> others[kFightSlots];
-                    bool alive[kFightSlots] = {};
-                    for (int slot = 0; slot < kFightSlots; ++slot)
-                        if (TUnit* u = U(slot)) others[slot] = bytesOf(*u), alive[slot] = !u->IsDead();
-                    Base::SeedRandom(Base::GameRandom, 5);
+                        for (int slot = 1; slot < kFightSlots && variant == 1; ++slot)
+                            if (TUnit* other = U(slot); other && !ours(slot)) {
+                                TUnitStats& b = other->BaseStats;
+                                b.ActionPoints.Value = 0, b.Mana.Value = 0, b.Morale = 0, b.HitPoints.Value = 5;
+                                auto* curse = new TAfterEffect;
+                                curse->EffectID = 91;
+                                curse->Delta.Attack.Value = -3;
+                                other->AddEffect(curse);
+                            }
+                        fight.SetSpellOrder(0, target, id);
+                        std::vector<uint8_t> before[kFightSlots];
+                        bool alive[kFightSlots] = {};
+                        for (int slot = 0; slot < kFightSlots; ++slot)
+                            if (TUnit* u = U(slot)) before[slot] = bytesOf(*u), alive[slot] = !u->IsDead();
+                        Base::SeedRandom(Base::GameRandom, 5);
 
-                    TSpellPhase phase;
-                    fight.CastListedSpell(0, &Spell(id), true, phase);
+                        TSpellPhase phase;
+                        fight.CastListedSpell(0, &Spell(id), true, phase);
 
-                    bool died = false;
-                    for (int slot = 0; slot < kFightSlots; ++slot) died = died || (alive[slot] && U(slot)->IsDead());
-                    killed = killed || died;
-                    for (int slot = 1; slot < kFightSlots && !died; ++slot)
-                        if (U(slot) && slot != target) {
-                            EXPECT_EQ(bytesOf(*U(slot)), others[slot]) << "changed unit " << slot;
+                        // Kept by these units only when it killed none of the others (the caster
+                        // counts among them when the side is kept): a death reaches the group mates.
+                        bool killed = false;
+                        for (int slot = 0; slot < kFightSlots; ++slot)
+                            if (alive[slot] && U(slot)->IsDead()) {
+                                const bool keptSide = wide && slot >= first && slot < first + kFightSideSlots;
+                                compare = compare && keptSide;
+                                killed = true;
+                            }
+                        kills += killed && compare;
+                        for (int slot = 0; slot < kFightSlots; ++slot)
+                            if (U(slot)) {
+                                after[variant][slot] = bytesOf(*U(slot));
+                                if (compare && !ours(slot)) {
+                                    EXPECT_EQ(after[variant][slot], before[slot]) << "changed unit " << slot;
+                                }
+                            }
+                    }
+                    for (int slot = 0; slot < kFightSlots && compare; ++slot)
+                        if (ours(slot)) {
+                            EXPECT_EQ(after[0][slot], after[1][slot]) << "the other units changed unit " << slot;
                         }
-                    caster[variant] = bytesOf(*U(0));
-                    victim[variant] = bytesOf(*U(target));
                 }
-                if (killed) continue;
-                EXPECT_EQ(caster[0], caster[1]) << "the other units changed what the caster came to";
-                EXPECT_EQ(victim[0], victim[1]) << "the other units changed what the target came to";
-            }
     }
     EXPECT_GT(kept, 40);
+    EXPECT_GT(kills, 20);
 }
 
 }  // namespace
