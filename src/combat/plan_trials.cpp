@@ -21,7 +21,6 @@ namespace {
 
 constexpr double kFailedPlanCost = 1000000.0;
 
-double MaxHitPoints(const TUnit& unit) { return unit.Stats.GetMax(unit.Stats.HitPoints); }
 
 // trunc(lost / maximum x share); a unit without hit points to lose scores nothing.
 double LostShare(int32_t before, int32_t now, double maximum, double share) {
@@ -113,17 +112,26 @@ TFightPlanScore FailedPlanScore() {
 }
 
 TFightPlanScore ScoreTrialRound(const TTrialStart& start, const TFightState& fight, bool attacker, int32_t sideMana) {
+    const TUnitStats* stats[kFightSlots] = {};
+    bool heroes[kFightSlots] = {};
+    for (int slot = 0; slot < kFightSlots; ++slot)
+        if (const TUnit* unit = fight.GetUnit(slot)) stats[slot] = &unit->Stats, heroes[slot] = unit->Hero != 0;
+    return ScoreTrialRound(start, stats, heroes, attacker, sideMana);
+}
+
+TFightPlanScore ScoreTrialRound(const TTrialStart& start, const TUnitStats* const stats[kFightSlots],
+                                const bool heroes[kFightSlots], bool attacker, int32_t sideMana) {
     TFightPlanScore result;
     double gain = 0.0, cost = 0.0;
     for (int slot = 0; slot < kFightSlots; ++slot) {
-        TUnit* unit = fight.GetUnit(slot);
+        const TUnitStats* unit = stats[slot];
         if (!unit) continue;
-        int32_t now = unit->Stats.HitPoints.Value;
-        double hero = unit->Hero ? 2.0 : 1.0;
+        int32_t now = unit->HitPoints.Value;
+        double hero = heroes[slot] ? 2.0 : 1.0;
         bool defending = slot >= kFightSideSlots;
         if (!attacker && defending && start.Dead[slot] && now > 0) gain += 10.0;
         if (!start.Alive[slot]) continue;
-        double maximum = MaxHitPoints(*unit);
+        double maximum = unit->GetMax(unit->HitPoints);
         if (attacker) {
             if (defending)
                 gain += hero * (now <= 0 ? 100.0 : LostShare(start.HitPoints[slot], now, maximum, 100.0));
@@ -215,6 +223,7 @@ bool TPlanTrials::Settled() {
     for (int side = 0; side < 2; ++side)
         if (TGroup* group = SideGroup(fight_, side)) std::copy(std::begin(group->Units), std::end(group->Units), groups_[side]);
     for (int slot = 0; slot < kFightSlots; ++slot) units_[slot] = fight_.GetUnit(slot);
+    for (int slot = 0; slot < kFightSlots; ++slot) heroes_[slot] = units_[slot] && units_[slot]->Hero != 0;
     std::copy(std::begin(fight_.Orders), std::end(fight_.Orders), std::begin(orders_));
     for (int slot = 0; slot < kFightSlots; ++slot) ownEffects_[slot] = units_[slot] ? units_[slot]->Effects.Count() : 0;
     start_ = std::make_unique<TTrialStart>(fight_);
@@ -694,6 +703,15 @@ TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
         // The blows and the score come out of the units and the attack orders alone.
         uint32_t attacks = 0;
         const bool keep = !live && PackAttackOrders(fight_.Orders, attacks);
+        if (keep && attacks == 0) {
+            // No blow: the score of the snaps as they stand.
+            const TUnitStats* stats[kFightSlots] = {};
+            for (int slot = 0; slot < kFightSlots; ++slot)
+                if (state.Units[slot] != kNoUnit) stats[slot] = &snaps_[state.Units[slot]].Stats;
+            score = ScoreTrialRound(*start_, stats, heroes_, attacker_, phase.Mana[side]);
+            RemoveTrialUnits();
+            return score;
+        }
         const uint64_t key = keep ? uint64_t(AddState(state)) << 32 | attacks : 0;
         if (const uint32_t known = keep ? scores_.Find(key) : TKeyMap::kNone; known != TKeyMap::kNone) {
             score = scoreValues_[known];

@@ -29,6 +29,9 @@ struct TTrialStart {
 // The cost and gain of a trial round that has been played, for the attacking side (attacker
 // set) or the defending one; sideMana is what the side paid for its spells.
 TFightPlanScore ScoreTrialRound(const TTrialStart& start, const TFightState& fight, bool attacker, int32_t sideMana);
+// The same of the slots' statistics blocks (none for an empty slot) and whether each is a hero's.
+TFightPlanScore ScoreTrialRound(const TTrialStart& start, const TUnitStats* const stats[kFightSlots],
+                                const bool heroes[kFightSlots], bool attacker, int32_t sideMana);
 // The score of a plan one of whose spells failed its contest.
 TFightPlanScore FailedPlanScore();
 // best := score with the plan's targets and spells, when the score is better.
@@ -172,6 +175,7 @@ private:
     // Once settled: the units every trial starts from, and the orders before the plan's.
     std::unique_ptr<TUnitsState> root_;
     TUnit* units_[kFightSlots] = {};
+    bool heroes_[kFightSlots] = {};
     TUnit* groups_[2][kGroupSlots] = {};
     int ownEffects_[kFightSlots] = {};
     TFightOrder orders_[kFightSlots];
