@@ -81,26 +81,13 @@ void TUnitStats::CalcLevelValues() {
     for (int i = 0; i < kStatCount; ++i) Stat(i).Value = GetMax(Stat(i));
 }
 
-int32_t TUnitStats::GetExperienceForLevel(int32_t level) const {
-    if (level <= 1) return 0;
-    // The closed form of the sum over the levels; wide so that a silly level cannot overflow.
-    int64_t n = level;
-    int64_t x = (n - 1) * ExperienceBase + int64_t(ExperienceDelta) * n * (n - 1) / 2;
-    return int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
-}
-
 int16_t TUnitStats::GetLevelForExperience(int32_t experience) const {
     for (int n = kMaxLevel; n >= 1; --n)
         if (experience >= GetExperienceForLevel(n)) return int16_t(n);
     return 1;
 }
 
-bool TUnitStats::IsLevelAbove(int32_t experience, int32_t level) const {
-    if (level < 1) return true;  // no experience gives less than level 1
-    if (level >= kMaxLevel) return false;
-    // A curve whose steps never shrink needs more for every level than for the one before, so
-    // the next level alone decides.
-    if (ExperienceBase >= 0 && ExperienceDelta >= 0) return experience >= GetExperienceForLevel(level + 1);
+bool TUnitStats::IsAnyLevelAbove(int32_t experience, int32_t level) const {
     for (int n = kMaxLevel; n > level; --n)
         if (experience >= GetExperienceForLevel(n)) return true;
     return false;

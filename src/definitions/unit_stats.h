@@ -3,6 +3,7 @@
 // delta, and its field names are the script language's property names.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -69,10 +70,24 @@ struct TUnitStats {
     }
 
     void CalcLevelValues();
-    int32_t GetExperienceForLevel(int32_t level) const;
+    int32_t GetExperienceForLevel(int32_t level) const {
+        if (level <= 1) return 0;
+        // The closed form of the sum over the levels; wide so that a silly level cannot overflow.
+        int64_t n = level;
+        int64_t x = (n - 1) * ExperienceBase + int64_t(ExperienceDelta) * n * (n - 1) / 2;
+        return int32_t(x < INT32_MIN ? INT32_MIN : x > INT32_MAX ? INT32_MAX : x);
+    }
     int16_t GetLevelForExperience(int32_t experience) const;
-    // GetLevelForExperience(experience) > level, without finding the level itself.
-    bool IsLevelAbove(int32_t experience, int32_t level) const;
+    // GetLevelForExperience(experience) > level, without finding the level itself. Inline: every
+    // experience gain asks it.
+    bool IsLevelAbove(int32_t experience, int32_t level) const {
+        if (level < 1) return true;  // no experience gives less than level 1
+        if (level >= kMaxLevel) return false;
+        // A curve whose steps never shrink needs more for every level than for the one before, so
+        // the next level alone decides.
+        if (ExperienceBase >= 0 && ExperienceDelta >= 0) return experience >= GetExperienceForLevel(level + 1);
+        return IsAnyLevelAbove(experience, level);
+    }
     void SetExperienceForLevel();
     void Randomize();
     // Adds the 48 int16 fields of the other block and ORs its four sets.
@@ -102,6 +117,10 @@ struct TUnitStats {
 
     void LoadFromStream(Platform::Stream& stream);
     void SaveToStream(Platform::Stream& stream) const;
+
+private:
+    // IsLevelAbove for any curve: some level above the given one is reached.
+    bool IsAnyLevelAbove(int32_t experience, int32_t level) const;
 };
 
 // Bit of id 1 .. 64 in a 64-bit set (id 1 is the top bit); 0 for an id outside 1 .. 64.

@@ -2,6 +2,7 @@
 // a stored owning list of records, a ring-buffer queue and a single owning pointer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -62,10 +63,18 @@ public:
             Clear();
             return;
         }
-        T* block = static_cast<T*>(std::realloc(static_cast<void*>(items_), sizeof(T) * size_t(n)));
-        if (!block) throw Platform::EOutOfMemory();
-        if (n > count_) std::memset(static_cast<void*>(block + count_), 0, sizeof(T) * size_t(n - count_));
-        items_ = block;
+        if (n > capacity_) {
+            // Growing one slot at a time (Add, Insert) takes half as much again, and at least what
+            // the allocator hands out anyway, so that a list that grows and shrinks by one (a
+            // unit's after-effects) is not moved each time; a length set outright is what it asks.
+            int want = n;
+            if (n == count_ + 1) want = std::max({n, capacity_ + capacity_ / 2, int(32 / sizeof(T))});
+            T* block = static_cast<T*>(std::realloc(static_cast<void*>(items_), sizeof(T) * size_t(want)));
+            if (!block) throw Platform::EOutOfMemory();
+            items_ = block;
+            capacity_ = want;
+        }
+        if (n > count_) std::memset(static_cast<void*>(items_ + count_), 0, sizeof(T) * size_t(n - count_));
         count_ = n;
     }
 
@@ -73,6 +82,7 @@ public:
         std::free(static_cast<void*>(items_));
         items_ = nullptr;
         count_ = 0;
+        capacity_ = 0;
     }
 
     int Add(const T& value) {
@@ -142,11 +152,13 @@ public:
     void swap(TDynamicArray& other) noexcept {
         std::swap(items_, other.items_);
         std::swap(count_, other.count_);
+        std::swap(capacity_, other.capacity_);
     }
 
 private:
     T* items_ = nullptr;
     int count_ = 0;
+    int capacity_ = 0;  // slots allocated; those past count_ hold nothing
 };
 
 // A list of object pointers; when it owns them it deletes them on removal and on Clear.

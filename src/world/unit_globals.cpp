@@ -60,8 +60,11 @@ void SetUnitDefinitions(const TUnitDefinitions* definitions) { installedDefiniti
 void SetUnitSpriteSource(TUnitSpriteSource* source) { installedSprites = source; }
 
 int32_t RuleConstant(int position) {
-    TUnitDefinitions d = Definitions();
-    return d.Rules ? (*d.Rules)[position] : 0;
+    // The rules alone, without making the whole set of definitions: every blow asks.
+    const Data2::TRuleConstants* rules = installedDefinitions ? installedDefinitions->Rules
+                                         : Data2::GlobalData ? &Data2::GlobalData->Rules
+                                                             : nullptr;
+    return rules ? (*rules)[position] : 0;
 }
 
 const TUnitPrototype* FindUnitPrototype(int32_t id) { return FindByID(Definitions().Units, id); }

@@ -68,6 +68,19 @@ TEST(TDynamicArray, GrowsZeroFilledAndKeepsOldSlots) {
     EXPECT_EQ(a.IndexOf(9), -1);
     a.SetLength(0);
     EXPECT_EQ(a.Items(), nullptr);
+
+    // Slots given up and taken again come back zero, though the block kept them.
+    for (int32_t v : {1, 2, 3, 4, 5}) a.Add(v);
+    a.SetLength(2);
+    a.Add(9);
+    a.SetLength(5);
+    EXPECT_EQ(std::vector<int32_t>(a.begin(), a.end()), (std::vector<int32_t>{1, 2, 9, 0, 0}));
+    a.Delete(0);
+    a.Insert(6, 4);
+    EXPECT_EQ(std::vector<int32_t>(a.begin(), a.end()), (std::vector<int32_t>{2, 9, 0, 0, 6}));
+    TDynamicArray<int32_t> copy = a;
+    copy.SetLength(6);
+    EXPECT_EQ(std::vector<int32_t>(copy.begin(), copy.end()), (std::vector<int32_t>{2, 9, 0, 0, 6, 0}));
 }
 
 TEST(TDynamicArray, AddSortedPutsEqualValuesInFront) {
