@@ -497,7 +497,8 @@ void TPlanTrials::KeepPart(int wide, const TState& from, const TCast& cast, TPar
     }
 }
 
-void TPlanTrials::CastAndKeep(TState& state, const TCast& cast, TSpellPhase& phase, bool& live) {
+void TPlanTrials::CastAndKeep(TState& state, const TCast& cast, bool& live) {
+    TSpellPhase phase = state.Phase;
     bool alive[kFightSlots] = {};
     for (int slot = 0; slot < kFightSlots; ++slot) alive[slot] = units_[slot] && !units_[slot]->IsDead();
     const Base::TRandomState before = Base::GameRandom;
@@ -522,6 +523,7 @@ void TPlanTrials::CastAndKeep(TState& state, const TCast& cast, TSpellPhase& pha
         nodes_[root].Kind = TNode::kOpaque;
         live = true;
         std::fill(std::begin(live_), std::end(live_), kNoUnit);
+        state.Phase = phase;
         return;
     }
     const uint32_t next = AddState(to);
@@ -643,13 +645,17 @@ bool PackAttackOrders(const TFightOrder orders[kFightSlots], uint32_t& packed) {
 }  // namespace
 
 TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
-    // The plan's orders are decided on the units as every trial starts.
+    // The plan's orders are decided on the units as every trial starts; a unit that holds a snap
+    // gets the snap's numbers back after.
     const TState origin = states_[origin_];
-    for (int slot = 0; slot < kFightSlots; ++slot)
-        if (TUnit* unit = units_[slot]; unit && live_[slot] != origin.Units[slot]) {
-            unit->Stats = snaps_[origin.Units[slot]].Stats;
-            live_[slot] = kNoUnit;
-        }
+    uint32_t held[kFightSlots];
+    for (int slot = 0; slot < kFightSlots; ++slot) {
+        held[slot] = kNoUnit;
+        TUnit* unit = units_[slot];
+        if (!unit || live_[slot] == origin.Units[slot]) continue;
+        unit->Stats = snaps_[origin.Units[slot]].Stats;
+        std::swap(held[slot], live_[slot]);
+    }
     std::copy(std::begin(orders_), std::end(orders_), std::begin(fight_.Orders));
     if (attacker_) {
         ApplyAttackerPlan(player_, fight_, plan);
@@ -657,6 +663,12 @@ TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
         ApplyDefenderPlan(player_, fight_, plan);
         fight_.ResolveDefendOrders();
     }
+    for (int slot = 0; slot < kFightSlots; ++slot)
+        if (held[slot] != kNoUnit) {
+            units_[slot]->Stats = snaps_[held[slot]].Stats;
+            live_[slot] = held[slot];
+        }
+
     const TSpellPrototype* spells[kFightSlots] = {};
     for (int slot = 0; slot < kFightSlots; ++slot) {
         const TFightOrder& o = fight_.Orders[slot];
@@ -675,15 +687,15 @@ TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
     // The state the spells have come to, while it is kept; live once the units alone hold it.
     TState state = origin;
     bool live = false;
-    TSpellPhase phase = origin.Phase;
+    // The phase of the state; once live, the phase of the units.
+    TSpellPhase& phase = state.Phase;
     for (int i = 0; i < order.Count; ++i) {
         const TCast& cast = casts[i];
         const int32_t spellID = cast.SpellID;
         if (!live) {
             const TFollow follow = SpellTouchesOnlyUnits(spellID) && CastKeyFits(cast) ? Follow(state, cast) : TFollow::kOpaque;
             if (follow != TFollow::kKnown) Restore(state);
-            phase = state.Phase;
-            if (follow == TFollow::kUnknown) CastAndKeep(state, cast, phase, live);
+            if (follow == TFollow::kUnknown) CastAndKeep(state, cast, live);
             if (follow != TFollow::kOpaque) {
                 // A spell of the side failed: the plan scores as failed whatever follows, and
                 // what follows can change nothing but the generator.

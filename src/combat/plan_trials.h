@@ -148,8 +148,9 @@ private:
     // mana after it).
     void KeepPart(int wide, const TState& from, const TCast& cast, TPartResult result);
     static bool CastKeyFits(const TCast& cast);
-    // Casts on the units, which hold the state, and keeps where the cast came to.
-    void CastAndKeep(TState& state, const TCast& cast, TSpellPhase& phase, bool& live);
+    // Casts on the units, which hold the state, and keeps where the cast came to (live set, the
+    // phase in the state, when it cannot be kept).
+    void CastAndKeep(TState& state, const TCast& cast, bool& live);
     // Puts the units in the state.
     void Restore(const TState& state);
     // The state the units and the phase hold, once the units held the state before.
