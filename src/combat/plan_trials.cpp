@@ -461,6 +461,10 @@ TPlanTrials::TFollow TPlanTrials::Follow(TState& state, const TCast& cast) {
             return TFollow::kKnown;
         }
     }
+    // Only a cast once kept by the whole state can be found by it.
+    followed_ = TKeyMap::kNone;
+    stateKnown_ = fullCasts_.Find(CastKey(0, cast)) != TKeyMap::kNone;
+    if (!stateKnown_) return TFollow::kUnknown;
     stateID_ = AddState(state);
     followed_ = casts_.Find(CastKey(stateID_, cast));
     if (followed_ != TKeyMap::kNone) {
@@ -473,10 +477,10 @@ TPlanTrials::TFollow TPlanTrials::Follow(TState& state, const TCast& cast) {
     return TFollow::kUnknown;
 }
 
-void TPlanTrials::KeepPart(int wide, const TState& from, const TCast& cast, TPartResult result) {
+bool TPlanTrials::KeepPart(int wide, const TState& from, const TCast& cast, TPartResult result) {
     if (!partKeyed_[wide]) {
         // A side met for the first time.
-        if (!PartKey(from, cast, wide, true, partKey_[wide])) return;
+        if (!PartKey(from, cast, wide, true, partKey_[wide])) return false;
         partRoot_[wide] = TKeyMap::kNone;
     }
     const int side = IsAttackerSlot(cast.Slot) ? 0 : 1;
@@ -491,10 +495,12 @@ void TPlanTrials::KeepPart(int wide, const TState& from, const TCast& cast, TPar
         nodes_[at].Kind = TNode::kPart;
         nodes_[at].Result = uint32_t(partResults_.size());
         partResults_.push_back(result);
-    } else if (at == TKeyMap::kNone || nodes_[at].Kind != TNode::kPart || !(partResults_[nodes_[at].Result] == result)) {
-        // Another outcome from the same units: this cast is not kept by them.
-        nodes_[root].Kind = TNode::kOpaque;
+        return true;
     }
+    if (at != TKeyMap::kNone && nodes_[at].Kind == TNode::kPart && partResults_[nodes_[at].Result] == result) return true;
+    // Another outcome from the same units: this cast is not kept by them.
+    nodes_[root].Kind = TNode::kOpaque;
+    return false;
 }
 
 void TPlanTrials::CastAndKeep(TState& state, const TCast& cast, bool& live) {
@@ -513,33 +519,10 @@ void TPlanTrials::CastAndKeep(TState& state, const TCast& cast, bool& live) {
     TState to;
     const bool kept = told && again == Base::GameRandom && StateOfUnits(phase, to);
 
-    // Follow found the cast's first node, if it had one.
-    uint32_t root = followed_;
-    if (root == TKeyMap::kNone) {
-        root = NewNode();
-        casts_.Set(CastKey(stateID_, cast), root);
-    }
-    if (!kept) {
-        nodes_[root].Kind = TNode::kOpaque;
-        live = true;
-        std::fill(std::begin(live_), std::end(live_), kNoUnit);
-        state.Phase = phase;
-        return;
-    }
-    const uint32_t next = AddState(to);
-    const uint32_t last = AddDraws(root);
-    if (last == TKeyMap::kNone) {
-        nodes_[root].Kind = TNode::kOpaque;  // not the draws of the cast before: not a cast to keep
-    } else if (nodes_[last].Kind == TNode::kNew) {
-        nodes_[last].Kind = TNode::kResult;
-        nodes_[last].Result = next;
-    } else if (nodes_[last].Kind != TNode::kResult || nodes_[last].Result != next) {
-        nodes_[root].Kind = TNode::kOpaque;
-    }
-
     // Kept by caster and target alone when it changed no other unit and killed none; by the
     // caster and the target's side when it changed and killed none but those.
-    if (SpellReadsOnlyCasterAndTarget(cast.SpellID)) {
+    bool byPart = false;
+    if (kept && SpellReadsOnlyCasterAndTarget(cast.SpellID)) {
         const int first = IsAttackerSlot(cast.Target) ? 0 : kFightSideSlots;
         bool narrow = true, wide = true;
         for (int slot = 0; slot < kFightSlots; ++slot) {
@@ -557,10 +540,40 @@ void TPlanTrials::CastAndKeep(TState& state, const TCast& cast, bool& live) {
         result.Units[cast.Slot] = to.Units[cast.Slot];
         if (narrow) {
             result.Units[cast.Target] = to.Units[cast.Target];
-            KeepPart(0, state, cast, result);
+            byPart = KeepPart(0, state, cast, result);
         } else if (wide) {
             for (int slot = first; slot < first + kFightSideSlots; ++slot) result.Units[slot] = to.Units[slot];
-            KeepPart(1, state, cast, result);
+            byPart = KeepPart(1, state, cast, result);
+        }
+    }
+    if (!byPart) {
+        // Kept by the whole state: Follow looks such casts up from then on.
+        if (!stateKnown_) {
+            stateID_ = AddState(state);
+            followed_ = casts_.Find(CastKey(stateID_, cast));
+        }
+        fullCasts_.Set(CastKey(0, cast), 1);
+        uint32_t root = followed_;
+        if (root == TKeyMap::kNone) {
+            root = NewNode();
+            casts_.Set(CastKey(stateID_, cast), root);
+        }
+        if (!kept) {
+            nodes_[root].Kind = TNode::kOpaque;
+            live = true;
+            std::fill(std::begin(live_), std::end(live_), kNoUnit);
+            state.Phase = phase;
+            return;
+        }
+        const uint32_t next = AddState(to);
+        const uint32_t last = AddDraws(root);
+        if (last == TKeyMap::kNone) {
+            nodes_[root].Kind = TNode::kOpaque;  // not the draws of the cast before: not a cast to keep
+        } else if (nodes_[last].Kind == TNode::kNew) {
+            nodes_[last].Kind = TNode::kResult;
+            nodes_[last].Result = next;
+        } else if (nodes_[last].Kind != TNode::kResult || nodes_[last].Result != next) {
+            nodes_[root].Kind = TNode::kOpaque;
         }
     }
     state = to;

@@ -146,7 +146,8 @@ private:
     bool PartKey(const TState& state, const TCast& cast, int wide, bool create, uint64_t& key);
     // Keeps what the cast from the state came to by some of the units (result.Mana: the side's
     // mana after it).
-    void KeepPart(int wide, const TState& from, const TCast& cast, TPartResult result);
+    // False when the cast is not kept so.
+    bool KeepPart(int wide, const TState& from, const TCast& cast, TPartResult result);
     static bool CastKeyFits(const TCast& cast);
     // Casts on the units, which hold the state, and keeps where the cast came to (live set, the
     // phase in the state, when it cannot be kept).
@@ -195,7 +196,9 @@ private:
     std::vector<TNode> nodes_;
     TKeyMap casts_;  // by state and cast: the cast's first node
     uint32_t followed_ = ~0u;  // the first node of the cast Follow last looked up
-    uint32_t stateID_ = 0;  // and the state it looked it up from
+    uint32_t stateID_ = 0;  // and the state it looked it up from, when stateKnown_
+    bool stateKnown_ = false;
+    TKeyMap fullCasts_;  // the casts (without their state) kept by a whole state at least once
     // By the caster's and target's snaps (or the target side's) and the cast: the cast's first node.
     TKeyMap parts_[2];
     std::vector<TPartResult> partResults_;
