@@ -1,5 +1,5 @@
-// The plan search's trial rounds: their score, and the runner that starts each trial where the
-// one before it parted from it.
+// The plan search's trial rounds: their score, and the runner that casts a trial's spells only
+// where no earlier trial cast them from the same units.
 #include "combat/plan_trials.h"
 
 #include <algorithm>
@@ -20,7 +20,6 @@ namespace GameData {
 namespace {
 
 constexpr double kFailedPlanCost = 1000000.0;
-
 
 // trunc(lost / maximum x share); a unit without hit points to lose scores nothing.
 double LostShare(int32_t before, int32_t now, double maximum, double share) {
