@@ -29,6 +29,74 @@ void TAfterEffect::SaveToStream(Platform::Stream& stream) const {
 }
 
 namespace {
+
+// Under the address sanitizer every effect goes to the allocator, so that a use after delete
+// is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepFreedEffects = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepFreedEffects = false;
+#else
+constexpr bool kKeepFreedEffects = true;
+#endif
+#else
+constexpr bool kKeepFreedEffects = true;
+#endif
+constexpr int kMaxFreedEffects = 256;
+
+// A thread's freed effects, each block's first word linking to the next. Plain data, so that it
+// can still be read after the thread's objects are destroyed; the drain below empties it then and
+// marks it closed, and what is deleted later goes to the allocator.
+struct TFreedEffects {
+    void* First;
+    int Count;
+    bool Closed;
+};
+thread_local TFreedEffects freedEffects{nullptr, 0, false};
+
+struct TFreedEffectsDrain {
+    bool Armed = false;
+    ~TFreedEffectsDrain() {
+        TFreedEffects& f = freedEffects;
+        while (f.First) {
+            void* next = *static_cast<void**>(f.First);
+            ::operator delete(f.First);
+            f.First = next;
+        }
+        f.Count = 0;
+        f.Closed = true;
+    }
+};
+thread_local TFreedEffectsDrain freedEffectsDrain;
+
+}  // namespace
+
+void* TAfterEffect::operator new(std::size_t size) {
+    TFreedEffects& f = freedEffects;
+    if (kKeepFreedEffects && size == sizeof(TAfterEffect) && f.First) {
+        void* p = f.First;
+        f.First = *static_cast<void**>(p);
+        --f.Count;
+        return p;
+    }
+    return ::operator new(size);
+}
+
+void TAfterEffect::operator delete(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    TFreedEffects& f = freedEffects;
+    if (kKeepFreedEffects && size == sizeof(TAfterEffect) && !f.Closed && f.Count < kMaxFreedEffects) {
+        freedEffectsDrain.Armed = true;  // constructs the drain, so that the thread's exit empties the list
+        *static_cast<void**>(p) = f.First;
+        f.First = p;
+        ++f.Count;
+        return;
+    }
+    ::operator delete(p);
+}
+
+namespace {
 bool IsSpellEffect(int32_t id) { return id >= kFirstSpellEffect && id <= kLastSpellEffect; }
 bool IsCombatEffect(int32_t id) { return id >= kFirstCombatEffect && id <= kLastCombatEffect; }
 

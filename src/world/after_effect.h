@@ -1,6 +1,7 @@
 // A timed modifier of a unit: a statistics delta, the turns it has left and what made it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "definitions/rule_ids.h"
@@ -29,6 +30,11 @@ struct TAfterEffect {
 
     void LoadFromStream(Platform::Stream& stream);
     void SaveToStream(Platform::Stream& stream) const;
+
+    // The fight planner's trials make and delete after-effects by the ten thousand: a thread
+    // keeps a few hundred freed ones for its next.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 };
 
 }  // namespace GameData

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
 #include "support/unit_fixture.h"
 
 using namespace GameData;
@@ -497,4 +502,41 @@ TEST_F(Unit, EffectIconsFillRowsOfFourUpwards) {
     EXPECT_EQ(icons[0].FrameRect, (Platform::TRect{103, 255, 125, 277}));
     EXPECT_EQ(icons[3].OwnIcon, own);
     u->Effects[4]->Icon = nullptr;
+}
+
+// Freed after-effects are handed out again: however many come and go, and on whichever thread
+// they go, every live one has a block of its own and starts empty.
+TEST(AfterEffects, MadeAgainAfterDeletingTheyAreDistinctAndEmpty) {
+    auto makeMany = [](int n) {
+        std::vector<std::unique_ptr<TAfterEffect>> made;
+        for (int i = 0; i < n; ++i) {
+            made.push_back(std::make_unique<TAfterEffect>());
+            made.back()->EffectID = i + 1;
+            made.back()->Delta.Level = int16_t(i);
+            made.back()->Delta.LearnableSkills = ~uint64_t(0);
+        }
+        return made;
+    };
+    for (int round = 0; round < 3; ++round) {
+        // More than a thread keeps; the ones made on the other thread are deleted here.
+        std::vector<std::unique_ptr<TAfterEffect>> made = makeMany(300);
+        std::thread([&] {
+            std::vector<std::unique_ptr<TAfterEffect>> theirs = makeMany(50);
+            for (int i = 0; i < 50; ++i) made.push_back(std::move(theirs[size_t(i)]));
+            for (int i = 0; i < 40; ++i) made[size_t(i)].reset();  // freed on a thread that then ends
+        }).join();
+        made.erase(made.begin(), made.begin() + 40);
+        made.erase(made.begin() + 100, made.begin() + 250);  // back to this thread's keeping
+        std::vector<std::unique_ptr<TAfterEffect>> again = makeMany(0);
+        for (int i = 0; i < 200; ++i) again.push_back(std::make_unique<TAfterEffect>());
+        std::set<const TAfterEffect*> blocks;
+        for (const auto& e : made) blocks.insert(e.get());
+        for (const auto& e : again) {
+            EXPECT_TRUE(blocks.insert(e.get()).second) << "a block handed out twice";
+            EXPECT_EQ(e->Delta, TUnitStats{});
+            EXPECT_EQ(e->EffectID, 0);
+            EXPECT_EQ(e->Icon, nullptr);
+        }
+        for (const auto& e : made) EXPECT_NE(e->EffectID, 0);
+    }
 }
