@@ -126,6 +126,28 @@ protected:
         fight.SetDefenceBonus(f.defenceBonus);
     }
 
+    // Two units against three, all of one kind, the first knowing the combat spell (level 2, on
+    // anyone) with a spread of parameters; a weak target has 3 hit points left.
+    void SpellFight(int16_t id, int32_t kind, int target, bool weak) {
+        spells.Clear();
+        TSpellPrototype& p = AddSpell(id, 2, stOffensive, stgEnemies | stgFriends | stgCaster);
+        const int16_t params[] = {150, 50, int16_t(id == 87 ? kDragonForm : 3), 100, 2, 120, 60};
+        std::copy(std::begin(params), std::end(params), p.Params);
+        std::vector<TUnit*> a, d;
+        a.push_back(NewUnit({.level = 3, .mana = 40, .attack = 30}, kind));
+        a.push_back(NewUnit({.level = 2}, kind));
+        d.push_back(NewUnit({.level = 2}, kind));
+        d.push_back(NewUnit({}, kind));
+        d.push_back(NewUnit({.level = 4}, kind));
+        fight.Reset();
+        fight.SetGroups(NewGroup(kHuman, a), NewGroup(kEnemy, d));
+        Teach(U(0), id);
+        if (weak) {
+            U(target)->BaseStats.HitPoints.Value = 3;
+            U(target)->RecalcStats(true);
+        }
+    }
+
     TPlayer& SideOf(bool attacker) { return *(attacker ? fight.Attacker : fight.Defender)->GetPlayer(); }
 
     // Every plan of the side in the search's order, on one scratch fight after the other side's
@@ -424,23 +446,7 @@ TEST_F(PlanSearch, EverySpellDoesWhatTheTrialsTakeForGranted) {
                                                     << (weak ? " weak" : ""));
                     std::vector<uint8_t> after[2];
                     for (int variant = 0; variant < 2; ++variant) {
-                        spells.Clear();
-                        TSpellPrototype& p = AddSpell(id, 2, stOffensive, stgEnemies | stgFriends | stgCaster);
-                        const int16_t params[] = {150, 50, int16_t(id == 87 ? kDragonForm : 3), 100, 2, 120, 60};
-                        std::copy(std::begin(params), std::end(params), p.Params);
-                        std::vector<TUnit*> a, d;
-                        a.push_back(NewUnit({.level = 3, .mana = 40, .attack = 30}, kind));
-                        a.push_back(NewUnit({.level = 2}, kind));
-                        d.push_back(NewUnit({.level = 2}, kind));
-                        d.push_back(NewUnit({}, kind));
-                        d.push_back(NewUnit({.level = 4}, kind));
-                        fight.Reset();
-                        fight.SetGroups(NewGroup(kHuman, a), NewGroup(kEnemy, d));
-                        Teach(U(0), id);
-                        if (weak) {
-                            U(target)->BaseStats.HitPoints.Value = 3;
-                            U(target)->RecalcStats(true);
-                        }
+                        SpellFight(id, kind, target, weak);
                         fight.SetSpellOrder(0, target, id);
                         if (variant == 1) {
                             fight.SetAttackOrder(1, 3);
@@ -505,26 +511,10 @@ TEST_F(PlanSearch, ASpellOfTheCasterAndTargetIgnoresTheOtherUnits) {
                     std::vector<uint8_t> after[2][kFightSlots];
                     bool compare = true;
                     for (int variant = 0; variant < 2; ++variant) {
-                        spells.Clear();
-                        TSpellPrototype& p = AddSpell(id, 2, stOffensive, stgEnemies | stgFriends | stgCaster);
-                        const int16_t params[] = {150, 50, 3, 100, 2, 120, 60};
-                        std::copy(std::begin(params), std::end(params), p.Params);
-                        std::vector<TUnit*> a, d;
-                        a.push_back(NewUnit({.level = 3, .mana = 40, .attack = 30}, kind));
-                        a.push_back(NewUnit({.level = 2}, kind));
-                        d.push_back(NewUnit({.level = 2}, kind));
-                        d.push_back(NewUnit({}, kind));
-                        d.push_back(NewUnit({.level = 4}, kind));
-                        fight.Reset();
-                        fight.SetGroups(NewGroup(kHuman, a), NewGroup(kEnemy, d));
-                        Teach(U(0), id);
-                        // Beyond the caster's reach the second time the units are worn out: no
-                        // action points, mana or morale, few hit points, a curse on them; and a
-                        // target that may be killed is, to reach its side's group mates.
-                        if (wide) {
-                            U(target)->BaseStats.HitPoints.Value = 3;
-                            U(target)->RecalcStats(true);
-                        }
+                        // A target that may be killed is, to reach its side's group mates; beyond the
+                        // caster's reach the second time the units are worn out: no action points,
+                        // mana or morale, few hit points, a curse on them.
+                        SpellFight(id, kind, target, wide);
                         for (int slot = 1; slot < kFightSlots && variant == 1; ++slot)
                             if (TUnit* other = U(slot); other && !ours(slot)) {
                                 TUnitStats& b = other->BaseStats;
