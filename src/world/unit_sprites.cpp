@@ -1,5 +1,7 @@
 // The unit's sprite cache: the definition's sprites, taken from the unit sprite list with a
 // reference each and given back when a screen no longer needs them.
+#include <cstdint>
+
 #include "world/unit.h"
 #include "world/unit_globals.h"
 
@@ -100,6 +102,12 @@ void TUnit::ReleaseFightSprites() {
 }
 
 void TUnit::ReleaseAllSprites() {
+    // Most units that go hold none (the fight planner's copies never do): one look over the
+    // whole cache tells.
+    uintptr_t held = reinterpret_cast<uintptr_t>(Sprites.Icon) | reinterpret_cast<uintptr_t>(Sprites.Portrait);
+    for (Gfx::TSprite* const(&set)[8] : Sprites.Sets)
+        for (Gfx::TSprite* s : set) held |= reinterpret_cast<uintptr_t>(s);
+    if (held == 0) return;
     ReleaseIcon();
     TCache c{*this};
     for (int set = 0; set < ussCount; ++set) c.ReleaseSet(set);
