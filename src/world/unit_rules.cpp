@@ -120,7 +120,9 @@ int32_t TUnit::TakeDamage(int32_t damage) {
     int32_t taken = std::min<int32_t>(Stats.HitPoints.Value, damage);
     if (taken > 0 && RecordWounds) Wounds.Add(TWoundInfo{taken, 0});
     GainExperience(taken * Rule(rcWoundExperience), 1);
-    int32_t m = Stats.Level - (taken * Rule(rcWoundMoraleFactor)) / Divisor(Stats.GetMax(Stats.HitPoints)) - 1;
+    // Nothing to share out (no hit points taken, or no wound morale in the rules) divides nothing.
+    const int32_t woundMorale = taken * Rule(rcWoundMoraleFactor);
+    int32_t m = Stats.Level - (woundMorale == 0 ? 0 : woundMorale / Divisor(Stats.GetMax(Stats.HitPoints))) - 1;
     if (m < 0) ChangeMorale(m);
     // The full blow comes off the base, so a killing blow leaves it below zero by the excess.
     // The experience gain (or the morale change) recalculated last and nothing wrote since.
