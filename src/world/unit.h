@@ -163,7 +163,7 @@ public:
     void SimulateCounterAttack(TUnit& target);
     int32_t TakeDamage(int32_t damage);
     void GainExperience(int32_t amount, int32_t level);
-    bool CanLevelUp() const;
+    bool CanLevelUp() const { return !IsDead() && BaseStats.IsLevelAbove(Stats.Experiences, Stats.Level); }
     bool LevelUp();
     void GainKillMorale(const TUnit& victim);
     void DemoralizeGroupMates();

@@ -157,11 +157,7 @@ void TUnit::GainExperience(int32_t amount, int32_t level) {
     if (gain != 0) BaseStats.Experiences = Saturate16(int64_t(BaseStats.Experiences) + gain);
     if (capped) BaseStats.Experiences = int16_t(std::min<int32_t>(BaseStats.Experiences, cap));
     RecalcStats(true);
-    LevelUp();
-}
-
-bool TUnit::CanLevelUp() const {
-    return !IsDead() && BaseStats.IsLevelAbove(Stats.Experiences, Stats.Level);
+    if (CanLevelUp()) LevelUp();  // asked here first: most gains reach no level
 }
 
 bool TUnit::LevelUp() {
