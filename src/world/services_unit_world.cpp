@@ -82,6 +82,14 @@ TUnitWorld* installed = nullptr;
 }  // namespace
 
 TUnitWorld& UnitWorld() { return installed ? *installed : scenarioWorld; }
+
+TPlayer* UnitPlayerInWorld(const TUnit& unit) {
+    return installed ? installed->GetUnitPlayer(unit) : scenarioWorld.GetUnitPlayer(unit);
+}
+
+bool IsScaledByDifficultyInWorld(TPlayer& player) {
+    return installed ? installed->IsScaledByDifficulty(player) : scenarioWorld.IsScaledByDifficulty(player);
+}
 void SetUnitWorld(TUnitWorld* world) { installed = world; }
 
 }  // namespace GameData

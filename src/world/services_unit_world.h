@@ -59,6 +59,10 @@ public:
 
 // The installed world, or the built-in one of the scenario.
 TUnitWorld& UnitWorld();
+// UnitWorld().GetUnitPlayer(unit) and UnitWorld().IsScaledByDifficulty(player), without a call
+// through the world's table when the built-in world answers.
+TPlayer* UnitPlayerInWorld(const TUnit& unit);
+bool IsScaledByDifficultyInWorld(TPlayer& player);
 // Installs a world; nullptr goes back to the built-in one. The world is not owned.
 void SetUnitWorld(TUnitWorld* world);
 

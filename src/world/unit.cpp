@@ -144,7 +144,7 @@ TCity* TUnit::GetCity() const {
     return UnitWorld().AsCity(*Owner);
 }
 
-TPlayer* TUnit::GetPlayer() const { return UnitWorld().GetUnitPlayer(*this); }
+TPlayer* TUnit::GetPlayer() const { return UnitPlayerInWorld(*this); }
 
 bool TUnit::IsForHire() const {
     TCity* city = GetCity();

@@ -54,9 +54,8 @@ int32_t ScaleByDifficultyValue(bool standAlone, int32_t controllerType, int32_t 
 
 int32_t ScaleByDifficulty(TPlayer* player, int32_t value) {
     if (!player) return value;
-    TUnitWorld& w = UnitWorld();
-    if (!w.IsScaledByDifficulty(*player)) return value;
-    int32_t difficulty = std::clamp<int32_t>(w.GetDifficulty(), 0, 2);
+    if (!IsScaledByDifficultyInWorld(*player)) return value;
+    int32_t difficulty = std::clamp<int32_t>(UnitWorld().GetDifficulty(), 0, 2);
     return ScaleByDifficultyValue(false, kControllerComputer, kRelationEnemy, Rule(rcDifficultyPercent + difficulty), value);
 }
 

@@ -299,6 +299,7 @@ TEST_F(Players, TheWorldsCombinedAnswersAgreeWithItsSingleQuestions) {
         u.OwnerIndex = c.ownerIndex;
         EXPECT_EQ(w.GetUnitPlayer(u), c.want) << int(c.ownerIndex);
         EXPECT_EQ(w.GetUnitPlayer(u), w.TUnitWorld::GetUnitPlayer(u)) << int(c.ownerIndex);
+        EXPECT_EQ(u.GetPlayer(), c.want) << int(c.ownerIndex);
     }
 
     for (int standAlone = 0; standAlone < 2; ++standAlone)
@@ -311,6 +312,7 @@ TEST_F(Players, TheWorldsCombinedAnswersAgreeWithItsSingleQuestions) {
                 const bool want = !standAlone && controller == kControllerComputer && relation == kRelationEnemy;
                 EXPECT_EQ(w.IsScaledByDifficulty(p), want) << standAlone << controller << int(relation);
                 EXPECT_EQ(w.TUnitWorld::IsScaledByDifficulty(p), want) << standAlone << controller << int(relation);
+                EXPECT_EQ(IsScaledByDifficultyInWorld(p), want) << standAlone << controller << int(relation);
             }
     // A player toward itself is no enemy.
     P(1).Controller = kControllerComputer;
