@@ -302,7 +302,7 @@ uint32_t TPlanTrials::SnapOf(const TUnit& unit, int slot) {
     const int own = ownEffects_[slot], count = unit.Effects.Count();
     // A spell that took one of the unit's own after-effects away: nothing to keep it by.
     if (count < own) return kNoUnit;
-    // The base block and which after-effects were added tell snaps apart well enough; the
+    // The two blocks and which after-effects were added tell snaps apart well enough; the
     // comparison decides.
     uint64_t h = HashWords(uint64_t(slot) << 32 | uint32_t(count - own), &unit.BaseStats, sizeof(TUnitStats) / 8);
     h = HashWords(h, &unit.Stats, sizeof(TUnitStats) / 8);
@@ -693,7 +693,7 @@ TFightPlanScore TPlanTrials::Evaluate(const TFightPlanScore& plan) {
                          fight_.Orders[order.Slots[i]].Target};
     // Whether a spell from the i-th on may still draw from the generator.
     bool drawsFrom[kFightSlots + 1] = {};
-    for (int i = order.Count - 1; i >= 0; --i) drawsFrom[i] = drawsFrom[i + 1] || SpellMayDraw(casts[i].Spell->ID);
+    for (int i = order.Count - 1; i >= 0; --i) drawsFrom[i] = drawsFrom[i + 1] || SpellMayDraw(casts[i].SpellID);
 
     const int side = attacker_ ? 0 : 1;
     // The state the spells have come to, while it is kept; live once the units alone hold it.

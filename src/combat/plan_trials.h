@@ -107,8 +107,8 @@ private:
         uint32_t Units[kFightSlots];
         TSpellPhase Phase;
     };
-    // What casting a spell from a state comes to: a draw whose value leads on, the state it
-    // comes to, or nothing kept (the spell drew in a way the runner cannot make again).
+    // What casting a spell comes to: a draw whose value leads on, the state it comes to, what it
+    // made of the units it is kept by (kPart), or nothing kept (it cannot be made again).
     struct TNode {
         enum : uint8_t { kNew, kDraw, kResult, kPart, kOpaque } Kind = kNew;
         TCastDrawKind Draw = cdBelow;
@@ -145,8 +145,7 @@ private:
     // number only when create is set.
     bool PartKey(const TState& state, const TCast& cast, int wide, bool create, uint64_t& key);
     // Keeps what the cast from the state came to by some of the units (result.Mana: the side's
-    // mana after it).
-    // False when the cast is not kept so.
+    // mana after it); false when the cast is not kept so.
     bool KeepPart(int wide, const TState& from, const TCast& cast, TPartResult result);
     static bool CastKeyFits(const TCast& cast);
     // Casts on the units, which hold the state, and keeps where the cast came to (live set, the
